@@ -1,0 +1,36 @@
+# The newcomer's entry point.  Each target sets up what it needs first.
+#
+#   make demo     build everything and run the toolkit's main job
+#   make test     build everything and run every test through CTest
+#   make bench    run the benchmarks
+#   make install PREFIX=/some/folder
+BUILD ?= build
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure build demo test bench install clean
+
+all: build
+
+deps:
+	@scripts/deps.sh build
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+demo: build
+	@mkdir -p demo
+	@cd demo && ../$(BUILD)/bin/FUZGRID 1 1 1 && echo
+	@echo "Look-up table written to $(CURDIR)/demo/LUT1.MAT"
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	@rm -rf $(BUILD)

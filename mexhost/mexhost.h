@@ -1,0 +1,70 @@
+/*
+** mexhost.h -- the host operations the two MEX extensions are written against.
+**
+** Built for a real host (MATLAB's mex, Octave's mkoctfile --mex, or CMake
+** building against either, which defines MEXHOST_REAL_HOST) this header
+** includes that host's own mex.h.  Otherwise it declares the operations
+** itself; the standalone host in mexhost/standalone implements them so the
+** extensions run and are tested without MATLAB.
+**
+** What the extensions rely on from each operation:
+**   mexFunction       the one export; called once per MATLAB call with the
+**                     number of outputs requested, the output slots, the
+**                     number of inputs and the input arrays.
+**   mexPrintf         printf-style text to the command window.
+**   mexErrMsgTxt      ends the current call with the text as its error; it
+**                     never returns to the caller.
+**   mxGetPr           pointer to the real elements, doubles, column-major.
+**   mxGetScalar       the first real element as a double.
+**   mxGetM, mxGetN    the number of rows, of columns.
+**   mxCreateDoubleMatrix (m, n, mxREAL)
+**                     a new real double m x n matrix; the host owns it once
+**                     it is stored in an output slot.
+**   mxGetNumberOfElements, mxIsDouble, mxIsComplex, mxIsSparse
+**                     used only to check inputs before they are read.
+*/
+#ifndef MEXHOST_H
+#define MEXHOST_H
+
+#if defined(MEXHOST_REAL_HOST) || defined(MATLAB_MEX_FILE)
+
+#include "mex.h"
+
+#else
+
+#include <stddef.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct mxArray_tag mxArray; /* opaque array of the host */
+typedef size_t mwSize;              /* sizes and dimensions */
+
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+int mexPrintf(const char *format, ...);
+void mexErrMsgTxt(const char *text);
+
+double *mxGetPr(const mxArray *array);
+double mxGetScalar(const mxArray *array);
+size_t mxGetM(const mxArray *array);
+size_t mxGetN(const mxArray *array);
+size_t mxGetNumberOfElements(const mxArray *array);
+bool mxIsDouble(const mxArray *array);
+bool mxIsComplex(const mxArray *array);
+bool mxIsSparse(const mxArray *array);
+mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* real host */
+
+#endif /* MEXHOST_H */

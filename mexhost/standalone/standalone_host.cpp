@@ -1,0 +1,149 @@
+/*
+** standalone_host.cpp -- the standalone host's arrays, printing and calls.
+**
+** Invariant: every mxArray this host hands out was made by new_array and is
+** counted in live_arrays until delete_array frees it; mex_call frees all the
+** arrays of its call (inputs, and outputs once copied) before it returns,
+** also when the call ended through mexErrMsgTxt.
+*/
+#include "standalone_host.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+struct mxArray_tag {
+  MexValue value; /* shape, class and elements */
+};
+
+namespace {
+
+/* Thrown by mexErrMsgTxt; caught only by mex_run. */
+struct MexCallEnded {
+  std::string text;
+};
+
+std::string captured;       /* mexPrintf's text since the current run began */
+bool inside_run = false;    /* a mex_run is on the stack */
+size_t live_arrays = 0;     /* arrays made and not yet freed */
+
+mxArray *new_array(const MexValue &value) {
+  ++live_arrays;
+  return new mxArray{value};
+}
+
+void delete_array(const mxArray *array) {
+  if (array == nullptr) return;
+  --live_arrays;
+  delete array;
+}
+
+} // namespace
+
+MexValue mex_scalar(double value) { return mex_matrix(1, 1, {value}); }
+
+MexValue mex_matrix(size_t m, size_t n, const std::vector<double> &column_major) {
+  MexValue v;
+  v.m = m;
+  v.n = n;
+  v.re = column_major;
+  v.re.resize(m * n, 0.0);
+  return v;
+}
+
+MexValue mex_rows(size_t m, size_t n, const std::vector<double> &row_major) {
+  std::vector<double> column_major(m * n, 0.0);
+  for (size_t r = 0; r < m; ++r)
+    for (size_t c = 0; c < n; ++c)
+      if (r * n + c < row_major.size()) column_major[r + c * m] = row_major[r * n + c];
+  return mex_matrix(m, n, column_major);
+}
+
+MexValue mex_empty(size_t m, size_t n) { return mex_matrix(m, n, {}); }
+
+MexCallResult mex_run(const std::function<void()> &body) {
+  MexCallResult result;
+  captured.clear();
+  inside_run = true;
+  try {
+    body();
+  } catch (const MexCallEnded &ended) {
+    result.failed = true;
+    result.error = ended.text;
+  }
+  inside_run = false;
+  result.printed = captured;
+  captured.clear();
+  return result;
+}
+
+MexCallResult mex_call(MexFunctionPointer fn, const std::vector<MexValue> &inputs, int nout) {
+  std::vector<const mxArray *> in;
+  for (const MexValue &v : inputs) in.push_back(new_array(v));
+  /* At least one slot: MATLAB passes room for one output even when none is requested. */
+  std::vector<mxArray *> out(nout > 0 ? size_t(nout) : 1, nullptr);
+  MexCallResult result = mex_run([&] {
+    fn(nout, out.data(), int(in.size()), in.empty() ? nullptr : in.data());
+  });
+  for (mxArray *a : out) {
+    if (a != nullptr && !result.failed) result.outputs.push_back(a->value);
+    delete_array(a);
+  }
+  for (const mxArray *a : in) delete_array(a);
+  return result;
+}
+
+size_t mex_live_arrays() { return live_arrays; }
+
+extern "C" {
+
+int mexPrintf(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (length > 0) {
+    std::unique_ptr<char[]> text(new char[size_t(length) + 1]);
+    vsnprintf(text.get(), size_t(length) + 1, format, again);
+    if (inside_run)
+      captured.append(text.get(), size_t(length));
+    else
+      fputs(text.get(), stdout);
+  }
+  va_end(again);
+  return length;
+}
+
+void mexErrMsgTxt(const char *text) {
+  if (!inside_run) {
+    fprintf(stderr, "mexErrMsgTxt outside a call: %s\n", text);
+    std::abort();
+  }
+  throw MexCallEnded{text};
+}
+
+double *mxGetPr(const mxArray *array) {
+  return const_cast<double *>(array->value.re.data());
+}
+
+double mxGetScalar(const mxArray *array) {
+  return array->value.re.empty() ? 0.0 : array->value.re[0];
+}
+
+size_t mxGetM(const mxArray *array) { return array->value.m; }
+size_t mxGetN(const mxArray *array) { return array->value.n; }
+size_t mxGetNumberOfElements(const mxArray *array) { return array->value.m * array->value.n; }
+bool mxIsDouble(const mxArray *array) { return array->value.cls == MEX_DOUBLE; }
+bool mxIsComplex(const mxArray *array) { return array->value.complex; }
+bool mxIsSparse(const mxArray *array) { return array->value.sparse; }
+
+mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
+  MexValue v = mex_empty(m, n);
+  v.complex = (flag == mxCOMPLEX);
+  return new_array(v);
+}
+
+} // extern "C"
