@@ -29,6 +29,13 @@ demo: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+BENCH_BUILD ?= build-bench
+bench:
+	@scripts/deps.sh bench
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELO_BUILD_BENCH=ON -DVELO_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@for b in $(BENCH_BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
+
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
