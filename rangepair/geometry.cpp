@@ -1,0 +1,86 @@
+/*
+** geometry.cpp -- building, normalising, moving and crossing segments.
+**
+** Every expression is evaluated in the order written, each operation rounded
+** to double: the sensor readings built on these numbers are compared bit for
+** bit with other implementations, so no term may be regrouped or fused.
+*/
+#include "geometry.h"
+
+#include <cmath>
+
+/* Squared distance between two points, (xa - xb)^2 + (ya - yb)^2. */
+static double SQUARED_DISTANCE(double xa, double ya, double xb, double yb) {
+  return (xa - xb) * (xa - xb) + (ya - yb) * (ya - yb);
+}
+
+void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, double yb) {
+  const double xm = 0.5 * (xa + xb);
+  const double ym = 0.5 * (ya + yb);
+  const double Sxx = (xa - xm) * (xa - xm) + (xb - xm) * (xb - xm);
+  const double Syy = (ya - ym) * (ya - ym) + (yb - ym) * (yb - ym);
+  const double Sxy = (xa - xm) * (ya - ym) + (xb - xm) * (yb - ym);
+  /* The normal of the least-squares line through the two points.  For a
+  ** horizontal segment Sxy is +0, so -2 * Sxy is -0 and atan2 gives -pi:
+  ** Phi starts at -pi/2 and the normalisation turns it to pi/2 or 3 pi/2. */
+  segment->Phi = 0.5 * std::atan2(-2.0 * Sxy, Syy - Sxx);
+  segment->Rho = xm * std::cos(segment->Phi) + ym * std::sin(segment->Phi);
+  segment->Length = std::sqrt(SQUARED_DISTANCE(xa, ya, xb, yb));
+  LINE_NORMALIZE(segment);
+  segment->Xa = xa;
+  segment->Ya = ya;
+  segment->Xb = xb;
+  segment->Yb = yb;
+}
+
+void LINE_NORMALIZE(SEGMENT *segment) {
+  /* The three steps run in this order: turning a negative Rho round adds
+  ** pi, which the range reduction that follows must see. */
+  if (segment->Rho < 0.0) {
+    segment->Rho = -segment->Rho;
+    segment->Phi = segment->Phi + GEOMETRY_PI;
+  }
+  if (segment->Phi >= GEOMETRY_TWO_PI) segment->Phi = std::fmod(segment->Phi, GEOMETRY_TWO_PI);
+  if (segment->Phi < 0.0) segment->Phi = std::fmod(segment->Phi, GEOMETRY_TWO_PI) + GEOMETRY_TWO_PI;
+}
+
+/* Rotates (x, y) by the heading whose cosine and sine are given, then shifts
+** it by (tx, ty); the rotation is rounded before the shift is added. */
+static void POINT_TO_WORLD(double *wx, double *wy, double x, double y, double cosine, double sine,
+                           double tx, double ty) {
+  *wx = (cosine * x - sine * y) + tx;
+  *wy = (sine * x + cosine * y) + ty;
+}
+
+void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading) {
+  const double normal = in->Phi + heading;
+  out->Rho = in->Rho + tx * std::cos(normal) + ty * std::sin(normal);
+  out->Phi = normal;
+  LINE_NORMALIZE(out);
+  out->Length = in->Length;
+  const double cosine = std::cos(heading);
+  const double sine = std::sin(heading);
+  POINT_TO_WORLD(&out->Xa, &out->Ya, in->Xa, in->Ya, cosine, sine, tx, ty);
+  POINT_TO_WORLD(&out->Xb, &out->Yb, in->Xb, in->Yb, cosine, sine, tx, ty);
+  if (in->Length == 0.0 || std::isnan(in->Length))
+    out->Length = std::sqrt(SQUARED_DISTANCE(out->Xa, out->Ya, out->Xb, out->Yb));
+}
+
+/* Signed offset of (x, y) from the segment's line: Rho - x cos Phi - y sin Phi. */
+static double LINE_OFFSET(const SEGMENT *line, double x, double y) {
+  return line->Rho - x * std::cos(line->Phi) - y * std::sin(line->Phi);
+}
+
+int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *wall) {
+  const double sA = LINE_OFFSET(beam, wall->Xa, wall->Ya);
+  const double sB = LINE_OFFSET(beam, wall->Xb, wall->Yb);
+  /* Written as "unless sA sB <= 0" so that a NaN offset also means no crossing. */
+  if (!(sA * sB <= 0.0)) return 0;
+  const double sine = std::sin(beam->Phi - wall->Phi);
+  if (std::fabs(sine) <= 1e-12) return 0;
+  *X = (wall->Rho * std::sin(beam->Phi) - beam->Rho * std::sin(wall->Phi)) / sine;
+  /* Y divides by the sine of the reversed difference, computed on its own. */
+  *Y = (wall->Rho * std::cos(beam->Phi) - beam->Rho * std::cos(wall->Phi)) /
+       std::sin(wall->Phi - beam->Phi);
+  return ((*X - beam->Xa) * (*X - beam->Xb) + (*Y - beam->Ya) * (*Y - beam->Yb) < 0.0) ? 1 : 0;
+}

@@ -1,0 +1,75 @@
+%RANGEPAIR Simulate a pair of range sensors beside a vehicle against a map.
+%   [Range, Angle, Valid] = rangepair(x, y, theta, Walls, Arcs, ...
+%                                     RangeLimit, Spacing, Reach)
+%
+%   Two range sensors sit on the line through the vehicle's reference point
+%   along its heading, Spacing apart: sensor 1 Spacing/2 behind the point,
+%   sensor 2 Spacing/2 ahead of it.  Each sensor's beam runs perpendicular
+%   to the heading, Reach to the left and Reach to the right.  The call
+%   intersects both beams with the map and returns one measurement of the
+%   surface beside the vehicle.
+%
+%   Inputs (all real double; scalars are read as their first element):
+%     x, y        position of the vehicle's reference point in the world
+%                 (length unit of the map, for example metres).
+%     theta       heading of the vehicle, radians, counter-clockwise from
+%                 the world X axis.
+%     Walls       N x 4 matrix, one straight wall per row: Xa, Ya, Xb, Yb,
+%                 the two end points (length unit).  Columns after the 4th
+%                 are ignored.  [] or zeros(0, 4) for a map without walls.
+%     Arcs        M x 5 matrix, one circular arc per row: Xc, Yc (centre,
+%                 length unit), Radius (length unit), AngleFrom, AngleTo
+%                 (radians, measured at the centre from the X axis; the arc
+%                 runs counter-clockwise from AngleFrom to AngleTo).
+%                 Columns after the 5th are ignored.  [] or zeros(0, 5)
+%                 for a map without arcs.
+%     RangeLimit  largest |Range| (exclusive) of a valid measurement
+%                 (length unit).
+%     Spacing     distance between the two sensors (length unit).
+%     Reach       how far each beam reaches to either side (length unit).
+%
+%   Outputs (each 1 x 1):
+%     Range       mean of the two sensors' signed readings (length unit):
+%                 each reading is the distance along the beam from its
+%                 sensor to the surface seen, positive to the left of the
+%                 heading, negative to the right.
+%     Angle       angle of the sensed surface relative to the heading,
+%                 atan((r2 - r1) / Spacing), radians in [-pi/2, pi/2].
+%     Valid       1 for a valid measurement, 0 otherwise.
+%
+%   What a sensor sees: a wall only where its beam crosses it strictly
+%   within Reach; when a beam crosses several walls, the wall given LAST in
+%   Walls gives the reading (not the nearest one), so order the rows of
+%   Walls accordingly.  An arc replaces the reading when it is strictly
+%   nearer along the beam's line, and is NOT limited by Reach: a sensor
+%   that has seen no wall sees arcs nearer than 10.  A point of the circle
+%   counts as on the arc when it lies at most half a turn counter-clockwise
+%   from AngleFrom and at most half a turn clockwise from AngleTo, with a
+%   tolerance of 1e-4 rad at both ends: an arc spanning more than half a
+%   turn is only partly seen, and a whole turn (AngleTo = AngleFrom + 2*pi)
+%   only near AngleFrom.
+%
+%   Validity: Valid is 1 when both sensors saw something, |Range| is below
+%   RangeLimit, and |Angle| <= |atan(2 * (Reach - |Range|) / Spacing)|, the
+%   largest angle at which a straight surface at distance |Range| still
+%   lies within Reach of both sensors.
+%
+%   A blind sensor: when either sensor saw nothing, Range and Angle are NaN
+%   and Valid is 0.
+%
+%   Map capacity: at most 20 walls and at most 20 arcs.  A map with more
+%   rows is rejected with an error, and so is any other bad input: wrong
+%   numbers of inputs or outputs (exactly 8 and 3 are needed), an input
+%   that is not a real, non-sparse double array, a scalar with no element,
+%   a Walls matrix with rows but fewer than 4 columns, an Arcs matrix with
+%   rows but fewer than 5 columns.  The messages are in Portuguese, for
+%   example "Sao necessarias 8 variaves de entrada." or
+%   "A entrada 4 (Walls) deve ter no maximo 20 linhas.".
+%
+%   Example: a straight wall 2 to the left, parallel to the heading.
+%     Walls = [-10 2 10 2];
+%     [Range, Angle, Valid] = rangepair(0, 0, 0, Walls, [], 3, 0.5, 5)
+%     % Range = 2, Angle = 0, Valid = 1
+%
+%   The computation is done by the MEX file rangepair.mex beside this
+%   file; this file holds its help text only.
