@@ -59,14 +59,225 @@ void NUMBRA_FREE(NUMBRA *pMat);
 /* ---- Printing ---------------------------------------------------------- */
 
 /* ---- Fill patterns and special matrices -------------------------------- */
+/* Every fill overwrites the Nl x Nc elements pMat has at the moment of the
+** call and never changes its shape.  All loop on pMat's own cursors: i over
+** the rows (outer), j over the columns (inner), so elements are visited row
+** by row: (1,1), (1,2), ..., (1,Nc), (2,1), ...  A record with no rows or no
+** columns is left untouched. */
+
+/* NUMBRA_ZEROS: every element 0.0.  pMat: any shape.  Cursors i, j of pMat. */
+void NUMBRA_ZEROS(NUMBRA *pMat);
+
+/* NUMBRA_ONES: every element 1.0.  pMat: any shape.  Cursors i, j of pMat. */
+void NUMBRA_ONES(NUMBRA *pMat);
+
+/* NUMBRA_INDEXSUM: element (r, c) = r + c, the integer sum as a double.
+** pMat: any shape.  Cursors i, j of pMat. */
+void NUMBRA_INDEXSUM(NUMBRA *pMat);
+
+/* NUMBRA_RAND: element (r, c) = R / 32767.0, in [0, 1] with both ends
+** reachable.  R is drawn from one rand() call per element, row by row:
+** R = (rand() * 32768) / (RAND_MAX + 1) in integer arithmetic, which maps
+** 0 .. RAND_MAX onto 0 .. 32767 (the identity where RAND_MAX is 32767).
+** The generator is never seeded here.  pMat: any shape.  Cursors i, j of
+** pMat. */
+void NUMBRA_RAND(NUMBRA *pMat);
+
+/* NUMBRA_RAND_SIGNED: element (r, c) = 2.0 * (R / 32767.0) - 1.0, in
+** [-1, 1], R drawn as in NUMBRA_RAND.  pMat: any shape.  Cursors i, j of
+** pMat. */
+void NUMBRA_RAND_SIGNED(NUMBRA *pMat);
+
+/* NUMBRA_IDENTITY: the identity.  pMat: square ("pMat->Nl != pMat->Nc" in
+** NUMBRA_IDENTITY otherwise); 0 x 0 is accepted.  Cursors i, j of pMat. */
+void NUMBRA_IDENTITY(NUMBRA *pMat);
+
+/* NUMBRA_WILKINSON: Wilkinson's tridiagonal test matrix of odd order
+** n = Nl: diagonal |r - m - 1| with m = (n - 1) / 2, ones on the first
+** super- and sub-diagonal, zeros elsewhere.  pMat: checked square first
+** ("pMat->Nl != pMat->Nc" in NUMBRA_WILKINSON), then of odd order
+** ("(pMat->Nl % 2) == 0" in "In NUMBRA_WILKINSON, the matrix must have an
+** odd number of columns"); 0 x 0 is rejected as even.  Cursors i, j of
+** pMat. */
+void NUMBRA_WILKINSON(NUMBRA *pMat);
+
+/* NUMBRA_ORTHOGONAL: test matrix of order n = Nl built from sines and
+** cosines, chosen by Type:
+**    1  sqrt(2/(n+1)) sin(pi r c/(n+1))        symmetric orthogonal
+**    2  (2/sqrt(2n+1)) sin(2 pi r c/(2n+1))    symmetric orthogonal
+**   -1  cos(pi (r-1)(c-1)/(n-1))               not orthogonal; n = 1 gives NaN
+**   -2  cos(pi (r-1)(c-1/2)/n)                 orthogonal rows, not unit
+** pMat: checked square first ("pMat->Nl != pMat->Nc" in NUMBRA_ORTHOGONAL),
+** then Type in {1, 2, -1, -2} ("(Type!=1)&&(Type!=2)&&(Type!=-1)&&(Type!=-2)"
+** in "NUMBRA_ORTHOGONAL, Type is not a valid value").  0 x 0 is accepted.
+** Cursors i, j of pMat. */
+void NUMBRA_ORTHOGONAL(NUMBRA *pMat, int Type);
+
 
 /* ---- Copies, rows, columns, transposition, traces, sums, swaps --------- */
 
+/* NUMBRA_ELEMENT: element (r, c), counted from 1, of pMat, that is
+** Data[(r - 1) + (c - 1) * Nl] with the current Nl as column stride.
+** Unchecked: the caller keeps 1 <= r <= Nl and 1 <= c <= Nc. */
+inline double &NUMBRA_ELEMENT(const NUMBRA *pMat, int r, int c) {
+  return pMat->Data[(r - 1) + (c - 1) * pMat->Nl];
+}
+
+/* NUMBRA_COPY: pMatResult becomes a copy of pMat, shape included.
+** pMatResult: MaxSize >= pMat's Nl * Nc ("pMatResult->MaxSize <
+** (pMat->Nl*pMat->Nc)" in NUMBRA_COPY); may be pMat itself (no change).
+** Cursors i, j of pMatResult. */
+void NUMBRA_COPY(NUMBRA *pMatResult, const NUMBRA *pMat);
+
+/* NUMBRA_COPY_COLUMN: column ncResult of pMatResult = column nc of pMat.
+** Checks in order: "pMatResult->Nl != pMat->Nl", then 1 <= ncResult <=
+** pMatResult's Nc ("ncResult<1", "pMatResult->Nc < ncResult"), then
+** 1 <= nc <= pMat's Nc ("nc<1", "pMat->Nc < nc"), all in NUMBRA_COPY_COLUMN.
+** pMatResult may be pMat.  Cursor i of pMatResult. */
+void NUMBRA_COPY_COLUMN(NUMBRA *pMatResult, int ncResult, const NUMBRA *pMat, int nc);
+
+/* NUMBRA_COPY_ROW: row nlResult of pMatResult = row nl of pMat.
+** Checks in order: "pMatResult->Nc != pMat->Nc", then 1 <= nlResult <=
+** pMatResult's Nl ("nlResult<1", "pMatResult->Nl < nlResult"), then
+** 1 <= nl <= pMat's Nl ("nl<1", "pMat->Nl < nl"), all in NUMBRA_COPY_ROW.
+** pMatResult may be pMat.  Cursor i of pMatResult (counting columns). */
+void NUMBRA_COPY_ROW(NUMBRA *pMatResult, int nlResult, const NUMBRA *pMat, int nl);
+
+/* NUMBRA_TRANSPOSE_COPY: pMatResult becomes the Nc x Nl transpose of pMat.
+** pMatResult: MaxSize >= pMat's Nl * Nc, the one check, made by
+** NUMBRA_SETSIZE ("pMat->MaxSize < (Nll*Ncc)" in NUMBRA_SETSIZE).
+** pMatResult may be pMat itself: the record is then transposed in place,
+** counting in locals, since the positions walked are not rows and columns.
+** Otherwise cursors i, j of pMat. */
+void NUMBRA_TRANSPOSE_COPY(NUMBRA *pMatResult, NUMBRA *pMat);
+
+/* NUMBRA_TRACE: the sum of the diagonal, added from (1,1) down; 0.0 for
+** 0 x 0.  pMat: square ("pMat->Nl != pMat->Nc" in "UMBRA_TRACE").
+** Cursor i of pMat. */
+double NUMBRA_TRACE(NUMBRA *pMat);
+
+/* NUMBRA_SUM: the sum of all elements in use, added row by row into one
+** double (the order fixes the last bit).  pMat: any shape; 0.0 if empty.
+** Cursors i, j of pMat. */
+double NUMBRA_SUM(NUMBRA *pMat);
+
+/* NUMBRA_SUM_ABS: the sum of the absolute values of all elements in use,
+** added row by row.  pMat: any shape.  Cursors i, j of pMat. */
+double NUMBRA_SUM_ABS(NUMBRA *pMat);
+
+/* NUMBRA_SWAP_ROW: exchanges rows i and j of pMat in place (nothing when
+** i = j).  i and j are row numbers, not the record's cursors.  Checks in
+** order: "pMat->Nl <= 0", "pMat->Nl < i", "pMat->Nl < j", "i <= 0",
+** "j <= 0", in NUMBRA_SWAP_ROW.  Cursor k of pMat only, so a caller may
+** swap from inside its own loop on pMat's i and j. */
+void NUMBRA_SWAP_ROW(NUMBRA *pMat, int i, int j);
+
+/* NUMBRA_SWAP_COLUMN: exchanges columns i and j of pMat in place (nothing
+** when i = j).  Checks in order: "pMat->Nc <= 0", "pMat->Nc < i",
+** "pMat->Nc < j", "i <= 0", "j <= 0", in NUMBRA_SWAP_COLUMN.  Cursor k of
+** pMat only. */
+void NUMBRA_SWAP_COLUMN(NUMBRA *pMat, int i, int j);
+
+
 /* ---- Scalar and element-wise arithmetic -------------------------------- */
+/* Each operation loops row by row on the cursors i, j of one record, its
+** driving record (named below); the cursors of the other records are not
+** touched.  Every result element is written after the operand elements at
+** the same position are read and no other position is read, so a result
+** may be the same record as any operand.  _COPY results are first given the
+** shape named below by NUMBRA_SETSIZE ("pMat->MaxSize < (Nll*Ncc)" in
+** NUMBRA_SETSIZE when too small); the shape checks come before that. */
+
+/* NUMBRA_ADD_CONST: pMat(r,c) = pMat(r,c) + Value.  Any shape.  Drives: pMat. */
+void NUMBRA_ADD_CONST(NUMBRA *pMat, double Value);
+
+/* NUMBRA_MULTIPLY_CONST: pMat(r,c) = pMat(r,c) * Value.  Any shape.
+** Drives: pMat. */
+void NUMBRA_MULTIPLY_CONST(NUMBRA *pMat, double Value);
+
+/* NUMBRA_MULTIPLY_CONST_COPY: pMatResult = pMat * Value, shaped as pMat.
+** pMat: any shape.  Drives: pMat. */
+void NUMBRA_MULTIPLY_CONST_COPY(NUMBRA *pMatResult, NUMBRA *pMat, double Value);
+
+/* NUMBRA_MULTIPLY_CONST_ADD: pMatResult(r,c) = pMatResult(r,c) +
+** (pMat(r,c) * Value), the product formed first.  pMatResult: pMat's shape
+** ("pMatResult->Nl != pMat->Nl", then "pMatResult->Nc != pMat->Nc", in
+** NUMBRA_MULTIPLY_CONST_ADD).  Drives: pMat. */
+void NUMBRA_MULTIPLY_CONST_ADD(NUMBRA *pMatResult, NUMBRA *pMat, double Value);
+
+/* NUMBRA_ADD_COPY: pMatResult = pMatA + pMatB, shaped as pMatA.
+** pMatB: pMatA's shape ("pMatA->Nl != pMatB->Nl", then "pMatA->Nc !=
+** pMatB->Nc", in NUMBRA_ADD_COPY).  Drives: pMatA. */
+void NUMBRA_ADD_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, const NUMBRA *pMatB);
+
+/* NUMBRA_ADD: pMatA = pMatA + pMatB.  pMatB: pMatA's shape (the two
+** conditions of NUMBRA_ADD_COPY, in NUMBRA_ADD).  Drives: pMatB. */
+void NUMBRA_ADD(NUMBRA *pMatA, NUMBRA *pMatB);
+
+/* NUMBRA_SUBSTRACT_COPY: pMatResult = pMatA - pMatB, shaped as pMatA.
+** pMatB: pMatA's shape (the two conditions of NUMBRA_ADD_COPY, in
+** "UMBRA_SUBSTRACT_COPY").  Drives: pMatA. */
+void NUMBRA_SUBSTRACT_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, const NUMBRA *pMatB);
+
+/* NUMBRA_SUBSTRACT: pMatA = pMatA - pMatB.  pMatB: pMatA's shape (the two
+** conditions of NUMBRA_ADD_COPY, in "UMBRA_SUBSTRACT_COPY").  Drives: pMatA. */
+void NUMBRA_SUBSTRACT(NUMBRA *pMatA, const NUMBRA *pMatB);
+
+/* NUMBRA_SUBSTRACT_IDENTITY_COPY: pMatResult = pMat - I, shaped as pMat.
+** pMat: square ("pMat->Nl != pMat->Nc" in "UMBRA_SUBSTRACT_COPY").
+** Drives: pMat. */
+void NUMBRA_SUBSTRACT_IDENTITY_COPY(NUMBRA *pMatResult, NUMBRA *pMat);
+
+/* NUMBRA_SUBSTRACT_IDENTITY: pMat(r,r) = pMat(r,r) - 1, the rest unchanged.
+** pMat: square ("pMat->Nl != pMat->Nc" in "UMBRA_SUBSTRACT_COPY").
+** Drives: pMat. */
+void NUMBRA_SUBSTRACT_IDENTITY(NUMBRA *pMat);
+
 
 /* ---- Products, covariance propagation, Mahalanobis distance ------------ */
 
 /* ---- Submatrix operations ---------------------------------------------- */
+/* A block inside pMat is written; pMat's shape never changes.  Positions are
+** 1-based; nl, nc receive element (1,1) of the block pMatOrigin; nlb..nle and
+** ncb..nce are inclusive row and column ranges.  The loops run row by row on
+** pMat's cursors i, j; pMatOrigin is only read and its cursors are not
+** touched.  pMatOrigin must be a record other than pMat.  An empty block or
+** an empty range (nle < nlb, nce < ncb) changes nothing. */
+
+/* NUMBRA_SUBMATRIX_COPY: pMat(nl+r-1, nc+c-1) = pMatOrigin(r,c).  Checks in
+** order: "nl<1", "nc<1", "pMat->Nl < (nl+pMatOrigin->Nl-1)",
+** "pMat->Nc < (nc+pMatOrigin->Nc-1)", in NUMBRA_SUBMATRIX_COPY.
+** Cursors i, j of pMat. */
+void NUMBRA_SUBMATRIX_COPY(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin);
+
+/* NUMBRA_SUBMATRIX_ADD: pMat(nl+r-1, nc+c-1) += pMatOrigin(r,c).  Checks as
+** NUMBRA_SUBMATRIX_COPY, in NUMBRA_SUBMATRIX_ADD.  Cursors i, j of pMat. */
+void NUMBRA_SUBMATRIX_ADD(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin);
+
+/* NUMBRA_SUBMATRIX_COPY_EXTENDED: TransposeOrigin 0 copies pMatOrigin as
+** NUMBRA_SUBMATRIX_COPY does; any other value copies its transpose,
+** pMat(nl+c-1, nc+r-1) = pMatOrigin(r,c).  Checks in order: "nl<1", "nc<1"
+** in NUMBRA_SUBMATRIX_COPY_EXTENDED; then, not transposed,
+** "pMat->Nl < (nl+pMatOrigin->Nl-1)", "pMat->Nc < (nc+pMatOrigin->Nc-1)" in
+** "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is not transposed)", or,
+** transposed, "pMat->Nl < (nl+pMatOrigin->Nc-1)",
+** "pMat->Nc < (nc+pMatOrigin->Nl-1)" in
+** "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is transposed)".
+** Cursors i, j of pMat. */
+void NUMBRA_SUBMATRIX_COPY_EXTENDED(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin,
+                                    int TransposeOrigin);
+
+/* NUMBRA_SUBMATRIX_FILL: pMat(r,c) = Value for nlb <= r <= nle,
+** ncb <= c <= nce.  Checks in order: "nlb<1", "ncb<1", "pMat->Nl < nle",
+** "pMat->Nc < nce", in NUMBRA_SUBMATRIX_FILL.  Cursors i, j of pMat. */
+void NUMBRA_SUBMATRIX_FILL(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value);
+
+/* NUMBRA_SUBMATRIX_MULTIPLY_CONST: pMat(r,c) = pMat(r,c) * Value on the
+** block of NUMBRA_SUBMATRIX_FILL.  Checks as there, in
+** NUMBRA_SUBMATRIX_MULTIPLY_CONST.  Cursors i, j of pMat. */
+void NUMBRA_SUBMATRIX_MULTIPLY_CONST(NUMBRA *pMat, int nlb, int nle, int ncb, int nce,
+                                     double Value);
+
 
 /* ---- LU, Gauss-Jordan, Cholesky, determinants -------------------------- */
 
