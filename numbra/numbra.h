@@ -57,6 +57,38 @@ void NUMBRA_SETSIZE(NUMBRA *pMat, int Nll, int Ncc);
 void NUMBRA_FREE(NUMBRA *pMat);
 
 /* ---- Printing ---------------------------------------------------------- */
+/* The print routines write to the command window through mexPrintf.  Each
+** output begins with a line break and ends without one.  An element shows as
+** its sign character ("-" when it is below 0.0, a blank otherwise, -0.0
+** included) followed by its absolute value, so positive and negative numbers
+** take the same width.  They only read pMat, count in locals of their own and
+** leave its cursors alone, so they may be called inside any loop.  name is
+** the NUL-terminated text shown for the matrix. */
+
+/* _NUMBRA_PRINT: "\nname (Nl x Nc):", then per row "\n   " and its
+** elements as "%c%4.8f ".  pMat: not NULL ("pMat == NULL"); any shape. */
+void _NUMBRA_PRINT(const char *name, const NUMBRA *pMat);
+
+/* _NUMBRA_PRINT_EXP: as _NUMBRA_PRINT, elements as "%c%4.8e ".
+** pMat: not NULL ("pMat == NULL"); any shape. */
+void _NUMBRA_PRINT_EXP(const char *name, const NUMBRA *pMat);
+
+/* _NUMBRA_PRINTROW: "\nRow row of name (Nl x Nc):\n   ", then the elements
+** of row number row as "%c%4.5f ".  pMat: not NULL ("pMat == NULL").
+** row: 1 <= row <= Nl ("row < 1 || row > pMat->Nl"); checked before
+** anything is printed. */
+void _NUMBRA_PRINTROW(const char *name, const NUMBRA *pMat, int row);
+
+/* _NUMBRA_PRINT_MATLABFORM: MATLAB's display: "\nname = ", then blocks of
+** at most four columns, each headed "\n  Columns first through last\n  ",
+** its rows separated by "\n  ".  Each element is "%c%4.8f " after blanks
+** that put the decimal points of all magnitudes from 0.1 to below 10^5 in
+** one column.  pMat: not NULL ("pMat == NULL"); any shape. */
+void _NUMBRA_PRINT_MATLABFORM(const char *name, const NUMBRA *pMat);
+
+/* _NUMBRA_PRINT_SIZE: "\nname: Nl = .., Nc = .., MaxSize = ..".
+** pMat: a record (not checked). */
+void _NUMBRA_PRINT_SIZE(const char *name, const NUMBRA *pMat);
 
 /* ---- Fill patterns and special matrices -------------------------------- */
 /* Every fill overwrites the Nl x Nc elements pMat has at the moment of the
@@ -235,6 +267,100 @@ void NUMBRA_SUBSTRACT_IDENTITY(NUMBRA *pMat);
 
 
 /* ---- Products, covariance propagation, Mahalanobis distance ------------ */
+/* A product's row loop runs on the cursor i of pMatA, its column loop on the
+** cursor j of pMatB; the inner index is a local counter and k is not used.
+** Each element's dot product is summed from k = 1 upward, starting at 0.0,
+** and only the whole sum is then stored, added or subtracted.  pMatResult
+** must be a record other than pMatA and pMatB; pMatA and pMatB may be one
+** record.  A transposition flag of 0 takes an operand as stored, any other
+** value transposed (op(X) below).  _COPY results are reshaped with
+** NUMBRA_SETSIZE ("pMat->MaxSize < (Nll*Ncc)" in NUMBRA_SETSIZE when too
+** small), after the shape checks.  Work matrices (pMatDummy...) are caller
+** records other than every other argument; they are reshaped and left
+** holding the intermediate product.  No operation here allocates memory,
+** except the inversion inside NUMBRA_MAHALANOBIS_DISTANCE. */
+
+/* NUMBRA_MULTIPLY_COPY: pMatResult = A * B, pMatA's Nl x pMatB's Nc.
+** pMatA->Nc == pMatB->Nl ("pMatA->Nc != pMatB->Nl" in NUMBRA_MULTIPLY_COPY).
+** An inner dimension of 0 gives zeros.  Cursors: i of pMatA, j of pMatB. */
+void NUMBRA_MULTIPLY_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB);
+
+/* NUMBRA_MULTIPLY_COPY_EXTENDED: pMatResult = op(A) * op(B), rows of op(A)
+** x columns of op(B).  The inner dimensions must agree, checked by the one
+** condition of the case, in the case's operation text:
+**   0, 0   "pMatA->Nc != pMatB->Nl"  NUMBRA_MULTIPLY_COPY_EXTENDED
+**   0, T   "pMatA->Nc != pMatB->Nc"  "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatB is transposed)"
+**   T, 0   "pMatA->Nl != pMatB->Nl"  "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatA is transposed)"
+**   T, T   "pMatA->Nl != pMatB->Nc"
+**          "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatA and pMatB are transposed)"
+** Cursors: i of pMatA, j of pMatB. */
+void NUMBRA_MULTIPLY_COPY_EXTENDED(NUMBRA *pMatResult, NUMBRA *pMatA, int TransposeA, NUMBRA *pMatB,
+                                   int TransposeB);
+
+/* NUMBRA_MULTIPLY_ADD: pMatResult = pMatResult + A * B; shape unchanged.
+** Checks in order: "pMatA->Nc != pMatB->Nl", "pMatResult->Nl != pMatA->Nl",
+** "pMatResult->Nc != pMatB->Nc", in NUMBRA_MULTIPLY_ADD.  Cursors: i of
+** pMatA, j of pMatB. */
+void NUMBRA_MULTIPLY_ADD(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB);
+
+/* NUMBRA_MULTIPLY_SUBSTRACT: pMatResult = pMatResult - A * B; shape
+** unchanged.  Checks as NUMBRA_MULTIPLY_ADD, in NUMBRA_MULTIPLY_SUBSTRACT.
+** Cursors: i of pMatA, j of pMatB. */
+void NUMBRA_MULTIPLY_SUBSTRACT(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB);
+
+/* NUMBRA_TRIPLEMULTIPLY_COPY: pMatDummy = B * C, then pMatResult =
+** A * pMatDummy.  Checks in order: "pMatA->Nc != pMatB->Nl", "pMatB->Nc !=
+** pMatC->Nl", in NUMBRA_TRIPLEMULTIPLY_COPY.  pMatResult differs from pMatA
+** and pMatDummy and may be pMatB or pMatC.  pMatDummy: MaxSize >= B's Nl *
+** C's Nc. */
+void NUMBRA_TRIPLEMULTIPLY_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB, NUMBRA *pMatC,
+                                NUMBRA *pMatDummy);
+
+/* NUMBRA_TRIPLEMULTIPLY_COPY_EXTENDED: pMatDummy = op(B) * op(C), then
+** pMatResult = op(A) * pMatDummy.  Checks in order: columns of op(A) against
+** rows of op(B) ("pMatA->Nc != pMatB->Nl"), columns of op(B) against rows of
+** op(C) ("pMatB->Nc != pMatC->Nl"), both in NUMBRA_TRIPLEMULTIPLY_COPY.
+** Records as NUMBRA_TRIPLEMULTIPLY_COPY; pMatDummy: MaxSize >= rows of
+** op(B) * columns of op(C). */
+void NUMBRA_TRIPLEMULTIPLY_COPY_EXTENDED(NUMBRA *pMatResult, NUMBRA *pMatA, int TransposeA,
+                                         NUMBRA *pMatB, int TransposeB, NUMBRA *pMatC,
+                                         int TransposeC, NUMBRA *pMatDummy);
+
+/* NUMBRA_TRIPLEMULTIPLY_ADD: pMatDummy = B * C, then pMatResult =
+** pMatResult + A * pMatDummy.  Checks in order: "pMatA->Nc != pMatB->Nl",
+** "pMatB->Nc != pMatC->Nl", "pMatResult->Nl != pMatA->Nl",
+** "pMatResult->Nc != pMatC->Nc", in NUMBRA_TRIPLEMULTIPLY_ADD.  Records as
+** NUMBRA_TRIPLEMULTIPLY_COPY. */
+void NUMBRA_TRIPLEMULTIPLY_ADD(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB, NUMBRA *pMatC,
+                               NUMBRA *pMatDummy);
+
+/* NUMBRA_COVARIANCE_PROPAGATION_COPY: pMatDummy = P * G', then pMatResult =
+** G * pMatDummy (G = pMatGain, P = pMatCov).  Checks "pMatGain->Nc !=
+** pMatCov->Nl" in NUMBRA_COVARIANCE_PROPAGATION_COPY; a P that is not square
+** is then reported by the first product.  pMatResult differs from pMatGain
+** and pMatDummy and may be pMatCov (P is replaced by G P G').  pMatDummy:
+** MaxSize >= P's Nl * G's Nl. */
+void NUMBRA_COVARIANCE_PROPAGATION_COPY(NUMBRA *pMatResult, NUMBRA *pMatGain, NUMBRA *pMatCov,
+                                        NUMBRA *pMatDummy);
+
+/* NUMBRA_COVARIANCE_PROPAGATION_ADD: pMatDummy = P * G', then pMatResult =
+** pMatResult + G * pMatDummy.  Checks "pMatGain->Nc != pMatCov->Nl" in
+** NUMBRA_COVARIANCE_PROPAGATION_ADD; a result of the wrong shape is reported
+** by NUMBRA_MULTIPLY_ADD after pMatDummy is written.  Records as
+** NUMBRA_COVARIANCE_PROPAGATION_COPY. */
+void NUMBRA_COVARIANCE_PROPAGATION_ADD(NUMBRA *pMatResult, NUMBRA *pMatGain, NUMBRA *pMatCov,
+                                       NUMBRA *pMatDummy);
+
+/* NUMBRA_MAHALANOBIS_DISTANCE: returns r' S^-1 r (no square root) for the
+** n x 1 residual r = pMatResidual and its n x n covariance S =
+** pMatCovResidual.  Checks in order: "pMatCovResidual->Nc !=
+** pMatCovResidual->Nl", "pMatResidual->Nl != pMatCovResidual->Nl",
+** "pMatResidual->Nc != 1", in NUMBRA_MAHALANOBIS_DISTANCE; an empty or
+** singular S is reported by the inversion.  Leaves S^-1 r in pMatDummy2
+** (MaxSize >= n) and the 1 x 1 result in pMatDummy1 (MaxSize >= n * n), two
+** records other than each other, r and S. */
+double NUMBRA_MAHALANOBIS_DISTANCE(NUMBRA *pMatResidual, NUMBRA *pMatCovResidual, NUMBRA *pMatDummy1,
+                                   NUMBRA *pMatDummy2);
 
 /* ---- Submatrix operations ---------------------------------------------- */
 /* A block inside pMat is written; pMat's shape never changes.  Positions are
@@ -285,8 +411,81 @@ void NUMBRA_SUBMATRIX_MULTIPLY_CONST(NUMBRA *pMat, int nlb, int nle, int ncb, in
 
 /* ---- Singular value decomposition -------------------------------------- */
 
+/* NUMBRA_HYPOTENUSE: sqrt(a*a + b*b) without overflow or underflow of the
+** squares: the smaller magnitude is divided by the larger first.  a, b: any
+** doubles; 0.0 when both are zero. */
+double NUMBRA_HYPOTENUSE(double a, double b);
+
+/* NUMBRA_SVD: pMat = U S V', pMat m x n with m, n >= 1 ("pMat->Nl <= 0",
+** then "pMat->Nc <= 0", in NUMBRA_SVD, before any record is touched).
+** pMatU: set to m x n (MaxSize >= m*n); receives a copy of pMat that is
+**        transformed into U; may be pMat itself, which is then overwritten.
+**        Its columns are orthonormal when m >= n; when m < n at least n - m
+**        singular values are zero and their columns of U carry no weight.
+** pMatS: set to n x n (MaxSize >= n*n); zeroed, then the singular values,
+**        all >= 0, on its diagonal.
+** pMatV: set to n x n (MaxSize >= n*n); receives the orthogonal V.
+**        pMatS and pMatV differ from pMat, from pMatU and from each other.
+** SortFlag: exactly 1 sorts the singular values into non-increasing order
+**        (when n > 1), moving the columns of U and V alike; any other value
+**        leaves each value where the iteration left it.
+** Records too small are reported by NUMBRA_SETSIZE.  A singular value that
+** has not converged after 30 sweeps is reported with condition "1" in
+** "NUMBRA_SVD: no convergence in 30 iterations".  Work vectors come from
+** NUMBRA_ALLOC and are freed before return.  Loops count in locals; only the
+** called copy, fill and column operations use the records' cursors. */
+void NUMBRA_SVD(NUMBRA *pMatU, NUMBRA *pMatS, NUMBRA *pMatV, const NUMBRA *pMat, int SortFlag);
+
 /* ---- Pseudo-inverse, rank, derivative of the left pseudo-inverse ------- */
 
 /* ---- MATLAB Level 4 MAT-files ------------------------------------------ */
+/* A MAT-file is a sequence of variables, each a 20-byte header (type,
+** mrows, ncols, imagf, namlen: 32-bit little-endian integers), the name with
+** its NUL (namlen bytes) and 8 * mrows * ncols bytes of doubles, column-major
+** like Data.  Files are opened exclusively: while a handle is open, every
+** other open of that file fails.  Messages go through mexPrintf; a failure
+** ends the call with "Aborting...".  Readers refuse damaged files (a header,
+** name or data cut short, a name length outside 1 to 100, a negative size, a
+** data size beyond 32 bits or beyond the file) with a message, close the
+** handle and end the call. */
+#include "fileio.h"
+
+/* NUMBRA_OPEN_READ_MATLABDATAFILE: opens the existing file FileName for
+** reading, positioned at its start.  FileName: NUL-terminated path.  A file
+** that does not open is reported with "Error: Could not open file %s.
+** GetLastError = %s\n" (name, system text) and ends the call. */
+FILEIO_HANDLE NUMBRA_OPEN_READ_MATLABDATAFILE(const char *FileName);
+
+/* NUMBRA_OPEN_WRITE_MATLABDATAFILE: creates FileName, or empties it when it
+** exists, for writing, positioned at its start.  FileName and failure as for
+** NUMBRA_OPEN_READ_MATLABDATAFILE. */
+FILEIO_HANDLE NUMBRA_OPEN_WRITE_MATLABDATAFILE(const char *FileName);
+
+/* NUMBRA_CLOSE_MATLABDATAFILE: closes hFile (open, closed once).  Returns
+** nonzero when it was closed. */
+int NUMBRA_CLOSE_MATLABDATAFILE(FILEIO_HANDLE hFile);
+
+/* NUMBRA_WRITE_MATLABDATAFILE: writes pMat as the variable VarName at the
+** position of hFile (open for writing), which then stands after it.  Always
+** returns 0.  VarName: at most 15 characters ("DataHead.namlen>16", nothing
+** written).  pMat: a record; its Nl x Nc elements are written in one piece
+** from Data.  A failed write of the header or name closes hFile; a failed
+** write of the data leaves it open; both end the call. */
+int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const char *VarName);
+
+/* NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH: a new matrix (the caller frees it)
+** holding the first variable, from the start of the file, of type 0 whose
+** stored name begins with VarName (a prefix match); hFile then stands after
+** it.  hFile: open for reading.  VarName: fewer than 100 characters.  Other
+** variables are stepped over by their 8 * mrows * ncols data bytes.  A
+** variable of 0 rows or columns prints "Incorrect format file." and is
+** returned empty.  No match: "Variable name <VarName> has not been found",
+** then the report "pMatrix==NULL"; hFile stays open. */
+NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char *VarName);
+
+/* NUMBRA_ALLOC_FROM_MATLABDATAFILE: a new matrix (the caller frees it) holding
+** the first variable of the file, whatever its name; NULL, silently, when its
+** type is not 0.  hFile: open for reading.  Messages as for the search. */
+NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile);
 
 #endif /* NUMBRA_H */

@@ -1,0 +1,262 @@
+/*
+** matfile.cpp -- matrices saved as named variables of MATLAB Level 4
+** MAT-files, and loaded back.
+**
+** A file is a plain sequence of variables with nothing before, between or
+** after them.  A variable is its 20-byte header (DATAHEAD), namlen bytes of
+** name ending in a NUL, then 8 * mrows * ncols bytes of little-endian
+** doubles, column-major: exactly the layout of a record's Data with Nl as
+** leading dimension, so the elements move in one transfer between the file
+** and Data.
+**
+** The readers trust no header.  Before a field is used it is checked against
+** the 100-byte name buffer and against what is left of the file; a header,
+** name or data block cut short is found from the count of bytes read.  A
+** damaged file is reported, its handle closed and the call ended.  Every
+** variable thus accepted takes at least 21 bytes and lies wholly inside the
+** file, so the search only moves forward and ends at the end of the file.
+**
+** All reader messages carry the search's name, also when the first-variable
+** reader prints them.
+*/
+#include "numbra.h"
+
+#include "fileio.h"
+#include "mexhost.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+/* The header in front of every variable, as it lies in the file. */
+struct DATAHEAD {
+  int32_t type;   /* format code; 0: full real matrix of little-endian doubles */
+  int32_t mrows;  /* number of rows */
+  int32_t ncols;  /* number of columns */
+  int32_t imagf;  /* 1 when an imaginary part follows; written 0, ignored on reading */
+  int32_t namlen; /* bytes of the name, its NUL included */
+};
+static_assert(sizeof(DATAHEAD) == 20, "the header is five 32-bit words with no padding");
+
+const uint32_t HEADER_BYTES = sizeof(DATAHEAD);
+const int NAME_BUFFER_BYTES = 100;  /* the readers' name buffers */
+const size_t WRITE_NAMLEN_MAX = 16; /* longest namlen written: 15 characters and the NUL */
+const uint32_t MOST_DATA_BYTES = 0xFFFFFFFFu; /* a data block must fit 32-bit positions */
+
+const char WRITE_FAILED_1[] =
+    "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (1). GetLastError = %s\n";
+const char WRITE_FAILED_3[] =
+    "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (3). GetLastError = %s\n";
+const char READ_FAILED_1[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Could not read the file (1). GetLastError = %s\n";
+const char READ_FAILED_2[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Could not read the file (2). GetLastError = %s\n";
+const char READ_FAILED_3[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Could not read the file (3). GetLastError = %s\n";
+const char EMPTY_SHAPE[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Incorrect format file.";
+
+/* Texts of damaged files and unusable arguments, in the same form. */
+const char DAMAGED_EMPTY[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file is empty.\n";
+const char DAMAGED_HEADER[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the header of a variable.\n";
+const char DAMAGED_NAMLEN[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Name length %d of a variable is outside 1 to 100.\n";
+const char DAMAGED_NAME[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the name of a variable.\n";
+const char DAMAGED_NEGATIVE[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Negative size %d x %d of a variable.\n";
+const char DAMAGED_HUGE[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The data of a %d x %d variable "
+                            "take more than 4294967295 bytes.\n";
+const char DAMAGED_DATA[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the data of a variable.\n";
+const char NAME_TOO_LONG[] =
+    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable name longer than 99 characters.\n";
+
+/* Ends the MEX call; mexErrMsgTxt never returns. */
+[[noreturn]] void end_call() {
+  mexErrMsgTxt("Aborting...");
+  std::abort(); /* should a host ever return, nothing after a failure may run */
+}
+
+[[noreturn]] void close_and_end_call(FILEIO_HANDLE hFile) {
+  FILEIO_CLOSE(hFile);
+  end_call();
+}
+
+/* Prints format with the system's text of the failure that just happened
+** (before anything else can replace it), closes hFile when closeHandle is
+** set, and ends the call. */
+[[noreturn]] void end_call_on_system_error(const char *format, FILEIO_HANDLE hFile, bool closeHandle) {
+  mexPrintf(format, FILEIO_LAST_ERROR_TEXT());
+  if (closeHandle) FILEIO_CLOSE(hFile);
+  end_call();
+}
+
+/* What both open operations do with the platform's answer. */
+FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
+  if (hFile == FILEIO_INVALID_HANDLE) {
+    mexPrintf("Error: Could not open file %s. GetLastError = %s\n", FileName, FILEIO_LAST_ERROR_TEXT());
+    end_call();
+  }
+  FILEIO_REWIND(hFile);
+  return hFile;
+}
+
+/* Reads the header of the variable that starts at byte position of the file
+** (where hFile stands) and checks its name length against the name buffer. */
+void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
+  uint32_t transferred = 0;
+  if (!FILEIO_READ(hFile, pHead, HEADER_BYTES, &transferred)) end_call_on_system_error(READ_FAILED_1, hFile, true);
+  if (transferred == 0 && position == 0) {
+    mexPrintf(DAMAGED_EMPTY);
+    close_and_end_call(hFile);
+  }
+  if (transferred < HEADER_BYTES) {
+    mexPrintf(DAMAGED_HEADER);
+    close_and_end_call(hFile);
+  }
+  if (pHead->namlen < 1 || pHead->namlen > NAME_BUFFER_BYTES) {
+    mexPrintf(DAMAGED_NAMLEN, pHead->namlen);
+    close_and_end_call(hFile);
+  }
+}
+
+/* Reads the namlen bytes of the name that follow the header into name; the
+** rest of the buffer is zeros, so no byte of an earlier name lingers. */
+void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[NAME_BUFFER_BYTES]) {
+  std::memset(name, 0, NAME_BUFFER_BYTES);
+  uint32_t transferred = 0;
+  uint32_t count = static_cast<uint32_t>(pHead->namlen);
+  if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(READ_FAILED_2, hFile, true);
+  if (transferred < count) {
+    mexPrintf(DAMAGED_NAME);
+    close_and_end_call(hFile);
+  }
+}
+
+/* The size in bytes of the data of the variable whose data begins at byte
+** dataStart of a file of fileSize bytes, once the size is known to be
+** usable: rows and columns not negative, 8 * mrows * ncols within 32 bits
+** and within what is left of the file. */
+uint32_t checked_data_bytes(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint64_t dataStart, uint32_t fileSize) {
+  if (pHead->mrows < 0 || pHead->ncols < 0) {
+    mexPrintf(DAMAGED_NEGATIVE, pHead->mrows, pHead->ncols);
+    close_and_end_call(hFile);
+  }
+  /* Below 2^62: the product of two 31-bit counts cannot overflow. */
+  uint64_t elements = static_cast<uint64_t>(pHead->mrows) * static_cast<uint64_t>(pHead->ncols);
+  if (elements > MOST_DATA_BYTES / sizeof(double)) {
+    mexPrintf(DAMAGED_HUGE, pHead->mrows, pHead->ncols);
+    close_and_end_call(hFile);
+  }
+  uint64_t bytes = elements * sizeof(double);
+  if (dataStart > fileSize || bytes > fileSize - dataStart) {
+    mexPrintf(DAMAGED_DATA);
+    close_and_end_call(hFile);
+  }
+  return static_cast<uint32_t>(bytes);
+}
+
+/* A new matrix holding the variable whose data follows at the position of
+** hFile.  An empty shape is announced, then allocated like any other. */
+NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataBytes) {
+  if (pHead->mrows == 0 || pHead->ncols == 0) mexPrintf(EMPTY_SHAPE);
+  NUMBRA *pMatrix = NUMBRA_ALLOC(pHead->mrows, pHead->ncols);
+  uint32_t transferred = 0;
+  if (!FILEIO_READ(hFile, pMatrix->Data, dataBytes, &transferred)) {
+    mexPrintf(READ_FAILED_3, FILEIO_LAST_ERROR_TEXT());
+    NUMBRA_FREE(pMatrix); /* the call ends here; the record would be lost */
+    end_call();           /* the handle stays open */
+  }
+  if (transferred < dataBytes) {
+    mexPrintf(DAMAGED_DATA);
+    NUMBRA_FREE(pMatrix);
+    close_and_end_call(hFile);
+  }
+  return pMatrix;
+}
+
+/* Moves hFile count bytes forward in moves of a signed 32-bit distance that
+** is never negative; returns the position after the last move. */
+uint32_t skip_forward(FILEIO_HANDLE hFile, uint32_t count) {
+  const uint32_t longest = INT32_MAX;
+  uint32_t position;
+  do {
+    uint32_t step = count < longest ? count : longest;
+    position = FILEIO_SEEK_RELATIVE(hFile, static_cast<int32_t>(step));
+    count -= step;
+  } while (count > 0);
+  return position;
+}
+
+} // namespace
+
+FILEIO_HANDLE NUMBRA_OPEN_READ_MATLABDATAFILE(const char *FileName) {
+  return opened_at_start(FileName, FILEIO_OPEN_READ(FileName));
+}
+
+FILEIO_HANDLE NUMBRA_OPEN_WRITE_MATLABDATAFILE(const char *FileName) {
+  return opened_at_start(FileName, FILEIO_OPEN_WRITE(FileName));
+}
+
+int NUMBRA_CLOSE_MATLABDATAFILE(FILEIO_HANDLE hFile) { return FILEIO_CLOSE(hFile); }
+
+int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const char *VarName) {
+  size_t namlen = std::strlen(VarName) + 1; /* the NUL is part of the stored name */
+  DATAHEAD DataHead;
+  DataHead.type = 0;
+  DataHead.mrows = pMat->Nl;
+  DataHead.ncols = pMat->Nc;
+  DataHead.imagf = 0;
+  if (namlen > WRITE_NAMLEN_MAX) NUMBRA_FAIL("DataHead.namlen>16", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
+  DataHead.namlen = static_cast<int32_t>(namlen);
+
+  if (!FILEIO_WRITE(hFile, &DataHead, HEADER_BYTES) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
+    end_call_on_system_error(WRITE_FAILED_1, hFile, true);
+  uint32_t dataBytes = static_cast<uint32_t>(sizeof(double) * size_t(pMat->Nl) * size_t(pMat->Nc));
+  if (!FILEIO_WRITE(hFile, pMat->Data, dataBytes)) end_call_on_system_error(WRITE_FAILED_3, hFile, false);
+  return 0;
+}
+
+NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char *VarName) {
+  /* The stored name's first L bytes are compared, L = length of VarName:
+  ** they and their NUL must fit the comparison buffer. */
+  size_t L = std::strlen(VarName);
+  if (L >= size_t(NAME_BUFFER_BYTES)) {
+    mexPrintf(NAME_TOO_LONG);
+    close_and_end_call(hFile);
+  }
+  FILEIO_REWIND(hFile);
+  uint32_t fileSize = FILEIO_SIZE(hFile);
+  uint32_t position = 0; /* where the current variable begins */
+  do {
+    DATAHEAD DataHead;
+    char name[NAME_BUFFER_BYTES];
+    char prefix[NAME_BUFFER_BYTES];
+    read_header(hFile, position, &DataHead);
+    read_name(hFile, &DataHead, name);
+    uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(position) + HEADER_BYTES + uint32_t(DataHead.namlen), fileSize);
+    /* A prefix match: any stored name that begins with VarName matches; one
+    ** shorter than VarName ends in a NUL inside the copy and never does. */
+    std::memcpy(prefix, name, L);
+    prefix[L] = '\0';
+    if (DataHead.type == 0 && std::strcmp(prefix, VarName) == 0) return read_variable(hFile, &DataHead, dataBytes);
+    /* Stepped over by its real-double size, whatever type and imagf say. */
+    position = skip_forward(hFile, dataBytes);
+  } while (position < fileSize);
+  mexPrintf("Variable name <%s> has not been found", VarName);
+  NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_READ_MATLABDATAFILE_SEARCH "); /* the handle stays open */
+}
+
+NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile) {
+  FILEIO_REWIND(hFile);
+  DATAHEAD DataHead;
+  char name[NAME_BUFFER_BYTES]; /* read to reach the data; not used */
+  read_header(hFile, 0, &DataHead);
+  read_name(hFile, &DataHead, name);
+  if (DataHead.type != 0) return nullptr;
+  uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(HEADER_BYTES) + uint32_t(DataHead.namlen), FILEIO_SIZE(hFile));
+  return read_variable(hFile, &DataHead, dataBytes);
+}
