@@ -1,0 +1,175 @@
+// The sensor pair against walls and arcs of the world tables: which surface
+// gives each reading, the Range and Angle made of them, and validity.
+#include "measure.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const double PI = GEOMETRY_PI;
+const double NOT_WRITTEN = -777.0; // Range and Angle before a call
+
+typedef std::array<double, 4> WallRow; // Xa, Ya, Xb, Yb
+typedef std::array<double, 5> ArcRow;  // Xc, Yc, Radius, AngleFrom, AngleTo
+
+void load_map(const std::vector<WallRow> &walls, const std::vector<ArcRow> &arcs) {
+  WallCount = int(walls.size());
+  for (size_t i = 0; i < walls.size(); ++i)
+    SEGMENT_FROM_POINTS(&WallTable[i], walls[i][0], walls[i][1], walls[i][2], walls[i][3]);
+  ArcCount = int(arcs.size());
+  for (size_t k = 0; k < arcs.size(); ++k)
+    ArcTable[k] = ARC{arcs[k][0], arcs[k][1], arcs[k][2], arcs[k][3], arcs[k][4]};
+}
+
+struct Measurement {
+  int valid;
+  double range, angle;
+};
+
+Measurement measure(double x, double y, double theta, double limit, double spacing, double reach) {
+  Measurement m{-1, NOT_WRITTEN, NOT_WRITTEN};
+  m.valid = SENSOR_PAIR_MEASURE(&m.range, &m.angle, x, y, theta, limit, spacing, reach);
+  return m;
+}
+
+// The reference situation: the vehicle at the origin heading along X,
+// sensors 0.5 apart, beams reaching 5 to either side.
+Measurement measure_at_origin(double limit) { return measure(0, 0, 0, limit, 0.5, 5); }
+
+const WallRow WALL_LEFT_2 = {-10, 2, 10, 2};
+const WallRow WALL_RIGHT_1 = {-10, -1, 10, -1};
+const ArcRow NEAR_HALF_CIRCLE = {0, 5, 2, PI, 2 * PI}; // the half facing the vehicle
+
+} // namespace
+
+struct MeasureCase {
+  const char *what;
+  std::vector<WallRow> walls;
+  std::vector<ArcRow> arcs;
+  double limit;       // RangeLimit
+  int valid;          // expected result
+  bool written;       // Range and Angle written
+  double range, angle; // expected when written
+  double tol;         // absolute; 0 asks for the exact value
+};
+
+TEST(SensorPairMeasure, WallsAndArcsAtTheOrigin) {
+  const MeasureCase cases[] = {
+      {"wall 2 to the left", {WALL_LEFT_2}, {}, 3, 1, true, 2, 0, 0},
+      {"RangeLimit equal to Range is not valid", {WALL_LEFT_2}, {}, 2, 0, true, 2, 0, 0},
+      {"sloped wall", {{-10, 2, 10, 2.5}}, {}, 3, 1, true, 2.25, std::atan(1.0 / 40), 1e-15},
+      {"wall on the right", {WALL_RIGHT_1}, {}, 3, 1, true, -1, 0, 0},
+      {"left then right: the right one, listed later", {WALL_LEFT_2, WALL_RIGHT_1}, {}, 3, 1, true, -1, 0, 0},
+      {"right then left: the left one, listed later", {WALL_RIGHT_1, WALL_LEFT_2}, {}, 3, 1, true, 2, 0, 0},
+      {"near wall then far wall: the far one", {{-10, 1, 10, 1}, {-10, 4, 10, 4}}, {}, 9, 1, true, 4, 0, 0},
+      {"wall exactly at Reach is not seen", {{-10, 5, 10, 5}}, {}, 9, 0, false, 0, 0, 0},
+      {"wall just inside Reach", {{-10, 4.999, 10, 4.999}}, {}, 9, 1, true, 4.999, 0, 1e-15},
+      {"wall under one sensor only", {{-0.5, 2, -0.1, 2}}, {}, 9, 0, false, 0, 0, 0},
+      {"near half circle", {}, {NEAR_HALF_CIRCLE}, 8, 1, true, 5 - std::sqrt(63.0) / 4, 0, 1e-14},
+      {"whole turn from 0", {}, {{0, 5, 2, 0, 2 * PI}}, 8, 0, false, 0, 0, 0},
+      {"whole turn from -pi", {}, {{0, 5, 2, -PI, PI}}, 8, 0, false, 0, 0, 0},
+      {"three quarter turn: the near side inside the span is not seen", {}, {{0, 5, 2, 0.4 * PI, 1.9 * PI}}, 8, 0,
+       false, 0, 0, 0},
+      {"far half of the circle, seen through the open side", {}, {{0, 5, 2, 0, PI}}, 8, 1, true,
+       5 + std::sqrt(63.0) / 4, 0, 1e-14},
+      {"arc beyond Reach but nearer than 10", {}, {{0, 7, 0.5, PI, 2 * PI}}, 9, 1, true, 7 - std::sqrt(3.0) / 4, 0,
+       1e-14},
+      {"arc farther than 10", {}, {{0, 12, 0.5, PI, 2 * PI}}, 20, 0, false, 0, 0, 0},
+      {"arc on the right", {}, {{0, -5, 2, 0, PI}}, 8, 1, true, -(5 - std::sqrt(63.0) / 4), 0, 1e-14},
+      {"arc nearer than the wall replaces it", {{-10, 3, 10, 3}}, {{0, 2, 0.5, PI, 2 * PI}}, 9, 1, true,
+       2 - std::sqrt(3.0) / 4, 0, 1e-14},
+      {"arc farther than the wall does not", {{-10, 1, 10, 1}}, {{0, 2, 0.5, PI, 2 * PI}}, 9, 1, true, 1, 0, 0},
+      {"arc on the right nearer than the wall on the left", {WALL_LEFT_2}, {{0, -1.5, 0.5, 0, PI}}, 9, 1, true,
+       -(1.5 - std::sqrt(3.0) / 4), 0, 1e-14},
+      // Sensor 1 reads 1 from a short wall, sensor 2 reads 8 from an arc
+      // beyond Reach: Range 4.5 but the angle atan(14) exceeds atan(2).
+      {"angle beyond the bound", {{-0.5, 1, -0.1, 1}}, {{0.25, 9, 1, PI, 2 * PI}}, 9, 0, true, 4.5, std::atan(14.0),
+       1e-14},
+      {"no map", {}, {}, 9, 0, false, 0, 0, 0},
+  };
+  for (const MeasureCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    load_map(c.walls, c.arcs);
+    const Measurement m = measure_at_origin(c.limit);
+    EXPECT_EQ(m.valid, c.valid);
+    if (!c.written) {
+      EXPECT_EQ(m.range, NOT_WRITTEN);
+      EXPECT_EQ(m.angle, NOT_WRITTEN);
+    } else if (c.tol == 0) {
+      EXPECT_EQ(m.range, c.range);
+      EXPECT_EQ(m.angle, c.angle);
+    } else {
+      EXPECT_NEAR(m.range, c.range, c.tol);
+      EXPECT_NEAR(m.angle, c.angle, c.tol);
+    }
+  }
+}
+
+TEST(SensorPairMeasure, SensorAtTheCentreTakesTheFirstRootOfTwoEqualOnes) {
+  // Sensors 4 apart, each at the centre of a left-facing half circle of
+  // radius 1 that meets its beam at t = +1 and t = -1: the root with +sqrt
+  // comes first and the other is not strictly nearer.
+  load_map({}, {{-2, 0, 1, PI / 2, 3 * PI / 2}, {2, 0, 1, PI / 2, 3 * PI / 2}});
+  const Measurement m = measure(0, 0, 0, 9, 4, 5);
+  EXPECT_EQ(m.valid, 1);
+  EXPECT_EQ(m.range, 1.0);
+  EXPECT_EQ(m.angle, 0.0);
+}
+
+TEST(SensorPairMeasure, ArcEndsHaveATolerance) {
+  // Where each sensor's beam meets the near half circle, seen from its centre.
+  const double psi1 = std::atan2(-std::sqrt(4 - 0.0625), -0.25) + 2 * PI;
+  const double psi2 = std::atan2(-std::sqrt(4 - 0.0625), 0.25) + 2 * PI;
+  struct {
+    double from, to;
+    int valid;
+  } cases[] = {
+      {psi1 - 1e-3, psi2 + 1e-3, 1},  // both points well inside
+      {psi1 + 5e-5, psi2 - 5e-5, 1},  // both within the tolerance beyond the ends
+      {psi1 + 2e-4, psi2 + 1e-3, 0},  // sensor 1's point too far before AngleFrom
+      {psi1 - 1e-3, psi2 - 2e-4, 0},  // sensor 2's point too far after AngleTo
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.from);
+    load_map({}, {{0, 5, 2, c.from, c.to}});
+    EXPECT_EQ(measure_at_origin(8).valid, c.valid);
+  }
+}
+
+TEST(SensorPairMeasure, OnlyTheCurrentCountsOfTheTablesAreRead) {
+  load_map({WALL_LEFT_2, WALL_RIGHT_1}, {{0, 1, 0.5, PI, 2 * PI}, {0, 1, 0.5, PI, 2 * PI}});
+  WallCount = 1;
+  ArcCount = 0;
+  const Measurement m = measure_at_origin(3);
+  EXPECT_EQ(m.range, 2.0) << "entries beyond the counts must not be read";
+}
+
+TEST(SensorPairMeasure, MovingVehicleAndMapTogetherKeepsTheMeasurement) {
+  // The sloped wall and an arc, both seen from the origin, carried with the
+  // vehicle to other poses (headings past 2 pi - pi/2 included, where the
+  // beam direction wraps).
+  const WallRow wall = {-10, 2, 10, 2.5};
+  const ArcRow arc = {0, -2, 0.5, 0, PI};
+  load_map({wall}, {arc});
+  const Measurement at_origin = measure_at_origin(4);
+  ASSERT_EQ(at_origin.valid, 1);
+  const double poses[][3] = {{3, -4, 0.3}, {-1, 2, PI / 2}, {0.5, 0.5, 2.8}, {10, 1, -1}, {-7, -7, 1.9 * PI},
+                             {2, 3, 1.5 * PI + 0.01}};
+  for (const auto &p : poses) {
+    SCOPED_TRACE(p[2]);
+    const double c = std::cos(p[2]), s = std::sin(p[2]);
+    const WallRow moved_wall = {c * wall[0] - s * wall[1] + p[0], s * wall[0] + c * wall[1] + p[1],
+                                c * wall[2] - s * wall[3] + p[0], s * wall[2] + c * wall[3] + p[1]};
+    const ArcRow moved_arc = {c * arc[0] - s * arc[1] + p[0], s * arc[0] + c * arc[1] + p[1], arc[2], arc[3] + p[2],
+                              arc[4] + p[2]};
+    load_map({moved_wall}, {moved_arc});
+    const Measurement m = measure(p[0], p[1], p[2], 4, 0.5, 5);
+    EXPECT_EQ(m.valid, 1);
+    EXPECT_NEAR(m.range, at_origin.range, 1e-12);
+    EXPECT_NEAR(m.angle, at_origin.angle, 1e-12);
+  }
+}
