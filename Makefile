@@ -3,12 +3,13 @@
 #   make demo     build everything and run the toolkit's main job
 #   make test     build everything and run every test through CTest
 #   make bench    run the benchmarks
+#   make windows  cross-build the extensions as Windows DLLs (32- and 64-bit)
 #   make install PREFIX=/some/folder
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build demo test test-sanitize bench install clean
+.PHONY: all deps configure build demo test test-sanitize bench windows install clean
 
 all: build
 
@@ -44,6 +45,19 @@ bench:
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELO_BUILD_BENCH=ON -DVELO_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
+
+# The DLLs land in $(WINDOWS_BUILD)/i686/mex/<name>.dll and
+# $(WINDOWS_BUILD)/x86_64/mex/<name>.mexw64; then each one's export, imports
+# and string table are checked.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@scripts/deps.sh windows
+	@for arch in i686 x86_64; do \
+	  cmake -S . -B $(WINDOWS_BUILD)/$$arch -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake \
+	    -DCMAKE_BUILD_TYPE=Release >/dev/null && \
+	  cmake --build $(WINDOWS_BUILD)/$$arch --target windows_mex -j $(JOBS) || exit 1; \
+	done
+	@tests/windows/check_mex_dll.sh $(WINDOWS_BUILD)/i686/mex/*.dll $(WINDOWS_BUILD)/x86_64/mex/*.mexw64
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
