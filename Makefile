@@ -22,10 +22,18 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The closed-loop simulation: FUZGRID tabulates the controller into demo/,
+# then Octave runs examples/wall_following.m headless with the MEX files.
+OCTAVE ?= octave-cli --norc --no-history --no-gui
 demo: build
+	@scripts/deps.sh demo
 	@mkdir -p demo
 	@cd demo && ../$(BUILD)/bin/FUZGRID 1 1 1 && echo
-	@echo "Look-up table written to $(CURDIR)/demo/LUT1.MAT"
+	@$(OCTAVE) --eval "warning('off', 'Octave:gnuplot-graphics'); \
+	  if isempty (getenv ('DISPLAY')), graphics_toolkit ('gnuplot'); end; \
+	  addpath ('$(CURDIR)/$(BUILD)/mex'); addpath ('$(CURDIR)/examples'); \
+	  out_dir = '$(CURDIR)/demo'; wall_following"
+	@echo "Results in $(CURDIR)/demo: LUT1.MAT (controller table), trajectory.csv, trajectory.svg"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

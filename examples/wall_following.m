@@ -82,7 +82,7 @@ LUT = load ('-ascii', lut_file) * DeltawMax;
 
 % --- The simulation ------------------------------------------------------------
 steps = round (horizon / T);
-X = [1.5; d_set; pi; 0; 0; 0; 0];   % on the floor side, heading along it (-x)
+X = [2.0; 0.6; pi; 0; 0; 0; 0];     % standing, 0.6 m from the floor side, facing along it (-x)
 deltaw = 0;  lost = 0;
 log = zeros (steps, 14);
 for n = 1:steps
