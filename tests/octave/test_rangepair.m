@@ -1,0 +1,95 @@
+% rangepair loaded by Octave: known measurements bit for bit, the count and
+% input messages, a map over the capacity, and Octave still running after
+% every refused call.  Octave puts "rangepair: " before a MEX file's error
+% text, so only the text itself is matched.
+1; % a script, not a function file: the helpers below are local to it
+
+function check (condition, what)
+  if (! condition)
+    error ("test_rangepair: %s", what);
+  end
+end
+
+function expect_error (text, what, varargin)
+  % Calls rangepair with the given inputs and three outputs.
+  try
+    [r, a, v] = rangepair (varargin{:});
+  catch err
+    check (! isempty (strfind (err.message, text)), ...
+           sprintf ("%s: got \"%s\", wanted \"%s\"", what, err.message, text));
+    return;
+  end
+  error ("test_rangepair: %s: no error", what);
+end
+
+function same_bits (got, wanted, what)
+  check (isequal (size (got), [1 1]) && strcmp (class (got), "double"), [what ": a 1 x 1 double"]);
+  check (isequaln (typecast (got, "uint64"), typecast (wanted, "uint64")), ...
+         sprintf ("%s: %.17g, wanted %.17g", what, got, wanted));
+end
+
+function measure_is (walls, arcs, limit, wanted, what)
+  [r, a, v] = rangepair (0, 0, 0, walls, arcs, limit, 0.5, 5);
+  same_bits (r, wanted(1), [what ", Range"]);
+  same_bits (a, wanted(2), [what ", Angle"]);
+  same_bits (v, wanted(3), [what ", Valid"]);
+end
+
+% The MEX file runs the call and the help file beside it gives the help.
+check (! isempty (regexp (which ("rangepair"), '\.mex$', "once")), "rangepair resolves to the MEX file");
+check (! isempty (strfind (evalc ("help rangepair"), "[Range, Angle, Valid] = rangepair")), "help text shown");
+
+% Known measurements, bit for bit, the vehicle at the origin heading along X.
+measure_is ([-10 2 10 2], [], 3, [2 0 1], "one wall");
+measure_is ([-10 2 10 2], [], 2, [2 0 0], "RangeLimit equal to Range");
+measure_is ([-10 2 10 2.5], [], 3, [2.25 0.024994793618920513 1], "sloped wall");
+measure_is ([-10 2 10 2; -10 -1 10 -1], [], 3, [-1 0 1], "the wall listed later");
+measure_is ([-10 -1 10 -1; -10 2 10 2], [], 3, [2 0 1], "the wall listed later, other order");
+measure_is (zeros (0, 4), [0 5 2 pi 2*pi], 8, [3.0156865167015567 0 1], "near half circle");
+measure_is ([], [0 7 0.5 pi 2*pi], 9, [6.5669872981077804 0 1], "arc beyond Reach");
+measure_is ([-10 2 10 2 7 7], [0 5 2 pi 2*pi 9 9], 3, [2 0 1], "extra columns");
+measure_is ([-10 5 10 5], [], 9, [NaN NaN 0], "a blind sensor");
+measure_is ([], [], 9, [NaN NaN 0], "an empty map");
+
+% The two count messages, inputs before outputs.
+in_msg = "Sao necessarias 8 variaves de entrada.";
+out_msg = "Sao necessarias 3 variaves de saida.";
+expect_error (in_msg, "seven inputs", 0, 0, 0, [], [], 3, 0.5);
+expect_error (in_msg, "nine inputs", 0, 0, 0, [], [], 3, 0.5, 5, 1);
+try
+  [r, a] = rangepair (0, 0, 0, [], [], 3, 0.5, 5);
+  error ("test_rangepair: two outputs: no error");
+catch err
+  check (! isempty (strfind (err.message, out_msg)), ["two outputs: " err.message]);
+end
+try
+  [r, a] = rangepair (0, 0, 0, [], {}, 3, 0.5);
+  error ("test_rangepair: seven inputs, two outputs: no error");
+catch err
+  check (! isempty (strfind (err.message, in_msg)), ["seven inputs, two outputs: " err.message]);
+end
+
+% Bad inputs: each refused with its message.
+not_double = "deve ser double, real e nao esparsa.";
+expect_error (["A entrada 5 (Arcs) " not_double], "cell Arcs", 0, 0, 0, [], {}, 3, 0.5, 5);
+expect_error (["A entrada 1 (x) " not_double], "complex x", complex (1, 0), 0, 0, [], [], 3, 0.5, 5);
+expect_error (["A entrada 4 (Walls) " not_double], "sparse Walls", 0, 0, 0, sparse ([-10 2 10 2]), [], 3, 0.5, 5);
+expect_error (["A entrada 2 (y) " not_double], "int32 y", 0, int32 (0), 0, [], [], 3, 0.5, 5);
+expect_error (["A entrada 3 (theta) " not_double], "logical theta", 0, 0, true, [], [], 3, 0.5, 5);
+expect_error (["A entrada 6 (RangeLimit) " not_double], "char RangeLimit", 0, 0, 0, [], [], "3", 0.5, 5);
+expect_error (["A entrada 7 (Spacing) " not_double], "single Spacing", 0, 0, 0, [], [], 3, single (0.5), 5);
+expect_error (["A entrada 8 (Reach) " not_double], "struct Reach", 0, 0, 0, [], [], 3, 0.5, struct ("r", 5));
+expect_error ("A entrada 8 (Reach) deve ter ao menos um elemento.", "empty Reach", 0, 0, 0, [], [], 3, 0.5, []);
+expect_error ("A entrada 4 (Walls) deve ter ao menos 4 colunas.", "3 columns", 0, 0, 0, [1 2 3], [], 3, 0.5, 5);
+expect_error ("A entrada 5 (Arcs) deve ter ao menos 5 colunas.", "4 columns", 0, 0, 0, [], [1 2 3 4], 3, 0.5, 5);
+
+% A map over the capacity of 20.
+expect_error ("A entrada 4 (Walls) deve ter no maximo 20 linhas.", "25 walls", ...
+              0, 0, 0, repmat ([-10 2 10 2], 25, 1), [], 3, 0.5, 5);
+expect_error ("A entrada 5 (Arcs) deve ter no maximo 20 linhas.", "25 arcs", ...
+              0, 0, 0, [], repmat ([0 5 2 pi 2*pi], 25, 1), 3, 0.5, 5);
+measure_is (repmat ([-10 2 10 2], 20, 1), repmat ([0 9 1 pi 2*pi], 20, 1), 3, [2 0 1], "20 walls and 20 arcs");
+
+% Octave is still running and rangepair still answers.
+measure_is ([-10 2 10 2.5], [], 3, [2.25 0.024994793618920513 1], "after the refused calls");
+printf ("test_rangepair: all checks passed\n");
