@@ -406,8 +406,107 @@ void NUMBRA_SUBMATRIX_MULTIPLY_CONST(NUMBRA *pMat, int nlb, int nle, int ncb, in
 
 
 /* ---- LU, Gauss-Jordan, Cholesky, determinants -------------------------- */
+/* The factorisations first copy their square input into the result record
+** with NUMBRA_COPY ("pMatResult->MaxSize < (pMat->Nl*pMat->Nc)" in
+** NUMBRA_COPY when too small; it steps the result's cursors i, j) and then
+** work in place there; result and input may be one record.  Their loop
+** counters are local; the row and column interchanges are made with
+** NUMBRA_SWAP_ROW and NUMBRA_SWAP_COLUMN, which step the cursor k of the
+** record they swap in.  Scratch vectors (n + 1 entries, indexed from 1) are
+** held in standard containers, so a host that unwinds the call frees them.
+** Numerical failures are reported with condition "1" and the reason as the
+** operation text. */
+
+/* NUMBRA_LUDCMP: Crout LU decomposition with implicit (scaled) partial
+** pivoting of the row-permuted pMat.  pMatResult receives the unit lower
+** triangle's multipliers below the diagonal and U on and above it; the
+** permutation itself is not returned.  Returns +1.0 for an even and -1.0
+** for an odd number of row interchanges.  Pivot row: the largest scaled
+** candidate, a tie going to the larger row index; an exactly zero pivot is
+** replaced by 1e-20.  pMat: square ("pMat->Nl != pMat->Nc" in
+** "UMBRA_LUDCMP"); a row of zeros, or a column whose pivot candidates are
+** all NaN, is reported as "NUMBRA_LUDCMP: Singular matrix". */
+double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat);
+
+/* NUMBRA_GAUSSJORDAN: Gauss-Jordan elimination with full pivoting.
+** pMatInverse receives pA^-1 (pMatInverse may be pA: inverted in place).
+** The right-hand sides pB (n x m) are in use only when both pMatSolution
+** and pB are given (non-null); pMatSolution then receives pA^-1 pB and may
+** be pB.  Otherwise both are ignored and pB is not checked.  Checks in
+** order: "pA->Nl != pA->Nc", then, in use, "pA->Nl != pB->Nl", both in
+** NUMBRA_GAUSSJORDAN.  Pivot search rows outer, columns inner, a tie going
+** to the candidate met last.  Singular: "NUMBRA_GAUSSJORDAN: Singular matrix
+** (step 1)" when the search finds a column pivoted twice or accepts no
+** candidate (all NaN), "... (step 2)" when the chosen pivot is exactly 0.
+** Cursors: those of the copies and swaps in pMatInverse and pMatSolution. */
+void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA *pA, const NUMBRA *pB);
+
+/* NUMBRA_CHOLESKY: pMatResult = L, lower triangular with L L' = pA and a
+** zero upper triangle.  Only the diagonal and upper triangle of pA are
+** read.  A pivot of exactly 0 becomes 1e-50 (diagonal 1e-25); a pivot that
+** is then not positive is reported as "NUMBRA_CHOLESKY: Failed (Singular or
+** non-positive definite matrix" (no closing parenthesis), after the scratch
+** vector is released.  pA: square ("pA->Nl != pA->Nc" in NUMBRA_CHOLESKY). */
+void NUMBRA_CHOLESKY(NUMBRA *pMatResult, const NUMBRA *pA);
+
+/* NUMBRA_DETERMINANT2: a22 a11 - a12 a21 of a 2 x 2 pMat.  Checks in order:
+** "pMat->Nl != pMat->Nc", "pMat->Nl == 0", "pMat->Nl != 2", all in
+** NUMBRA_DETERMINANT.  No cursors. */
+double NUMBRA_DETERMINANT2(const NUMBRA *pMat);
+
+/* NUMBRA_DETERMINANT3: the determinant of a 3 x 3 pMat, expanded along the
+** first column, its six products summed from left to right.  Checks as
+** NUMBRA_DETERMINANT2 with "pMat->Nl != 3" last.  No cursors. */
+double NUMBRA_DETERMINANT3(const NUMBRA *pMat);
+
+/* NUMBRA_DETERMINANT: the determinant of a square pMat: a11 for order 1,
+** the closed forms for orders 2 and 3 (pMatScratch untouched), above that
+** NUMBRA_LUDCMP(pMatScratch, pMat) times the diagonal of the factors, taken
+** on pMatScratch's cursor j.  Checks in order: "pMat->Nl != pMat->Nc",
+** "pMat->Nl == 0", in NUMBRA_DETERMINANT.  pMatScratch: MaxSize >= n n for
+** orders above 3, left holding the LU factors; it may be pMat itself, which
+** is then overwritten. */
+double NUMBRA_DETERMINANT(const NUMBRA *pMat, NUMBRA *pMatScratch);
 
 /* ---- Inverses ---------------------------------------------------------- */
+/* The input pMat is only read by the _COPY and _ADD operations; the result
+** is given the shape n x n (NUMBRA_SETSIZE for orders 1 to 3, the copy in
+** NUMBRA_GAUSSJORDAN above, each reporting a too small result).  Singular
+** matrices of order 2 or more are reported by NUMBRA_GAUSSJORDAN.  No
+** cursors of their own, no storage of their own on the heap. */
+
+/* NUMBRA_INVERSE_COPY: pMatResult = pMat^-1.  Order 1: 1 / a11, refused as
+** "NUMBRA_INVERSE_COPY: Singular matrix" when |a11| < 1e-16; orders 2 and 3:
+** NUMBRA_INVERSE2_COPY, NUMBRA_INVERSE3_COPY; above: NUMBRA_GAUSSJORDAN.
+** pMat: checked "pMat->Nl != pMat->Nc", then "pMat->Nl == 0", in
+** NUMBRA_INVERSE_COPY.  pMatResult may be pMat for orders 1 and above 3
+** only. */
+void NUMBRA_INVERSE_COPY(NUMBRA *pMatResult, const NUMBRA *pMat);
+
+/* NUMBRA_INVERSE2_COPY: pMatResult = pMat^-1 of a 2 x 2 pMat: the closed
+** form, each element divided by the determinant, when |det| >= 1e-12, else
+** NUMBRA_GAUSSJORDAN.  Checks in order: "pMat->Nl != pMat->Nc",
+** "pMat->Nl == 0", "pMat->Nl != 2", in NUMBRA_INVERSE2_COPY.  pMatResult:
+** a record other than pMat. */
+void NUMBRA_INVERSE2_COPY(NUMBRA *pMatResult, const NUMBRA *pMat);
+
+/* NUMBRA_INVERSE2_ADD: pMatResult = pMatResult + pMat^-1 of a 2 x 2 pMat,
+** the inverse formed as in NUMBRA_INVERSE2_COPY.  pMatResult's shape is set
+** to 2 x 2 without clearing its elements.  Checks as NUMBRA_INVERSE2_COPY,
+** in NUMBRA_INVERSE2_ADD.  pMatResult: a record other than pMat. */
+void NUMBRA_INVERSE2_ADD(NUMBRA *pMatResult, const NUMBRA *pMat);
+
+/* NUMBRA_INVERSE3_COPY: pMatResult = pMat^-1 of a 3 x 3 pMat: the adjugate,
+** each entry divided by the determinant, when |det| >= 1e-12, else
+** NUMBRA_GAUSSJORDAN.  Checks in order: "pMat->Nl != pMat->Nc",
+** "pMat->Nl == 0", "pMat->Nl != 3", in NUMBRA_INVERSE3_COPY.  pMatResult:
+** a record other than pMat. */
+void NUMBRA_INVERSE3_COPY(NUMBRA *pMatResult, const NUMBRA *pMat);
+
+/* NUMBRA_INVERSE: pMat = pMat^-1 in place by NUMBRA_GAUSSJORDAN for every
+** order (no closed forms, no thresholds).  pMat: checked "pMat->Nl !=
+** pMat->Nc", then "pMat->Nl == 0", both in NUMBRA_INVERSE_COPY. */
+void NUMBRA_INVERSE(NUMBRA *pMat);
 
 /* ---- Singular value decomposition -------------------------------------- */
 

@@ -1,0 +1,55 @@
+/*
+** determinant.cpp -- determinants of square matrices: the closed forms of
+** orders 2 and 3 (also used by the closed-form inverses) and the general
+** determinant, which goes through the LU factors above order 3.
+**
+** The closed forms are written product by product in a fixed order and
+** summed from left to right; that order fixes the last bit, and the inverses
+** compare the result against their threshold, so it must not be rearranged.
+*/
+#include "numbra.h"
+
+namespace {
+
+/* The checks every determinant makes first, in this order. */
+void CheckSquareNotEmpty(const NUMBRA *pMat) {
+  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT");
+  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", "NUMBRA_DETERMINANT");
+}
+
+} // namespace
+
+double NUMBRA_DETERMINANT2(const NUMBRA *pMat) {
+  CheckSquareNotEmpty(pMat);
+  if (pMat->Nl != 2) NUMBRA_FAIL("pMat->Nl != 2", "NUMBRA_DETERMINANT");
+  const double a11 = NUMBRA_ELEMENT(pMat, 1, 1), a12 = NUMBRA_ELEMENT(pMat, 1, 2);
+  const double a21 = NUMBRA_ELEMENT(pMat, 2, 1), a22 = NUMBRA_ELEMENT(pMat, 2, 2);
+  return a22 * a11 - a12 * a21;
+}
+
+double NUMBRA_DETERMINANT3(const NUMBRA *pMat) {
+  CheckSquareNotEmpty(pMat);
+  if (pMat->Nl != 3) NUMBRA_FAIL("pMat->Nl != 3", "NUMBRA_DETERMINANT");
+  const double a11 = NUMBRA_ELEMENT(pMat, 1, 1), a12 = NUMBRA_ELEMENT(pMat, 1, 2),
+               a13 = NUMBRA_ELEMENT(pMat, 1, 3);
+  const double a21 = NUMBRA_ELEMENT(pMat, 2, 1), a22 = NUMBRA_ELEMENT(pMat, 2, 2),
+               a23 = NUMBRA_ELEMENT(pMat, 2, 3);
+  const double a31 = NUMBRA_ELEMENT(pMat, 3, 1), a32 = NUMBRA_ELEMENT(pMat, 3, 2),
+               a33 = NUMBRA_ELEMENT(pMat, 3, 3);
+  /* Expansion along the first column; each triple product is formed left to
+  ** right and the six are summed left to right. */
+  return a11 * a22 * a33 - a11 * a23 * a32 - a21 * a12 * a33 + a21 * a13 * a32 + a31 * a12 * a23 -
+         a31 * a13 * a22;
+}
+
+double NUMBRA_DETERMINANT(const NUMBRA *pMat, NUMBRA *pMatScratch) {
+  CheckSquareNotEmpty(pMat);
+  if (pMat->Nl == 1) return NUMBRA_ELEMENT(pMat, 1, 1);
+  if (pMat->Nl == 2) return NUMBRA_DETERMINANT2(pMat);
+  if (pMat->Nl == 3) return NUMBRA_DETERMINANT3(pMat);
+  /* The parity first, then the pivots of U from the top down. */
+  double d = NUMBRA_LUDCMP(pMatScratch, pMat);
+  for (pMatScratch->j = 1; pMatScratch->j <= pMatScratch->Nl; pMatScratch->j++)
+    d = d * NUMBRA_ELEMENT(pMatScratch, pMatScratch->j, pMatScratch->j);
+  return d;
+}

@@ -1,0 +1,133 @@
+/*
+** inverse.cpp -- inverses of square matrices: a reciprocal for order 1,
+** closed forms for orders 2 and 3, Gauss-Jordan elimination above, and the
+** in-place inverse that always eliminates.
+**
+** The closed forms divide each entry by the determinant (one division per
+** element, never a multiplication by 1 / det) and are used only when
+** |det| >= 1e-12; below that the elimination with full pivoting takes over,
+** so a nearly singular matrix changes path but is never refused.  Inputs of
+** the _COPY and _ADD operations are only read.
+*/
+#include "numbra.h"
+
+#include <cmath>
+
+namespace {
+
+/* Below this magnitude a 1 x 1 matrix is refused as singular. */
+const double kSingularScalar = 1e-16;
+
+/* Below this |determinant| the closed forms give way to elimination. */
+const double kClosedFormDeterminant = 1e-12;
+
+/* The three checks of the closed-form inverses, in order: square, not
+** empty, of the order that wrongOrder (its condition text) names. */
+void CheckClosedFormOrder(const NUMBRA *pMat, int order, const char *wrongOrder, const char *operation) {
+  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", operation);
+  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", operation);
+  if (pMat->Nl != order) NUMBRA_FAIL(wrongOrder, operation);
+}
+
+/* The checks of the general inverses, both reported as NUMBRA_INVERSE_COPY. */
+void CheckSquareNotEmpty(const NUMBRA *pMat) {
+  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", "NUMBRA_INVERSE_COPY");
+  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", "NUMBRA_INVERSE_COPY");
+}
+
+/* The closed-form inverse of a 2 x 2 pMat with determinant det, in the
+** order (1,1), (1,2), (2,1), (2,2); each value a negation (exact) and one
+** division. */
+void ClosedFormInverse2(const NUMBRA *pMat, double det, double value[4]) {
+  value[0] = NUMBRA_ELEMENT(pMat, 2, 2) / det;
+  value[1] = -NUMBRA_ELEMENT(pMat, 1, 2) / det;
+  value[2] = -NUMBRA_ELEMENT(pMat, 2, 1) / det;
+  value[3] = NUMBRA_ELEMENT(pMat, 1, 1) / det;
+}
+
+} // namespace
+
+void NUMBRA_INVERSE_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
+  CheckSquareNotEmpty(pMat);
+  const int n = pMat->Nc;
+  if (n == 1) {
+    const double a11 = NUMBRA_ELEMENT(pMat, 1, 1);
+    if (std::fabs(a11) < kSingularScalar) NUMBRA_FAIL("1", "NUMBRA_INVERSE_COPY: Singular matrix");
+    NUMBRA_SETSIZE(pMatResult, 1, 1);
+    NUMBRA_ELEMENT(pMatResult, 1, 1) = 1.0 / a11;
+  } else if (n == 2) {
+    NUMBRA_INVERSE2_COPY(pMatResult, pMat);
+  } else if (n == 3) {
+    NUMBRA_INVERSE3_COPY(pMatResult, pMat);
+  } else {
+    NUMBRA_GAUSSJORDAN(pMatResult, nullptr, pMat, nullptr);
+  }
+}
+
+void NUMBRA_INVERSE2_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
+  CheckClosedFormOrder(pMat, 2, "pMat->Nl != 2", "NUMBRA_INVERSE2_COPY");
+  NUMBRA_SETSIZE(pMatResult, pMat->Nl, pMat->Nc);
+  const double det = NUMBRA_DETERMINANT2(pMat);
+  if (std::fabs(det) < kClosedFormDeterminant) {
+    NUMBRA_GAUSSJORDAN(pMatResult, nullptr, pMat, nullptr);
+    return;
+  }
+  double value[4];
+  ClosedFormInverse2(pMat, det, value);
+  NUMBRA_ELEMENT(pMatResult, 1, 1) = value[0];
+  NUMBRA_ELEMENT(pMatResult, 1, 2) = value[1];
+  NUMBRA_ELEMENT(pMatResult, 2, 1) = value[2];
+  NUMBRA_ELEMENT(pMatResult, 2, 2) = value[3];
+}
+
+void NUMBRA_INVERSE2_ADD(NUMBRA *pMatResult, const NUMBRA *pMat) {
+  CheckClosedFormOrder(pMat, 2, "pMat->Nl != 2", "NUMBRA_INVERSE2_ADD");
+  NUMBRA_SETSIZE(pMatResult, pMat->Nl, pMat->Nc); /* the recorded size only */
+  const double det = NUMBRA_DETERMINANT2(pMat);
+  if (std::fabs(det) < kClosedFormDeterminant) {
+    /* A 2 x 2 temporary on the stack receives the eliminated inverse. */
+    double inverse[4];
+    NUMBRA temporary = {2, 2, 4, inverse, 0, 0, 0};
+    NUMBRA_GAUSSJORDAN(&temporary, nullptr, pMat, nullptr);
+    NUMBRA_ADD(pMatResult, &temporary);
+    return;
+  }
+  double value[4];
+  ClosedFormInverse2(pMat, det, value);
+  NUMBRA_ELEMENT(pMatResult, 1, 1) = NUMBRA_ELEMENT(pMatResult, 1, 1) + value[0];
+  NUMBRA_ELEMENT(pMatResult, 1, 2) = NUMBRA_ELEMENT(pMatResult, 1, 2) + value[1];
+  NUMBRA_ELEMENT(pMatResult, 2, 1) = NUMBRA_ELEMENT(pMatResult, 2, 1) + value[2];
+  NUMBRA_ELEMENT(pMatResult, 2, 2) = NUMBRA_ELEMENT(pMatResult, 2, 2) + value[3];
+}
+
+void NUMBRA_INVERSE3_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
+  CheckClosedFormOrder(pMat, 3, "pMat->Nl != 3", "NUMBRA_INVERSE3_COPY");
+  NUMBRA_SETSIZE(pMatResult, 3, 3);
+  const double det = NUMBRA_DETERMINANT3(pMat);
+  if (std::fabs(det) < kClosedFormDeterminant) {
+    NUMBRA_GAUSSJORDAN(pMatResult, nullptr, pMat, nullptr);
+    return;
+  }
+  const double a11 = NUMBRA_ELEMENT(pMat, 1, 1), a12 = NUMBRA_ELEMENT(pMat, 1, 2),
+               a13 = NUMBRA_ELEMENT(pMat, 1, 3);
+  const double a21 = NUMBRA_ELEMENT(pMat, 2, 1), a22 = NUMBRA_ELEMENT(pMat, 2, 2),
+               a23 = NUMBRA_ELEMENT(pMat, 2, 3);
+  const double a31 = NUMBRA_ELEMENT(pMat, 3, 1), a32 = NUMBRA_ELEMENT(pMat, 3, 2),
+               a33 = NUMBRA_ELEMENT(pMat, 3, 3);
+  /* The adjugate row by row of the result: each difference first, negated
+  ** where the cofactor's sign is minus, then divided by det. */
+  NUMBRA_ELEMENT(pMatResult, 1, 1) = (a22 * a33 - a23 * a32) / det;
+  NUMBRA_ELEMENT(pMatResult, 1, 2) = -(a12 * a33 - a13 * a32) / det;
+  NUMBRA_ELEMENT(pMatResult, 1, 3) = (a12 * a23 - a13 * a22) / det;
+  NUMBRA_ELEMENT(pMatResult, 2, 1) = -(a21 * a33 - a23 * a31) / det;
+  NUMBRA_ELEMENT(pMatResult, 2, 2) = (a11 * a33 - a13 * a31) / det;
+  NUMBRA_ELEMENT(pMatResult, 2, 3) = -(a11 * a23 - a13 * a21) / det;
+  NUMBRA_ELEMENT(pMatResult, 3, 1) = (a21 * a32 - a22 * a31) / det;
+  NUMBRA_ELEMENT(pMatResult, 3, 2) = -(a11 * a32 - a12 * a31) / det;
+  NUMBRA_ELEMENT(pMatResult, 3, 3) = (a11 * a22 - a12 * a21) / det;
+}
+
+void NUMBRA_INVERSE(NUMBRA *pMat) {
+  CheckSquareNotEmpty(pMat);
+  NUMBRA_GAUSSJORDAN(pMat, nullptr, pMat, nullptr);
+}
