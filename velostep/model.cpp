@@ -1,0 +1,202 @@
+/*
+** model.cpp -- the vehicle's model step, built on the matrix library.
+**
+** Per call the step owns eight work records, allocated at its start in a
+** fixed order and freed at its end.  M, its inverse and the drive gain G
+** depend on the parameters only and are formed once; the coupling V(X), the
+** kinematics J(X) and the state matrix A(X) are rebuilt from the state at
+** the start of every sub-step.  pMatWork has the largest capacity any of its
+** shapes needs (7 x 7) and is only reshaped, so a sub-step allocates
+** nothing.
+**
+** Every expression below is written in the order of operations of the
+** model's definition, since that order fixes the last bit of the result;
+** none may be regrouped or simplified.
+*/
+#include "model.h"
+
+#include "numbra.h"
+
+#include <cmath>
+
+namespace {
+
+/* Euler sub-steps per sample period. */
+const int SUBSTEP_COUNT = 10;
+
+/* The state components and the parameters in state and parameter order. */
+double VEHICLE_STATE::*const STATE_FIELDS[VEHICLE_STATE_COUNT] = {
+    &VEHICLE_STATE::X1, &VEHICLE_STATE::X2, &VEHICLE_STATE::X3, &VEHICLE_STATE::X4,
+    &VEHICLE_STATE::X5, &VEHICLE_STATE::X6, &VEHICLE_STATE::X7};
+double VEHICLE_PARAMS::*const PARAMS_FIELDS[VEHICLE_PARAMS_COUNT] = {
+    &VEHICLE_PARAMS::P1,  &VEHICLE_PARAMS::P2,  &VEHICLE_PARAMS::P3,  &VEHICLE_PARAMS::P4,
+    &VEHICLE_PARAMS::P5,  &VEHICLE_PARAMS::P6,  &VEHICLE_PARAMS::P7,  &VEHICLE_PARAMS::P8,
+    &VEHICLE_PARAMS::P9,  &VEHICLE_PARAMS::P10, &VEHICLE_PARAMS::P11, &VEHICLE_PARAMS::P12,
+    &VEHICLE_PARAMS::P13, &VEHICLE_PARAMS::P14};
+
+/* The work records of one step, all owned by it. */
+typedef struct {
+  NUMBRA *pMatMass;       /* 2 x 2: M, from the parameters only */
+  NUMBRA *pMatMassInv;    /* 2 x 2: M^-1 */
+  NUMBRA *pMatDriveGain;  /* 2 x 2: G = diag(P1, P2) */
+  NUMBRA *pMatCoupling;   /* 2 x 2: V(X), rebuilt every sub-step */
+  NUMBRA *pMatKinematics; /* 3 x 2: J(X), rebuilt every sub-step */
+  NUMBRA *pMatState;      /* 7 x 1: X1 to X7 */
+  NUMBRA *pMatSystem;     /* 7 x 7: A(X), rebuilt every sub-step */
+  NUMBRA *pMatWork;       /* capacity 49: scratch, used as 2 x 2 and as 7 x 1 */
+} VEHICLE_WORK;
+
+/* Allocates the eight work records, in the order of the fields. */
+void ALLOC_WORK(VEHICLE_WORK *pWork) {
+  pWork->pMatMass = NUMBRA_ALLOC(2, 2);
+  pWork->pMatMassInv = NUMBRA_ALLOC(2, 2);
+  pWork->pMatDriveGain = NUMBRA_ALLOC(2, 2);
+  pWork->pMatCoupling = NUMBRA_ALLOC(2, 2);
+  pWork->pMatKinematics = NUMBRA_ALLOC(3, 2);
+  pWork->pMatState = NUMBRA_ALLOC(7, 1);
+  pWork->pMatSystem = NUMBRA_ALLOC(7, 7);
+  pWork->pMatWork = NUMBRA_ALLOC(7, 7);
+}
+
+/* Frees the eight work records of ALLOC_WORK. */
+void FREE_WORK(VEHICLE_WORK *pWork) {
+  NUMBRA_FREE(pWork->pMatMass);
+  NUMBRA_FREE(pWork->pMatMassInv);
+  NUMBRA_FREE(pWork->pMatDriveGain);
+  NUMBRA_FREE(pWork->pMatCoupling);
+  NUMBRA_FREE(pWork->pMatKinematics);
+  NUMBRA_FREE(pWork->pMatState);
+  NUMBRA_FREE(pWork->pMatSystem);
+  NUMBRA_FREE(pWork->pMatWork);
+}
+
+/*
+** FILL_MASS fills the 2 x 2 pMatMass with M:
+**   mt = P13 + 2 P14,  It = P13 P4 P4 + P14 P3 P3 / 2 + P11 + 2 P12,
+**   q = mt P3 P3 / 4,  M = [a (q + It) + P10, b (q - It);
+**                           a (q - It),       b (q + It) + P10]
+** with a = P1 / (P3 P3) and b = P2 / (P3 P3).
+*/
+void FILL_MASS(NUMBRA *pMatMass, const VEHICLE_PARAMS *p) {
+  const double mt = p->P13 + 2.0 * p->P14;
+  /* The four terms of It are added from left to right. */
+  const double It = p->P13 * p->P4 * p->P4 + p->P14 * p->P3 * p->P3 / 2.0 + p->P11 + 2.0 * p->P12;
+  const double q = ((mt * p->P3) * p->P3) / 4.0;
+  NUMBRA_ELEMENT(pMatMass, 1, 1) = (p->P1 / (p->P3 * p->P3)) * (q + It) + p->P10;
+  NUMBRA_ELEMENT(pMatMass, 1, 2) = (p->P2 / (p->P3 * p->P3)) * (q - It);
+  NUMBRA_ELEMENT(pMatMass, 2, 1) = (p->P1 / (p->P3 * p->P3)) * (q - It);
+  NUMBRA_ELEMENT(pMatMass, 2, 2) = (p->P2 / (p->P3 * p->P3)) * (q + It) + p->P10;
+}
+
+/* FILL_DRIVE_GAIN fills the 2 x 2 pMatDriveGain with G = diag(P1, P2). */
+void FILL_DRIVE_GAIN(NUMBRA *pMatDriveGain, const VEHICLE_PARAMS *p) {
+  NUMBRA_ELEMENT(pMatDriveGain, 1, 1) = p->P1;
+  NUMBRA_ELEMENT(pMatDriveGain, 1, 2) = 0.0;
+  NUMBRA_ELEMENT(pMatDriveGain, 2, 1) = 0.0;
+  NUMBRA_ELEMENT(pMatDriveGain, 2, 2) = p->P2;
+}
+
+/*
+** FILL_COUPLING fills the 2 x 2 pMatCoupling with V(X) from the wheel
+** speeds X4, X5 of the state at the start of the sub-step:
+** V = [0, P2 P13 P4 d / (P3 P3); -P1 P13 P4 d / (P3 P3), 0], d = X4 - X5,
+** each product and division taken from left to right.
+*/
+void FILL_COUPLING(NUMBRA *pMatCoupling, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
+  const double d = s->X4 - s->X5;
+  NUMBRA_ELEMENT(pMatCoupling, 1, 1) = 0.0;
+  NUMBRA_ELEMENT(pMatCoupling, 1, 2) = (((p->P2 * p->P13) * p->P4) / p->P3) * d / p->P3;
+  NUMBRA_ELEMENT(pMatCoupling, 2, 1) = ((((-p->P1) * p->P13) * p->P4) / p->P3) * d / p->P3;
+  NUMBRA_ELEMENT(pMatCoupling, 2, 2) = 0.0;
+}
+
+/*
+** FILL_KINEMATICS fills the 3 x 2 pMatKinematics with J(X): rows
+** 0.5 cos(X3) twice, 0.5 sin(X3) twice, and 1 / P3, -1 / P3.
+*/
+void FILL_KINEMATICS(NUMBRA *pMatKinematics, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
+  NUMBRA_ELEMENT(pMatKinematics, 1, 1) = 0.5 * std::cos(s->X3);
+  NUMBRA_ELEMENT(pMatKinematics, 1, 2) = 0.5 * std::cos(s->X3);
+  NUMBRA_ELEMENT(pMatKinematics, 2, 1) = 0.5 * std::sin(s->X3);
+  NUMBRA_ELEMENT(pMatKinematics, 2, 2) = 0.5 * std::sin(s->X3);
+  NUMBRA_ELEMENT(pMatKinematics, 3, 1) = 1.0 / p->P3;
+  NUMBRA_ELEMENT(pMatKinematics, 3, 2) = -1.0 / p->P3;
+}
+
+/*
+** BUILD_SYSTEM rebuilds the 7 x 7 pMatSystem as A(X) from J(X), V(X), M^-1
+** and G in the work records:
+**   rows 1-3, columns 4-5: J(X)
+**   rows 4-5, columns 4-5: -M^-1 V(X)
+**   rows 4-5, columns 6-7: M^-1 G
+**   (6,4), (7,5): -P5 P6 / P8 / P7 / P1, / P2;  (6,6), (7,7): -P9 / P8
+** and zeros elsewhere.  Leaves pMatWork 2 x 2 holding M^-1 G.
+*/
+void BUILD_SYSTEM(VEHICLE_WORK *w, const VEHICLE_PARAMS *p) {
+  NUMBRA_ZEROS(w->pMatSystem);
+  NUMBRA_SUBMATRIX_COPY(w->pMatSystem, 1, 4, w->pMatKinematics);
+
+  NUMBRA_SETSIZE(w->pMatWork, 2, 2);
+  NUMBRA_MULTIPLY_COPY(w->pMatWork, w->pMatMassInv, w->pMatCoupling);
+  NUMBRA_MULTIPLY_CONST(w->pMatWork, -1.0);
+  NUMBRA_SUBMATRIX_COPY(w->pMatSystem, 4, 4, w->pMatWork);
+
+  NUMBRA_SETSIZE(w->pMatWork, 2, 2);
+  NUMBRA_MULTIPLY_COPY(w->pMatWork, w->pMatMassInv, w->pMatDriveGain);
+  NUMBRA_SUBMATRIX_COPY(w->pMatSystem, 4, 6, w->pMatWork);
+
+  NUMBRA_ELEMENT(w->pMatSystem, 6, 4) = ((((-p->P5) * p->P6) / p->P8) / p->P7) / p->P1;
+  NUMBRA_ELEMENT(w->pMatSystem, 7, 5) = ((((-p->P5) * p->P6) / p->P8) / p->P7) / p->P2;
+  NUMBRA_ELEMENT(w->pMatSystem, 6, 6) = (-p->P9) / p->P8;
+  NUMBRA_ELEMENT(w->pMatSystem, 7, 7) = (-p->P9) / p->P8;
+}
+
+/*
+** EULER_SUBSTEP advances *pState by one explicit Euler sub-step of length
+** h: X = X + h (A(X) X + B u), the right-hand side evaluated at the state
+** the sub-step starts from.  M^-1 and G must be in the work records.
+*/
+void EULER_SUBSTEP(VEHICLE_WORK *w, VEHICLE_STATE *pState, const VEHICLE_PARAMS *p, double u1,
+                   double u2, double h) {
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
+    NUMBRA_ELEMENT(w->pMatState, k, 1) = *VEHICLE_STATE_COMPONENT(pState, k);
+  FILL_COUPLING(w->pMatCoupling, pState, p);
+  FILL_KINEMATICS(w->pMatKinematics, pState, p);
+  BUILD_SYSTEM(w, p);
+
+  NUMBRA_SETSIZE(w->pMatWork, 7, 1);
+  NUMBRA_MULTIPLY_COPY(w->pMatWork, w->pMatSystem, w->pMatState);
+  /* The input gain is (P5 / P8) / P7, in that order. */
+  const double g = (p->P5 / p->P8) / p->P7;
+  NUMBRA_ELEMENT(w->pMatWork, 6, 1) = NUMBRA_ELEMENT(w->pMatWork, 6, 1) + g * u1;
+  NUMBRA_ELEMENT(w->pMatWork, 7, 1) = NUMBRA_ELEMENT(w->pMatWork, 7, 1) + g * u2;
+  NUMBRA_MULTIPLY_CONST(w->pMatWork, h);
+  NUMBRA_ADD(w->pMatState, w->pMatWork);
+
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
+    *VEHICLE_STATE_COMPONENT(pState, k) = NUMBRA_ELEMENT(w->pMatState, k, 1);
+}
+
+} // namespace
+
+double *VEHICLE_STATE_COMPONENT(VEHICLE_STATE *pState, int k) { return &(pState->*STATE_FIELDS[k - 1]); }
+
+double *VEHICLE_PARAMS_COMPONENT(VEHICLE_PARAMS *pParams, int k) {
+  return &(pParams->*PARAMS_FIELDS[k - 1]);
+}
+
+void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
+                  double T) {
+  VEHICLE_WORK work;
+  ALLOC_WORK(&work);
+
+  FILL_MASS(work.pMatMass, pParams);
+  NUMBRA_INVERSE_COPY(work.pMatMassInv, work.pMatMass);
+  FILL_DRIVE_GAIN(work.pMatDriveGain, pParams);
+  /* The sub-step length is T divided by the integer 10, not T times 0.1. */
+  const double h = T / SUBSTEP_COUNT;
+
+  for (int step = 0; step < SUBSTEP_COUNT; ++step) EULER_SUBSTEP(&work, pState, pParams, u1, u2, h);
+
+  FREE_WORK(&work);
+}

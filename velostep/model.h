@@ -1,0 +1,85 @@
+/*
+** model.h -- the dynamic model of the two-wheeled vehicle and its step.
+**
+** A VEHICLE_STATE holds the seven state components X1 to X7 and a
+** VEHICLE_PARAMS the fourteen parameters P1 to P14, numbered from 1 as in
+** the MATLAB vectors that carry them.  The state's fields are declared in
+** the order X1, X2, X3, X6, X7, X4, X5, so its memory layout is not the
+** state order: every reader and writer addresses a component by its state
+** number, by name or through VEHICLE_STATE_COMPONENT, never by its place in
+** the record.  Element k of the MATLAB state vector thus always travels to
+** and from Xk.
+**
+** Both records are plain values owned by their caller; the step keeps
+** nothing between calls.
+*/
+#ifndef VELOSTEP_MODEL_H
+#define VELOSTEP_MODEL_H
+
+/* Number of state components and of parameters. */
+const int VEHICLE_STATE_COUNT = 7;
+const int VEHICLE_PARAMS_COUNT = 14;
+
+/* The vehicle's state.  Units follow the parameters; angles in radians. */
+typedef struct {
+  double X1; /* position of the vehicle, first planar coordinate */
+  double X2; /* position of the vehicle, second planar coordinate */
+  double X3; /* heading angle, radians */
+  double X6; /* drive state of the first wheel, driven by u1 */
+  double X7; /* drive state of the second wheel, driven by u2 */
+  double X4; /* speed of the first wheel */
+  double X5; /* speed of the second wheel */
+} VEHICLE_STATE;
+
+/* The model's parameters, in this order.  Where each enters the model: */
+typedef struct {
+  double P1;  /* column 1 of M, G(1,1), V(2,1), divisor of A(6,4) */
+  double P2;  /* column 2 of M, G(2,2), V(1,2), divisor of A(7,5) */
+  double P3;  /* distance between the wheels: M, V, third row of J */
+  double P4;  /* It (as P13 P4 P4) and V */
+  double P5;  /* A(6,4), A(7,5) and the input gain g */
+  double P6;  /* A(6,4), A(7,5) */
+  double P7;  /* divisor of A(6,4), A(7,5) and g */
+  double P8;  /* divisor of A(6,4), A(7,5), A(6,6), A(7,7) and g */
+  double P9;  /* A(6,6), A(7,7) */
+  double P10; /* added to both diagonal elements of M */
+  double P11; /* It */
+  double P12; /* It (as 2 P12) */
+  double P13; /* mt, It (as P13 P4 P4) and V */
+  double P14; /* mt (as 2 P14) and It (as P14 P3 P3 / 2) */
+} VEHICLE_PARAMS;
+
+/*
+** VEHICLE_STATE_COMPONENT: the field of pState that holds Xk.
+**   pState  a state record.
+**   k       state number, 1 <= k <= VEHICLE_STATE_COUNT (not checked).
+*/
+double *VEHICLE_STATE_COMPONENT(VEHICLE_STATE *pState, int k);
+
+/*
+** VEHICLE_PARAMS_COMPONENT: the field of pParams that holds Pk.
+**   pParams  a parameter record.
+**   k        parameter number, 1 <= k <= VEHICLE_PARAMS_COUNT (not checked).
+*/
+double *VEHICLE_PARAMS_COMPONENT(VEHICLE_PARAMS *pParams, int k);
+
+/*
+** VEHICLE_STEP advances the state by one sample period T with the drive
+** inputs u1 and u2 held constant: ten explicit Euler sub-steps of T / 10 of
+** dX/dt = A(X) X + B u, where B u is g u1 in row 6 and g u2 in row 7, with
+** g = (P5 / P8) / P7, and A(X) is rebuilt from the state at the start of
+** every sub-step.  The 2 x 2 mass matrix M and its inverse are formed once
+** per call.
+**   pState   in: the state at the start of the period; out: the new state.
+**   pParams  only read.  Values are not checked: a zero P1, P2, P3, P7 or P8
+**            divides by zero, and the inf or NaN flows into the state.
+**   u1, u2   drive inputs.
+**   T        sample period; T = 0 leaves the state unchanged.
+** Failures end the MEX call through the library's report: no heap for a
+** work record (in NUMBRA_ALLOC), or an exactly singular M (reported by the
+** inversion).  The work records allocated by then are not released.
+*/
+void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
+                  double T);
+
+#endif /* VELOSTEP_MODEL_H */
