@@ -1,0 +1,528 @@
+// MATLAB Level 4 MAT-files: the byte layout written, reading back bit for
+// bit, the prefix search, the name limits, the messages of failed opens and
+// writes, exclusive opening, and damaged files refused without harm.
+#include "numbra.h"
+#include "standalone_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+typedef std::vector<unsigned char> Bytes;
+
+void append_word(Bytes &out, int32_t word) {
+  uint32_t bits = static_cast<uint32_t>(word);
+  for (int b = 0; b < 4; ++b) out.push_back(static_cast<unsigned char>(bits >> (8 * b))); // little-endian
+}
+
+/* A variable as it lies in a file, every field given, so damaged ones can be made. */
+Bytes raw_variable(int32_t type, int32_t mrows, int32_t ncols, int32_t namlen, const std::string &name,
+                   const std::vector<double> &data) {
+  Bytes out;
+  for (int32_t word : {type, mrows, ncols, int32_t(0), namlen}) append_word(out, word);
+  out.insert(out.end(), name.begin(), name.end());
+  const unsigned char *bytes = reinterpret_cast<const unsigned char *>(data.data());
+  out.insert(out.end(), bytes, bytes + data.size() * sizeof(double));
+  return out;
+}
+
+/* A well-formed real variable: type 0, the name with its NUL. */
+Bytes variable(const std::string &name, int32_t mrows, int32_t ncols, const std::vector<double> &data) {
+  return raw_variable(0, mrows, ncols, int32_t(name.size() + 1), name + '\0', data);
+}
+
+Bytes operator+(Bytes a, const Bytes &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+NUMBRA *matrix(int nl, int nc, const std::vector<double> &column_major) {
+  NUMBRA *m = NUMBRA_ALLOC(nl, nc);
+  for (size_t e = 0; e < column_major.size(); ++e) m->Data[e] = column_major[e];
+  return m;
+}
+
+/* The matrix has shape nl x nc and exactly these bits, element by element. */
+::testing::AssertionResult holds(const NUMBRA *m, int nl, int nc, const std::vector<double> &column_major) {
+  if (m == nullptr) return ::testing::AssertionFailure() << "no matrix";
+  if (m->Nl != nl || m->Nc != nc)
+    return ::testing::AssertionFailure() << "shape " << m->Nl << " x " << m->Nc << ", expected " << nl << " x " << nc;
+  if (std::memcmp(m->Data, column_major.data(), column_major.size() * sizeof(double)) != 0)
+    return ::testing::AssertionFailure() << "elements differ in their bits";
+  return ::testing::AssertionSuccess();
+}
+
+std::string system_text(int code) { return std::strerror(code); }
+
+const std::string SEARCH_ERROR = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): ";
+const std::string NOT_FOUND_REPORT = "\n*** Warning ( pMatrix==NULL ) in function NUMBRA_READ_MATLABDATAFILE_SEARCH ";
+
+/* Values whose bits must survive: signed zero, infinities, a NaN with a
+** payload, the smallest subnormal, the largest finite number. */
+const std::vector<double> SPECIAL = {
+    -0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    [] { uint64_t bits = 0x7FF00000000007A2ull; double d; std::memcpy(&d, &bits, 8); return d; }(),
+    std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()};
+
+/* Each test works in a fresh temporary directory of its own. */
+class MatFile : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "numbra_matfile_XXXXXX").string();
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string path(const char *name) const { return (dir / name).string(); }
+
+  void write_bytes(const std::string &file, const Bytes &bytes) const {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  Bytes read_bytes(const std::string &file) const {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  /* Opens for reading, outside any test of the open itself. */
+  FILEIO_HANDLE open_read(const std::string &file) {
+    FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+    MexCallResult r = mex_run([&] { h = NUMBRA_OPEN_READ_MATLABDATAFILE(file.c_str()); });
+    EXPECT_FALSE(r.failed) << r.printed;
+    return h;
+  }
+
+  /* Writes the matrices under their names into a new file and closes it. */
+  void write_file(const std::string &file, const std::vector<std::pair<const char *, NUMBRA *>> &vars) {
+    MexCallResult r = mex_run([&] {
+      FILEIO_HANDLE h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(file.c_str());
+      for (const auto &v : vars) NUMBRA_WRITE_MATLABDATAFILE(h, v.second, v.first);
+      EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
+    });
+    ASSERT_FALSE(r.failed) << r.printed;
+  }
+
+  /* A handle is still open exactly when the exclusive open of its file fails. */
+  bool still_open(const std::string &file) {
+    FILEIO_HANDLE h = FILEIO_OPEN_READ(file.c_str());
+    if (h == FILEIO_INVALID_HANDLE) return true;
+    FILEIO_CLOSE(h);
+    return false;
+  }
+
+  std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(MatFile, TwoByThreeUnderTheNameXIsSeventyBytes) {
+  const std::vector<double> x = {1.5, -2.25, 3.0, 4.0, 0.125, -6.0}; // column-major
+  NUMBRA *m = matrix(2, 3, x);
+  write_file(path("x.mat"), {{"x", m}});
+  Bytes file = read_bytes(path("x.mat"));
+  ASSERT_EQ(file.size(), 70u);
+  Bytes expected;
+  for (int32_t word : {0, 2, 3, 0, 2}) append_word(expected, word);
+  expected.push_back('x');
+  expected.push_back(0);
+  for (double d : x) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    for (int b = 0; b < 8; ++b) expected.push_back(static_cast<unsigned char>(bits >> (8 * b)));
+  }
+  EXPECT_EQ(file, expected);
+  NUMBRA_FREE(m);
+}
+
+TEST_F(MatFile, VariablesReadBackBitForBitByNameAndFirst) {
+  NUMBRA *a = matrix(3, 2, SPECIAL);
+  const std::vector<double> bv = {0.1, 1.0 / 3.0, -7e-310, 6.02214076e23};
+  NUMBRA *b = matrix(1, 4, bv);
+  write_file(path("two.mat"), {{"first", a}, {"second", b}});
+  EXPECT_EQ(read_bytes(path("two.mat")), variable("first", 3, 2, SPECIAL) + variable("second", 1, 4, bv));
+
+  FILEIO_HANDLE h = open_read(path("two.mat"));
+  NUMBRA *second = nullptr, *first = nullptr, *head = nullptr, *again = nullptr;
+  MexCallResult r = mex_run([&] {
+    second = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second");
+    first = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "first");
+    head = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+    again = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second"); // every call starts at the beginning
+  });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_EQ(r.printed, "");
+  EXPECT_TRUE(holds(second, 1, 4, bv));
+  EXPECT_TRUE(holds(first, 3, 2, SPECIAL));
+  EXPECT_TRUE(holds(head, 3, 2, SPECIAL));
+  EXPECT_TRUE(holds(again, 1, 4, bv));
+  EXPECT_EQ(second->MaxSize, 4);
+  for (NUMBRA *m : {a, b, second, first, head, again}) NUMBRA_FREE(m);
+  EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
+}
+
+TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
+  write_bytes(path("p.mat"), variable("abc", 1, 1, {1.0}) + variable("ab", 1, 1, {2.0}));
+  FILEIO_HANDLE h = open_read(path("p.mat"));
+  NUMBRA *ab = nullptr, *any = nullptr;
+  MexCallResult r = mex_run([&] {
+    ab = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "ab");
+    any = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, ""); // the empty name begins every name
+  });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_TRUE(holds(ab, 1, 1, {1.0})) << "ab is a prefix of abc, which comes first";
+  EXPECT_TRUE(holds(any, 1, 1, {1.0}));
+  NUMBRA_FREE(ab);
+  NUMBRA_FREE(any);
+
+  for (const char *missing : {"abcd", "b", "abc "}) {
+    r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, missing); });
+    EXPECT_TRUE(r.failed) << missing;
+    EXPECT_EQ(r.printed, std::string("Variable name <") + missing + "> has not been found" + NOT_FOUND_REPORT);
+    EXPECT_EQ(r.error, "Aborting...");
+  }
+  EXPECT_TRUE(still_open(path("p.mat"))) << "a failed search leaves the handle open";
+  NUMBRA *abc = nullptr;
+  EXPECT_FALSE(mex_run([&] { abc = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc"); }).failed);
+  EXPECT_TRUE(holds(abc, 1, 1, {1.0}));
+  NUMBRA_FREE(abc);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+}
+
+TEST_F(MatFile, TypeOtherThanZeroIsSteppedOverOrGivesNull) {
+  write_bytes(path("t.mat"), raw_variable(1000, 1, 2, 2, std::string("x\0", 2), {9.0, 9.0}) +
+                                 variable("x", 1, 1, {4.0}));
+  FILEIO_HANDLE h = open_read(path("t.mat"));
+  NUMBRA *placeholder = matrix(1, 1, {0.0});
+  NUMBRA *found = nullptr, *first = placeholder; // proves that null is returned, not left
+  MexCallResult r = mex_run([&] {
+    found = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x");
+    first = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+  });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_EQ(r.printed, "") << "a first variable of another type is refused silently";
+  EXPECT_TRUE(holds(found, 1, 1, {4.0})) << "the matching name of type 1000 is stepped over";
+  EXPECT_EQ(first, nullptr);
+  NUMBRA_FREE(found);
+  NUMBRA_FREE(placeholder);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+}
+
+TEST_F(MatFile, NamesOfFifteenCharactersAreWrittenSixteenAreRefused) {
+  NUMBRA *m = matrix(1, 1, {2.5});
+  const char *fifteen = "abcdefghijklmno";
+  write_file(path("15.mat"), {{fifteen, m}});
+  EXPECT_EQ(read_bytes(path("15.mat")), variable(fifteen, 1, 1, {2.5}));
+  EXPECT_EQ(read_bytes(path("15.mat")).size(), 20u + 16u + 8u);
+  FILEIO_HANDLE h = open_read(path("15.mat"));
+  NUMBRA *back = nullptr;
+  EXPECT_FALSE(mex_run([&] { back = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, fifteen); }).failed);
+  EXPECT_TRUE(holds(back, 1, 1, {2.5}));
+  NUMBRA_FREE(back);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+
+  FILEIO_HANDLE w = FILEIO_INVALID_HANDLE;
+  mex_run([&] { w = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("16.mat").c_str()); });
+  MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(w, m, "abcdefghijklmnop"); });
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.printed, "\n*** Warning ( DataHead.namlen>16 ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
+  EXPECT_EQ(r.error, "Aborting...");
+  EXPECT_TRUE(read_bytes(path("16.mat")).empty()) << "nothing is written";
+  EXPECT_TRUE(still_open(path("16.mat")));
+  int written = -1;
+  EXPECT_FALSE(mex_run([&] { written = NUMBRA_WRITE_MATLABDATAFILE(w, m, "ok"); }).failed);
+  EXPECT_EQ(written, 0);
+  NUMBRA_CLOSE_MATLABDATAFILE(w);
+  EXPECT_EQ(read_bytes(path("16.mat")), variable("ok", 1, 1, {2.5}));
+  NUMBRA_FREE(m);
+}
+
+TEST_F(MatFile, EmptyShapeIsAnnouncedAndReturned) {
+  NUMBRA *m = matrix(0, 3, {});
+  write_file(path("e.mat"), {{"e", m}});
+  EXPECT_EQ(read_bytes(path("e.mat")), variable("e", 0, 3, {}));
+  FILEIO_HANDLE h = open_read(path("e.mat"));
+  for (bool search : {true, false}) {
+    NUMBRA *back = nullptr;
+    MexCallResult r = mex_run([&] {
+      back = search ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "e") : NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+    });
+    EXPECT_FALSE(r.failed) << "the message does not end the call";
+    EXPECT_EQ(r.printed, SEARCH_ERROR + "Incorrect format file.");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Nl, 0);
+    EXPECT_EQ(back->Nc, 3);
+    NUMBRA_FREE(back);
+  }
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+  NUMBRA_FREE(m);
+}
+
+TEST_F(MatFile, FailedOpenShowsTheFileNameAndTheSystemText) {
+  struct OpenCase {
+    const char *what;
+    std::string file;
+    bool write;
+    int code;
+  };
+  const std::vector<OpenCase> cases = {
+      {"reading a file that does not exist", path("missing.mat"), false, ENOENT},
+      {"writing into a folder that does not exist", path("no/such.mat"), true, ENOENT},
+      {"reading a folder", dir.string(), false, EISDIR},
+  };
+  for (const OpenCase &c : cases) {
+    MexCallResult r = mex_run([&] {
+      if (c.write)
+        NUMBRA_OPEN_WRITE_MATLABDATAFILE(c.file.c_str());
+      else
+        NUMBRA_OPEN_READ_MATLABDATAFILE(c.file.c_str());
+    });
+    EXPECT_TRUE(r.failed) << c.what;
+    EXPECT_EQ(r.printed, "Error: Could not open file " + c.file + ". GetLastError = " + system_text(c.code) + "\n")
+        << c.what;
+    EXPECT_EQ(r.error, "Aborting...");
+  }
+}
+
+TEST_F(MatFile, OpenFileCannotBeOpenedAgainUntilClosed) {
+  const Bytes contents = variable("x", 1, 1, {1.0});
+  write_bytes(path("x.mat"), contents);
+  const std::string locked = "Error: Could not open file " + path("x.mat") +
+                             ". GetLastError = " + system_text(EWOULDBLOCK) + "\n";
+  for (bool firstForWriting : {false, true}) {
+    FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+    ASSERT_FALSE(mex_run([&] {
+      h = firstForWriting ? NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("x.mat").c_str())
+                          : NUMBRA_OPEN_READ_MATLABDATAFILE(path("x.mat").c_str());
+    }).failed);
+    MexCallResult again = mex_run([&] { NUMBRA_OPEN_READ_MATLABDATAFILE(path("x.mat").c_str()); });
+    EXPECT_TRUE(again.failed);
+    EXPECT_EQ(again.printed, locked);
+    MexCallResult over = mex_run([&] { NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("x.mat").c_str()); });
+    EXPECT_TRUE(over.failed);
+    EXPECT_EQ(over.printed, locked);
+    if (!firstForWriting) {
+      EXPECT_EQ(read_bytes(path("x.mat")), contents) << "a refused open empties nothing";
+    }
+    EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
+    EXPECT_FALSE(still_open(path("x.mat"))) << "closing releases the file";
+  }
+}
+
+TEST_F(MatFile, OpeningForWritingEmptiesAnExistingFile) {
+  write_bytes(path("old.mat"), Bytes(100, 0xAB));
+  FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+  ASSERT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("old.mat").c_str()); }).failed);
+  EXPECT_TRUE(read_bytes(path("old.mat")).empty()) << "empty until the first write";
+  NUMBRA *m = matrix(1, 2, {3.0, 4.0});
+  EXPECT_FALSE(mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m, "y"); }).failed);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+  EXPECT_EQ(read_bytes(path("old.mat")), variable("y", 1, 2, {3.0, 4.0}));
+  NUMBRA_FREE(m);
+}
+
+// Each damaged file is refused with its message; the handle is closed and
+// nothing is read or written outside the readers' buffers.
+TEST_F(MatFile, DamagedFilesAreRefused) {
+  struct DamageCase {
+    const char *what;
+    Bytes file;
+    std::string message; // after the common beginning
+    bool firstVariableDamaged; // the first-variable reader meets the damage too
+  };
+  const Bytes good = variable("good", 1, 1, {1.0});
+  auto namlen_message = [&](int n) {
+    return "Name length " + std::to_string(n) + " of a variable is outside 1 to 100.\n";
+  };
+  const std::string header = "The file ends inside the header of a variable.\n";
+  const std::string name = "The file ends inside the name of a variable.\n";
+  const std::string data = "The file ends inside the data of a variable.\n";
+  auto negative = [](int m, int n) {
+    return "Negative size " + std::to_string(m) + " x " + std::to_string(n) + " of a variable.\n";
+  };
+  auto huge = [](int m, int n) {
+    return "The data of a " + std::to_string(m) + " x " + std::to_string(n) +
+           " variable take more than 4294967295 bytes.\n";
+  };
+  const std::vector<DamageCase> cases = {
+      {"an empty file", {}, "The file is empty.\n", true},
+      {"a file ending inside the first header", Bytes(10, 0), header, true},
+      {"a file ending inside a later header", good + Bytes(7, 0), header, false},
+      {"a header and no name", raw_variable(0, 1, 1, 2, "", {}), name, true},
+      {"a name cut short", raw_variable(0, 1, 1, 50, "abcde", {}), name, true},
+      {"a later name cut short", good + raw_variable(0, 1, 1, 9, "ab", {}), name, false},
+      {"a name length of 0", raw_variable(0, 1, 1, 0, "", {1.0}), namlen_message(0), true},
+      {"a name length above the buffer", raw_variable(0, 1, 1, 101, std::string(101, 'a'), {1.0}),
+       namlen_message(101), true},
+      {"a negative name length", raw_variable(0, 1, 1, -5, "x", {1.0}), namlen_message(-5), true},
+      {"negative rows", raw_variable(0, -1, 3, 2, std::string("x\0", 2), {}), negative(-1, 3), true},
+      {"negative columns", good + raw_variable(0, 2, INT32_MIN, 2, std::string("x\0", 2), {}),
+       negative(2, INT32_MIN), false},
+      {"a data size of 2^63 bytes", raw_variable(0, 1 << 30, 1 << 30, 2, std::string("x\0", 2), {}),
+       huge(1 << 30, 1 << 30), true},
+      {"a data size of exactly 2^32 bytes", raw_variable(0, 65536, 8192, 2, std::string("x\0", 2), {}),
+       huge(65536, 8192), true},
+      {"data of 2^31 bytes, a negative 32-bit distance", raw_variable(0, 1, 1 << 28, 2, std::string("x\0", 2), {}),
+       data, true},
+      {"data just within 32 bits, beyond the file", raw_variable(0, 65535, 8192, 2, std::string("x\0", 2), {}), data,
+       true},
+      {"data cut short", raw_variable(0, 2, 2, 2, std::string("x\0", 2), {1.0, 2.0}), data, true},
+      {"a later variable's data cut short", good + raw_variable(0, 2, 2, 2, std::string("x\0", 2), {1.0}), data,
+       false},
+  };
+  int file_number = 0;
+  for (const DamageCase &c : cases) {
+    const std::string file = path(("damaged" + std::to_string(file_number++) + ".mat").c_str());
+    write_bytes(file, c.file);
+    for (const char *searched : {"zzz", "x"}) {
+      FILEIO_HANDLE h = open_read(file);
+      MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, searched); });
+      EXPECT_TRUE(r.failed) << c.what;
+      EXPECT_EQ(r.printed, SEARCH_ERROR + c.message) << c.what << ", searching " << searched;
+      EXPECT_EQ(r.error, "Aborting...");
+      EXPECT_FALSE(still_open(file)) << c.what << ": the handle is closed";
+    }
+    FILEIO_HANDLE h = open_read(file);
+    NUMBRA *first = nullptr;
+    MexCallResult r = mex_run([&] { first = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h); });
+    if (c.firstVariableDamaged) {
+      EXPECT_TRUE(r.failed) << c.what;
+      EXPECT_EQ(r.printed, SEARCH_ERROR + c.message) << c.what << ", first variable";
+      EXPECT_FALSE(still_open(file)) << c.what << ": the handle is closed";
+    } else {
+      EXPECT_FALSE(r.failed) << c.what << ": " << r.printed;
+      EXPECT_TRUE(holds(first, 1, 1, {1.0})) << c.what;
+      NUMBRA_FREE(first);
+      NUMBRA_CLOSE_MATLABDATAFILE(h);
+    }
+  }
+}
+
+TEST_F(MatFile, FirstVariableOfAnotherTypeIsNullBeforeItsSizeIsLookedAt) {
+  write_bytes(path("t.mat"), raw_variable(1000, -1, -1, 2, std::string("x\0", 2), {}));
+  FILEIO_HANDLE h = open_read(path("t.mat"));
+  NUMBRA *first = nullptr;
+  MexCallResult r = mex_run([&] { first = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h); });
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.printed, "");
+  EXPECT_EQ(first, nullptr);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+}
+
+TEST_F(MatFile, StoredNameIsComparedWithinItsOwnLengthOnly) {
+  // A name without its NUL after a longer one: no byte of the earlier name
+  // may complete "ab" into a match for abc.
+  write_bytes(path("n.mat"), variable("zbcdef", 1, 1, {1.0}) + raw_variable(0, 1, 1, 2, "ab", {2.0}) +
+                                 variable("abc", 1, 1, {3.0}));
+  FILEIO_HANDLE h = open_read(path("n.mat"));
+  NUMBRA *m = nullptr;
+  MexCallResult r = mex_run([&] { m = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc"); });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_TRUE(holds(m, 1, 1, {3.0}));
+  NUMBRA_FREE(m);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+}
+
+TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
+  write_bytes(path("x.mat"), variable("x", 1, 1, {1.0}));
+  FILEIO_HANDLE h = open_read(path("x.mat"));
+  const std::string longest(99, 'x');
+  MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, longest.c_str()); });
+  EXPECT_EQ(r.printed, "Variable name <" + longest + "> has not been found" + NOT_FOUND_REPORT)
+      << "99 characters are searched for";
+  const std::string tooLong(100, 'x');
+  r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, tooLong.c_str()); });
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.printed, SEARCH_ERROR + "Variable name longer than 99 characters.\n");
+  EXPECT_EQ(r.error, "Aborting...");
+  EXPECT_FALSE(still_open(path("x.mat")));
+}
+
+// A variable of more than 2^31 data bytes is stepped over in forward moves
+// (a sparse file, so no disk space is used).
+TEST_F(MatFile, SearchStepsOverDataBeyondASigned32BitDistance) {
+  const int32_t ncols = 300000000; // 2.4e9 bytes of data
+  Bytes head = raw_variable(0, 1, ncols, 4, std::string("big\0", 4), {});
+  Bytes tail = variable("after", 1, 1, {5.0});
+  {
+    std::ofstream out(path("big.mat"), std::ios::binary);
+    out.write(reinterpret_cast<const char *>(head.data()), std::streamsize(head.size()));
+    out.seekp(std::streamoff(head.size()) + std::streamoff(ncols) * 8);
+    out.write(reinterpret_cast<const char *>(tail.data()), std::streamsize(tail.size()));
+    if (!out) GTEST_SKIP() << "no room for a sparse file of 2.4 GB here";
+  }
+  FILEIO_HANDLE h = open_read(path("big.mat"));
+  NUMBRA *m = nullptr;
+  MexCallResult r = mex_run([&] { m = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "after"); });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_TRUE(holds(m, 1, 1, {5.0}));
+  NUMBRA_FREE(m);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+}
+
+// Write failures, provoked by a limit on the size of the files this process
+// may write (the write beyond it fails with EFBIG instead of a signal).
+class MatFileWriteLimit : public MatFile {
+protected:
+  void SetUp() override {
+    MatFile::SetUp();
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  void TearDown() override {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    MatFile::TearDown();
+  }
+  /* Writes the 2 x 3 matrix x with files limited to limit bytes. */
+  MexCallResult write_limited(rlim_t limit) {
+    NUMBRA *m = matrix(2, 3, {1, 2, 3, 4, 5, 6});
+    FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+    EXPECT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("w.mat").c_str()); }).failed);
+    rlimit limited = saved;
+    limited.rlim_cur = limit;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m, "x"); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    handle = h;
+    NUMBRA_FREE(m);
+    return r;
+  }
+  rlimit saved;
+  void (*oldHandler)(int) = SIG_DFL;
+  FILEIO_HANDLE handle = FILEIO_INVALID_HANDLE;
+};
+
+TEST_F(MatFileWriteLimit, FailedHeaderWriteClosesTheHandle) {
+  MexCallResult r = write_limited(10);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (1). GetLastError = " +
+                           system_text(EFBIG) + "\n");
+  EXPECT_EQ(r.error, "Aborting...");
+  EXPECT_FALSE(still_open(path("w.mat")));
+}
+
+TEST_F(MatFileWriteLimit, FailedDataWriteLeavesTheHandleOpen) {
+  MexCallResult r = write_limited(30); // header and name take 22 bytes
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (3). GetLastError = " +
+                           system_text(EFBIG) + "\n");
+  EXPECT_EQ(r.error, "Aborting...");
+  EXPECT_TRUE(still_open(path("w.mat")));
+  EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(handle), 0);
+}
