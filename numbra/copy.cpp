@@ -43,6 +43,25 @@ void TransposeInPlace(double *Data, long long m, long long n) {
   }
 }
 
+/* The five checks of a swap, in the order they are made: the matrix has a
+** row (column) at all, i and j are not past the last, i and j are positive.
+** count is Nl for rows, Nc for columns. */
+const char *const SWAP_ROW_CONDITIONS[5] = {"pMat->Nl <= 0", "pMat->Nl < i", "pMat->Nl < j", "i <= 0", "j <= 0"};
+const char *const SWAP_COLUMN_CONDITIONS[5] = {"pMat->Nc <= 0", "pMat->Nc < i", "pMat->Nc < j", "i <= 0", "j <= 0"};
+
+void RequireSwapNumbers(int count, int i, int j, const char *const conditions[5], const char *operation) {
+  const bool failed[5] = {count <= 0, count < i, count < j, i <= 0, j <= 0};
+  for (int check = 0; check < 5; check++)
+    if (failed[check]) NUMBRA_FAIL(conditions[check], operation);
+}
+
+/* Exchanges two elements through a temporary double. */
+void Exchange(double &first, double &second) {
+  const double held = first;
+  first = second;
+  second = held;
+}
+
 } // namespace
 
 void NUMBRA_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
@@ -116,29 +135,15 @@ double NUMBRA_SUM_ABS(NUMBRA *pMat) {
 }
 
 void NUMBRA_SWAP_ROW(NUMBRA *pMat, int i, int j) {
-  if (pMat->Nl <= 0) NUMBRA_FAIL("pMat->Nl <= 0", "NUMBRA_SWAP_ROW");
-  if (pMat->Nl < i) NUMBRA_FAIL("pMat->Nl < i", "NUMBRA_SWAP_ROW");
-  if (pMat->Nl < j) NUMBRA_FAIL("pMat->Nl < j", "NUMBRA_SWAP_ROW");
-  if (i <= 0) NUMBRA_FAIL("i <= 0", "NUMBRA_SWAP_ROW");
-  if (j <= 0) NUMBRA_FAIL("j <= 0", "NUMBRA_SWAP_ROW");
+  RequireSwapNumbers(pMat->Nl, i, j, SWAP_ROW_CONDITIONS, "NUMBRA_SWAP_ROW");
   if (i == j) return;
-  for (pMat->k = 1; pMat->k <= pMat->Nc; pMat->k++) {
-    const double held = NUMBRA_ELEMENT(pMat, i, pMat->k);
-    NUMBRA_ELEMENT(pMat, i, pMat->k) = NUMBRA_ELEMENT(pMat, j, pMat->k);
-    NUMBRA_ELEMENT(pMat, j, pMat->k) = held;
-  }
+  for (pMat->k = 1; pMat->k <= pMat->Nc; pMat->k++)
+    Exchange(NUMBRA_ELEMENT(pMat, i, pMat->k), NUMBRA_ELEMENT(pMat, j, pMat->k));
 }
 
 void NUMBRA_SWAP_COLUMN(NUMBRA *pMat, int i, int j) {
-  if (pMat->Nc <= 0) NUMBRA_FAIL("pMat->Nc <= 0", "NUMBRA_SWAP_COLUMN");
-  if (pMat->Nc < i) NUMBRA_FAIL("pMat->Nc < i", "NUMBRA_SWAP_COLUMN");
-  if (pMat->Nc < j) NUMBRA_FAIL("pMat->Nc < j", "NUMBRA_SWAP_COLUMN");
-  if (i <= 0) NUMBRA_FAIL("i <= 0", "NUMBRA_SWAP_COLUMN");
-  if (j <= 0) NUMBRA_FAIL("j <= 0", "NUMBRA_SWAP_COLUMN");
+  RequireSwapNumbers(pMat->Nc, i, j, SWAP_COLUMN_CONDITIONS, "NUMBRA_SWAP_COLUMN");
   if (i == j) return;
-  for (pMat->k = 1; pMat->k <= pMat->Nl; pMat->k++) {
-    const double held = NUMBRA_ELEMENT(pMat, pMat->k, i);
-    NUMBRA_ELEMENT(pMat, pMat->k, i) = NUMBRA_ELEMENT(pMat, pMat->k, j);
-    NUMBRA_ELEMENT(pMat, pMat->k, j) = held;
-  }
+  for (pMat->k = 1; pMat->k <= pMat->Nl; pMat->k++)
+    Exchange(NUMBRA_ELEMENT(pMat, pMat->k, i), NUMBRA_ELEMENT(pMat, pMat->k, j));
 }

@@ -14,28 +14,19 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
+// Helpers shared by the operation tests of this folder, defined in copy_test.cpp.
+namespace numbra_test {
 typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
+typedef std::pair<std::function<void()>, std::string> ReportCase; /* a call, the warning it prints */
+Matrix SeededRecord(int m, int n, int maxSize = -1);
+std::vector<double> RecordState(const NUMBRA *a);
+std::string WarningLine(const std::string &condition, const std::string &operation);
+void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records);
+} // namespace numbra_test
 
-/* An m x n record of capacity maxSize (m * n by default) with seeded random
-** elements in [-4, 4], every stored double set; cursors set to -7. */
-Matrix Random(int m, int n, int maxSize = -1) {
-  static std::mt19937 generator(7031);
-  std::uniform_real_distribution<double> uniform(-4.0, 4.0);
-  Matrix a(NUMBRA_ALLOC(1, maxSize < 0 ? m * n : maxSize), NUMBRA_FREE);
-  for (int e = 0; e < a->MaxSize; ++e) a->Data[e] = uniform(generator);
-  mex_run([&] { NUMBRA_SETSIZE(a.get(), m, n); });
-  a->i = a->j = a->k = -7;
-  return a;
-}
+using namespace numbra_test;
 
-/* Shape, cursors and every stored double of a record. */
-std::vector<double> State(const NUMBRA *a) {
-  std::vector<double> s = {double(a->Nl), double(a->Nc), double(a->i), double(a->j), double(a->k)};
-  s.insert(s.end(), a->Data, a->Data + a->MaxSize);
-  return s;
-}
+namespace {
 
 const double VALUE = 1.7; /* a scalar whose products round */
 
@@ -101,7 +92,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
         const int m = shape.first, n = shape.second;
         const std::string what = std::string(op.name) + ", " + alias.name + ", " + std::to_string(m) + "x" + std::to_string(n);
         // A _COPY result starts as one row holding exactly the capacity it needs.
-        Matrix records[3] = {op.copies ? Random(1, m * n) : Random(m, n), Random(m, n), Random(m, n)};
+        Matrix records[3] = {op.copies ? SeededRecord(1, m * n) : SeededRecord(m, n), SeededRecord(m, n), SeededRecord(m, n)};
         NUMBRA *slot[3];
         for (int s = 0; s < 3; ++s) slot[s] = records[alias.slotRecord[s]].get();
         std::vector<double> expected;
@@ -110,7 +101,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
             expected.push_back(op.rule(op.copies ? 0.0 : NUMBRA_ELEMENT(slot[RESULT], r, c), NUMBRA_ELEMENT(slot[A], r, c),
                                        NUMBRA_ELEMENT(slot[B], r, c), r, c));
         std::vector<std::vector<double>> before;
-        for (const Matrix &record : records) before.push_back(State(record.get()));
+        for (const Matrix &record : records) before.push_back(RecordState(record.get()));
 
         ASSERT_FALSE(mex_run([&] { op.call(slot[RESULT], slot[A], slot[B]); }).failed) << what;
 
@@ -122,7 +113,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
         for (int rec = 0; rec < 3; ++rec) {
           NUMBRA *record = records[rec].get();
           if (record == written || record == driver) continue;
-          EXPECT_EQ(State(record), before[rec]) << what << ": an operand is only read, its cursors untouched";
+          EXPECT_EQ(RecordState(record), before[rec]) << what << ": an operand is only read, its cursors untouched";
         }
         if (written != driver) {
           EXPECT_EQ(written->i, -7) << what << ": only the driving record's cursors are written";
@@ -133,7 +124,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
 }
 
 TEST(NumbraArithmetic, IdentityOperationsChangeOnlyTheDiagonal) {
-  Matrix a = Random(3, 3), result = Random(1, 9);
+  Matrix a = SeededRecord(3, 3), result = SeededRecord(1, 9);
   const std::vector<double> original(a->Data, a->Data + 9);
   ASSERT_FALSE(mex_run([&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(result.get(), a.get()); }).failed);
   EXPECT_EQ(std::vector<double>(a->Data, a->Data + 9), original) << "the operand is unchanged";
@@ -147,45 +138,29 @@ TEST(NumbraArithmetic, IdentityOperationsChangeOnlyTheDiagonal) {
 }
 
 TEST(NumbraArithmetic, FailuresReportTheFirstFailedCheckAndChangeNothing) {
-  Matrix a23 = Random(2, 3), b33 = Random(3, 3), c34 = Random(3, 4), d24 = Random(2, 4), e22 = Random(2, 2);
-  Matrix eight = Random(2, 4, 8), five = Random(1, 5);
-  const std::vector<const Matrix *> all = {&a23, &b33, &c34, &d24, &e22, &eight, &five};
+  Matrix a23 = SeededRecord(2, 3), b33 = SeededRecord(3, 3), c34 = SeededRecord(3, 4), d24 = SeededRecord(2, 4), e22 = SeededRecord(2, 2);
+  Matrix eight = SeededRecord(2, 4, 8), five = SeededRecord(1, 5);
   const char *rows = "pMatA->Nl != pMatB->Nl", *columns = "pMatA->Nc != pMatB->Nc";
   const char *substract = "UMBRA_SUBSTRACT_COPY", *setsize = "pMat->MaxSize < (Nll*Ncc)";
-  struct Case {
-    std::function<void()> call;
-    const char *condition, *operation;
+  const std::vector<ReportCase> cases = {
+      {[&] { NUMBRA_ADD(a23.get(), b33.get()); }, WarningLine(rows, "NUMBRA_ADD")},
+      {[&] { NUMBRA_ADD(a23.get(), c34.get()); }, WarningLine(rows, "NUMBRA_ADD")},
+      {[&] { NUMBRA_ADD(a23.get(), d24.get()); }, WarningLine(columns, "NUMBRA_ADD")},
+      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), c34.get()); }, WarningLine(rows, "NUMBRA_ADD_COPY")},
+      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), d24.get()); }, WarningLine(columns, "NUMBRA_ADD_COPY")},
+      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), a23.get()); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_SUBSTRACT(b33.get(), a23.get()); }, WarningLine(rows, substract)},
+      {[&] { NUMBRA_SUBSTRACT(d24.get(), a23.get()); }, WarningLine(columns, substract)},
+      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), c34.get(), a23.get()); }, WarningLine(rows, substract)},
+      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), d24.get()); }, WarningLine(columns, substract)},
+      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), a23.get()); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_SUBSTRACT_IDENTITY(a23.get()); }, WarningLine("pMat->Nl != pMat->Nc", substract)},
+      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(b33.get(), a23.get()); }, WarningLine("pMat->Nl != pMat->Nc", substract)},
+      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(eight.get(), b33.get()); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_MULTIPLY_CONST_COPY(eight.get(), b33.get(), 2.0); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_MULTIPLY_CONST_ADD(a23.get(), e22.get(), 2.0); }, WarningLine("pMatResult->Nc != pMat->Nc", "NUMBRA_MULTIPLY_CONST_ADD")},
+      {[&] { NUMBRA_MULTIPLY_CONST_ADD(b33.get(), a23.get(), 2.0); }, WarningLine("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
+      {[&] { NUMBRA_MULTIPLY_CONST_ADD(c34.get(), a23.get(), 2.0); }, WarningLine("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
   };
-  const std::vector<Case> cases = {
-      {[&] { NUMBRA_ADD(a23.get(), b33.get()); }, rows, "NUMBRA_ADD"},
-      {[&] { NUMBRA_ADD(a23.get(), c34.get()); }, rows, "NUMBRA_ADD"},
-      {[&] { NUMBRA_ADD(a23.get(), d24.get()); }, columns, "NUMBRA_ADD"},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), c34.get()); }, rows, "NUMBRA_ADD_COPY"},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), d24.get()); }, columns, "NUMBRA_ADD_COPY"},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), a23.get()); }, setsize, "NUMBRA_SETSIZE"},
-      {[&] { NUMBRA_SUBSTRACT(b33.get(), a23.get()); }, rows, substract},
-      {[&] { NUMBRA_SUBSTRACT(d24.get(), a23.get()); }, columns, substract},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), c34.get(), a23.get()); }, rows, substract},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), d24.get()); }, columns, substract},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), a23.get()); }, setsize, "NUMBRA_SETSIZE"},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY(a23.get()); }, "pMat->Nl != pMat->Nc", substract},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(b33.get(), a23.get()); }, "pMat->Nl != pMat->Nc", substract},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(eight.get(), b33.get()); }, setsize, "NUMBRA_SETSIZE"},
-      {[&] { NUMBRA_MULTIPLY_CONST_COPY(eight.get(), b33.get(), 2.0); }, setsize, "NUMBRA_SETSIZE"},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(a23.get(), e22.get(), 2.0); }, "pMatResult->Nc != pMat->Nc",
-       "NUMBRA_MULTIPLY_CONST_ADD"},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(b33.get(), a23.get(), 2.0); }, "pMatResult->Nl != pMat->Nl",
-       "NUMBRA_MULTIPLY_CONST_ADD"},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(c34.get(), a23.get(), 2.0); }, "pMatResult->Nl != pMat->Nl",
-       "NUMBRA_MULTIPLY_CONST_ADD"},
-  };
-  for (const Case &c : cases) {
-    std::vector<std::vector<double>> before;
-    for (const Matrix *m : all) before.push_back(State(m->get()));
-    MexCallResult r = mex_run(c.call);
-    EXPECT_TRUE(r.failed) << c.condition << " " << c.operation;
-    EXPECT_EQ(r.printed, std::string("\n*** Warning ( ") + c.condition + " ) in function " + c.operation);
-    EXPECT_EQ(r.error, "Aborting...");
-    for (size_t m = 0; m < all.size(); ++m) EXPECT_EQ(State(all[m]->get()), before[m]) << c.condition;
-  }
+  ExpectReportsChangeNothing(cases, {a23.get(), b33.get(), c34.get(), d24.get(), e22.get(), eight.get(), five.get()});
 }

@@ -10,28 +10,22 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace {
-
+// Helpers shared by the operation tests of this folder, defined in copy_test.cpp.
+namespace numbra_test {
 typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
+typedef std::pair<std::function<void()>, std::string> ReportCase; /* a call, the warning it prints */
+Matrix SeededRecord(int m, int n, int maxSize = -1);
+std::vector<double> RecordState(const NUMBRA *a);
+std::string WarningLine(const std::string &condition, const std::string &operation);
+void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records);
+} // namespace numbra_test
 
-/* An m x n record with seeded random elements in [-3, 3]; cursors set to -7. */
-Matrix Random(int m, int n) {
-  static std::mt19937 generator(4242);
-  std::uniform_real_distribution<double> uniform(-3.0, 3.0);
-  Matrix a(NUMBRA_ALLOC(m, n), NUMBRA_FREE);
-  for (int e = 0; e < m * n; ++e) a->Data[e] = uniform(generator);
-  a->i = a->j = a->k = -7;
-  return a;
-}
+using namespace numbra_test;
 
-/* Shape, cursors and every stored double of a record. */
-std::vector<double> State(const NUMBRA *a) {
-  std::vector<double> s = {double(a->Nl), double(a->Nc), double(a->i), double(a->j), double(a->k)};
-  s.insert(s.end(), a->Data, a->Data + a->MaxSize);
-  return s;
-}
+namespace {
 
 std::vector<double> Elements(const NUMBRA *a) { return std::vector<double>(a->Data, a->Data + a->Nl * a->Nc); }
 
@@ -62,7 +56,7 @@ TEST(NumbraSubmatrix, PlacedBlocksMatchAStraightforwardLoopAtEveryEdge) {
       const bool transposed = how == EXTENDED_TRANSPOSED;
       // A transposed placement takes the block stored the other way round,
       // so every case covers the same target elements.
-      Matrix target = Random(5, 6), block = transposed ? Random(c.bn, c.bm) : Random(c.bm, c.bn);
+      Matrix target = SeededRecord(5, 6), block = transposed ? SeededRecord(c.bn, c.bm) : SeededRecord(c.bm, c.bn);
       std::vector<double> expected = Elements(target.get());
       for (int r = 1; r <= c.bm; ++r)
         for (int col = 1; col <= c.bn; ++col) {
@@ -70,7 +64,7 @@ TEST(NumbraSubmatrix, PlacedBlocksMatchAStraightforwardLoopAtEveryEdge) {
           double &e = expected[(c.nl + r - 2) + (c.nc + col - 2) * 5];
           e = how == ADD ? e + origin : origin;
         }
-      const std::vector<double> blockBefore = State(block.get());
+      const std::vector<double> blockBefore = RecordState(block.get());
       MexCallResult result = mex_run([&] { Place(how, target.get(), c.nl, c.nc, block.get()); });
       const std::string what = "placement " + std::to_string(how) + ", " + std::to_string(c.bm) + "x" +
                                std::to_string(c.bn) + " at (" + std::to_string(c.nl) + "," + std::to_string(c.nc) + ")";
@@ -79,14 +73,14 @@ TEST(NumbraSubmatrix, PlacedBlocksMatchAStraightforwardLoopAtEveryEdge) {
       EXPECT_EQ(target->Nl, 5) << what;
       EXPECT_EQ(target->Nc, 6) << what;
       EXPECT_EQ(target->k, -7) << what;
-      EXPECT_EQ(State(block.get()), blockBefore) << what << ": the block is only read, its cursors untouched";
+      EXPECT_EQ(RecordState(block.get()), blockBefore) << what << ": the block is only read, its cursors untouched";
     }
 }
 
 TEST(NumbraSubmatrix, TransposedPlacementOccupiesTheBlocksColumnsAsRows) {
   // A 2 x 3 block transposed into a 5 x 5 target at (1, 1) fills rows 1-3 and
   // columns 1-2; as stored, the same block fits at (4, 1).
-  Matrix target = Random(5, 5), block = Random(2, 3);
+  Matrix target = SeededRecord(5, 5), block = SeededRecord(2, 3);
   for (int e = 0; e < 6; ++e) block->Data[e] = e + 1; /* rows 1 3 5 / 2 4 6 */
   ASSERT_FALSE(mex_run([&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(target.get(), 1, 1, block.get(), 1); }).failed);
   const double transposedRows[3][2] = {{1, 2}, {3, 4}, {5, 6}};
@@ -107,7 +101,7 @@ TEST(NumbraSubmatrix, RangeFillAndScalingMatchAStraightforwardLoop) {
                         {1, 4, 4, 4}, {3, 2, 1, 5}, {1, 4, 5, 4}, {4, 0, 2, 1}};
   for (bool scale : {false, true})
     for (const Case &c : cases) {
-      Matrix target = Random(4, 5);
+      Matrix target = SeededRecord(4, 5);
       std::vector<double> expected = Elements(target.get());
       for (int r = c.nlb; r <= c.nle; ++r)
         for (int col = c.ncb; col <= c.nce; ++col) {
@@ -125,52 +119,39 @@ TEST(NumbraSubmatrix, RangeFillAndScalingMatchAStraightforwardLoop) {
 }
 
 TEST(NumbraSubmatrix, FailuresReportTheFirstFailedCheckAndChangeNothing) {
-  Matrix t44 = Random(4, 4), b22 = Random(2, 2), t55 = Random(5, 5), b23 = Random(2, 3), t33 = Random(3, 3);
-  Matrix noRows = Random(0, 2);
-  const std::vector<const Matrix *> all = {&t44, &b22, &t55, &b23, &t33, &noRows};
+  Matrix t44 = SeededRecord(4, 4), b22 = SeededRecord(2, 2), t55 = SeededRecord(5, 5), b23 = SeededRecord(2, 3), t33 = SeededRecord(3, 3);
+  Matrix noRows = SeededRecord(0, 2);
   const char *copy = "NUMBRA_SUBMATRIX_COPY", *add = "NUMBRA_SUBMATRIX_ADD", *ext = "NUMBRA_SUBMATRIX_COPY_EXTENDED";
   const char *asStored = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is not transposed)";
   const char *transposed = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is transposed)";
   const char *fill = "NUMBRA_SUBMATRIX_FILL", *scale = "NUMBRA_SUBMATRIX_MULTIPLY_CONST";
   const char *rowsPast = "pMat->Nl < (nl+pMatOrigin->Nl-1)", *columnsPast = "pMat->Nc < (nc+pMatOrigin->Nc-1)";
-  struct Case {
-    std::function<void()> call;
-    const char *condition, *operation;
+  const std::vector<ReportCase> cases = {
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 0, b22.get()); }, WarningLine("nl<1", copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 9, b22.get()); }, WarningLine("nl<1", copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 9, 0, b22.get()); }, WarningLine("nc<1", copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 4, b22.get()); }, WarningLine(rowsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 3, b22.get()); }, WarningLine(rowsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 3, 4, b22.get()); }, WarningLine(columnsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 6, 1, noRows.get()); }, WarningLine(rowsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), -1, 1, b22.get()); }, WarningLine("nl<1", add)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 0, b22.get()); }, WarningLine("nc<1", add)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 4, 1, b22.get()); }, WarningLine(rowsPast, add)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 4, b22.get()); }, WarningLine(columnsPast, add)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 0, 1, b23.get(), 1); }, WarningLine("nl<1", ext)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 9, 0, b23.get(), 0); }, WarningLine("nc<1", ext)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 5, 1, b23.get(), 0); }, WarningLine(rowsPast, asStored)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 4, b23.get(), 0); }, WarningLine(columnsPast, asStored)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 4, 1, b23.get(), 1); }, WarningLine("pMat->Nl < (nl+pMatOrigin->Nc-1)", transposed)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 5, b23.get(), 7); }, WarningLine("pMat->Nc < (nc+pMatOrigin->Nl-1)", transposed)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 0, 1, 0, 1, 1.0); }, WarningLine("nlb<1", fill)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 9, 0, 1, 1.0); }, WarningLine("ncb<1", fill)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 4, 1, 4, 1.0); }, WarningLine("pMat->Nl < nle", fill)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 3, 1, 4, 1.0); }, WarningLine("pMat->Nc < nce", fill)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 0, 3, 1, 3, 2.0); }, WarningLine("nlb<1", scale)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, -1, 3, 2.0); }, WarningLine("ncb<1", scale)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 4, 1, 1, 2.0); }, WarningLine("pMat->Nl < nle", scale)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, 1, 5, 2.0); }, WarningLine("pMat->Nc < nce", scale)},
   };
-  const std::vector<Case> cases = {
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 0, b22.get()); }, "nl<1", copy},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 9, b22.get()); }, "nl<1", copy},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 9, 0, b22.get()); }, "nc<1", copy},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 4, b22.get()); }, rowsPast, copy},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 3, b22.get()); }, rowsPast, copy},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 3, 4, b22.get()); }, columnsPast, copy},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 6, 1, noRows.get()); }, rowsPast, copy},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), -1, 1, b22.get()); }, "nl<1", add},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 0, b22.get()); }, "nc<1", add},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 4, 1, b22.get()); }, rowsPast, add},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 4, b22.get()); }, columnsPast, add},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 0, 1, b23.get(), 1); }, "nl<1", ext},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 9, 0, b23.get(), 0); }, "nc<1", ext},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 5, 1, b23.get(), 0); }, rowsPast, asStored},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 4, b23.get(), 0); }, columnsPast, asStored},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 4, 1, b23.get(), 1); }, "pMat->Nl < (nl+pMatOrigin->Nc-1)", transposed},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 5, b23.get(), 7); }, "pMat->Nc < (nc+pMatOrigin->Nl-1)", transposed},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 0, 1, 0, 1, 1.0); }, "nlb<1", fill},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 9, 0, 1, 1.0); }, "ncb<1", fill},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 4, 1, 4, 1.0); }, "pMat->Nl < nle", fill},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 3, 1, 4, 1.0); }, "pMat->Nc < nce", fill},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 0, 3, 1, 3, 2.0); }, "nlb<1", scale},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, -1, 3, 2.0); }, "ncb<1", scale},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 4, 1, 1, 2.0); }, "pMat->Nl < nle", scale},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, 1, 5, 2.0); }, "pMat->Nc < nce", scale},
-  };
-  for (const Case &c : cases) {
-    std::vector<std::vector<double>> before;
-    for (const Matrix *m : all) before.push_back(State(m->get()));
-    MexCallResult r = mex_run(c.call);
-    EXPECT_TRUE(r.failed) << c.condition << " " << c.operation;
-    EXPECT_EQ(r.printed, std::string("\n*** Warning ( ") + c.condition + " ) in function " + c.operation);
-    EXPECT_EQ(r.error, "Aborting...");
-    for (size_t m = 0; m < all.size(); ++m) EXPECT_EQ(State(all[m]->get()), before[m]) << c.condition;
-  }
+  ExpectReportsChangeNothing(cases, {t44.get(), b22.get(), t55.get(), b23.get(), t33.get(), noRows.get()});
 }
