@@ -1,0 +1,162 @@
+// Shared by the tests of the products, factorisations and inverses: records
+// made from rows or seeded random numbers, plain reference loops, norms for
+// residual ratios, and a runner for tables of failure cases.
+#ifndef MATRIX_TEST_SUPPORT_H
+#define MATRIX_TEST_SUPPORT_H
+
+#include "numbra.h"
+#include "standalone_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
+
+const double kEps = std::numeric_limits<double>::epsilon();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+/* One generator for every random number of a test program, fixed seed. */
+inline std::mt19937 &Generator() {
+  static std::mt19937 generator(20240612);
+  return generator;
+}
+
+/* An m x n record of capacity `capacity` (m n when negative) holding `rows`
+** read row by row; elements not given, and the spare capacity, hold seeded
+** random numbers in [-1, 1].  Cursors set to -7. */
+inline Matrix Make(int m, int n, const std::vector<double> &rows = {}, int capacity = -1) {
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  Matrix a(NUMBRA_ALLOC(1, capacity < 0 ? m * n : capacity), NUMBRA_FREE);
+  for (int e = 0; e < a->MaxSize; ++e) a->Data[e] = uniform(Generator());
+  mex_run([&] { NUMBRA_SETSIZE(a.get(), m, n); });
+  for (size_t e = 0; e < rows.size(); ++e) NUMBRA_ELEMENT(a.get(), int(e) / n + 1, int(e) % n + 1) = rows[e];
+  a->i = a->j = a->k = -7;
+  return a;
+}
+
+inline double At(const Matrix &a, int r, int c) { return NUMBRA_ELEMENT(a.get(), r, c); }
+
+/* The elements in use, row by row, with the shape in front. */
+inline std::vector<double> Rows(const NUMBRA *a) {
+  std::vector<double> s = {double(a->Nl), double(a->Nc)};
+  for (int r = 1; r <= a->Nl; ++r)
+    for (int c = 1; c <= a->Nc; ++c) s.push_back(NUMBRA_ELEMENT(a, r, c));
+  return s;
+}
+inline std::vector<double> Rows(const Matrix &a) { return Rows(a.get()); }
+
+/* The shape followed by the given rows, to compare with Rows(). */
+inline std::vector<double> Shaped(int m, int n, std::vector<double> rows) {
+  rows.insert(rows.begin(), {double(m), double(n)});
+  return rows;
+}
+
+/* Everything a failed check must leave alone: shape, cursors, all stored doubles. */
+inline std::vector<double> State(const NUMBRA *a) {
+  std::vector<double> s = {double(a->Nl), double(a->Nc), double(a->i), double(a->j), double(a->k)};
+  s.insert(s.end(), a->Data, a->Data + a->MaxSize);
+  return s;
+}
+
+/* op(A) * op(B) by the textbook triple loop, each dot product summed from
+** k = 1 upward starting at 0.0: the order the library promises, so the
+** library's products must agree with it to the bit. */
+inline Matrix Reference(const NUMBRA *a, bool ta, const NUMBRA *b, bool tb) {
+  const int m = ta ? a->Nc : a->Nl, n = tb ? b->Nl : b->Nc, inner = ta ? a->Nl : a->Nc;
+  Matrix p = Make(m, n);
+  for (int r = 1; r <= m; ++r)
+    for (int c = 1; c <= n; ++c) {
+      double s = 0.0;
+      for (int k = 1; k <= inner; ++k)
+        s += (ta ? NUMBRA_ELEMENT(a, k, r) : NUMBRA_ELEMENT(a, r, k)) *
+             (tb ? NUMBRA_ELEMENT(b, c, k) : NUMBRA_ELEMENT(b, k, c));
+      NUMBRA_ELEMENT(p.get(), r, c) = s;
+    }
+  return p;
+}
+
+/* The one-norm (largest column sum of magnitudes). */
+inline double Norm1(const NUMBRA *a) {
+  double best = 0.0;
+  for (int c = 1; c <= a->Nc; ++c) {
+    double s = 0.0;
+    for (int r = 1; r <= a->Nl; ++r) s += std::fabs(NUMBRA_ELEMENT(a, r, c));
+    best = std::max(best, s);
+  }
+  return best;
+}
+
+/* ||X - Y||_1 for two records of one shape. */
+inline double Distance1(const NUMBRA *x, const NUMBRA *y) {
+  double best = 0.0;
+  for (int c = 1; c <= x->Nc; ++c) {
+    double s = 0.0;
+    for (int r = 1; r <= x->Nl; ++r) s += std::fabs(NUMBRA_ELEMENT(x, r, c) - NUMBRA_ELEMENT(y, r, c));
+    best = std::max(best, s);
+  }
+  return best;
+}
+
+/* The kinds of random square matrices the properties run over. */
+enum RandomKind {
+  UNIFORM,          /* elements uniform in [-1, 1] */
+  GRADED,           /* uniform, column c scaled by 10^(-c): badly scaled */
+  NEARLY_SINGULAR,  /* uniform, last row = first row + 1e-9 noise */
+  SPD               /* M M' + n I, M uniform: symmetric positive definite */
+};
+
+inline Matrix RandomSquare(int n, RandomKind kind) {
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  Matrix a = Make(n, n);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) NUMBRA_ELEMENT(a.get(), r, c) = uniform(Generator());
+  if (kind == GRADED)
+    for (int r = 1; r <= n; ++r)
+      for (int c = 1; c <= n; ++c) NUMBRA_ELEMENT(a.get(), r, c) *= std::pow(10.0, -c);
+  if (kind == NEARLY_SINGULAR && n > 1)
+    for (int c = 1; c <= n; ++c)
+      NUMBRA_ELEMENT(a.get(), n, c) = NUMBRA_ELEMENT(a.get(), 1, c) + 1e-9 * uniform(Generator());
+  if (kind == SPD) {
+    Matrix s = Reference(a.get(), false, a.get(), true);
+    for (int r = 1; r <= n; ++r) NUMBRA_ELEMENT(s.get(), r, r) += n;
+    return s;
+  }
+  return a;
+}
+
+inline const char *KindName(RandomKind kind) {
+  static const char *const names[] = {"uniform", "graded", "nearly singular", "spd"};
+  return names[kind];
+}
+
+/* The line the library's report prints. */
+inline std::string Warning(const std::string &condition, const std::string &operation) {
+  return "\n*** Warning ( " + condition + " ) in function " + operation;
+}
+
+/* A call that must fail, with the exact report it must print. */
+struct FailureCase {
+  const char *name;            /* what the case shows */
+  std::function<void()> call;  /* the operation(s) to run as one MEX call */
+  const char *condition;       /* expected condition text */
+  const char *operation;       /* expected operation text */
+};
+
+inline void ExpectFailures(const std::vector<FailureCase> &cases) {
+  for (const FailureCase &c : cases) {
+    MexCallResult r = mex_run(c.call);
+    EXPECT_TRUE(r.failed) << c.name;
+    EXPECT_EQ(r.printed, Warning(c.condition, c.operation)) << c.name;
+    EXPECT_EQ(r.error, "Aborting...") << c.name;
+  }
+}
+
+#endif /* MATRIX_TEST_SUPPORT_H */
