@@ -4,6 +4,8 @@
 ** Every expression is evaluated in the order written, each operation rounded
 ** to double: the sensor readings built on these numbers are compared bit for
 ** bit with other implementations, so no term may be regrouped or fused.
+** A square is the product d * d, which is correctly rounded; pow(d, 2)
+** is not always, and would change the last bit of some segments.
 */
 #include "geometry.h"
 

@@ -6,7 +6,8 @@
 ** and one seen flag.  Walls are visited before arcs and sensor 1 before
 ** sensor 2: walls overwrite the reading unconditionally while arcs compete
 ** with the reading held, so this order decides the result.  Every expression
-** is evaluated in the order written, each operation rounded to double.
+** is evaluated in the order written, each operation rounded to double;
+** squares are products d * d, never pow.
 */
 #include "measure.h"
 
