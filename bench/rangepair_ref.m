@@ -2,7 +2,8 @@ function [Range, Angle, Valid] = rangepair_ref (x, y, theta, Walls, Arcs, RangeL
   % RANGEPAIR_REF  The rangepair measurement written in plain Octave code.
   %   Same call and results as rangepair (without its input checks); the
   %   reference the benchmarks compare the MEX file with.  Every expression
-  %   keeps the extension's order of operations.
+  %   keeps the extension's order of operations; squares are
+  % products (x * x), since Octave's x^2 may differ from them in the last bit.
   h = (-Spacing) / 2;
   beam{1} = seg_to_world (seg_from_points (h, Reach, h, -Reach), x, y, theta);
   beam{2} = seg_to_world (seg_from_points (Spacing / 2, Reach, Spacing / 2, -Reach), x, y, theta);
@@ -30,7 +31,7 @@ function [Range, Angle, Valid] = rangepair_ref (x, y, theta, Walls, Arcs, RangeL
     for k = 1:rows (Arcs)
       Xc = Arcs(k, 1);  Yc = Arcs(k, 2);  R = Arcs(k, 3);
       b = 2 * ((Sx - Xc) * cos(beta) + (Sy - Yc) * sin(beta));
-      c = (Sx - Xc)^2 + (Sy - Yc)^2 - R^2;
+      c = (Sx - Xc) * (Sx - Xc) + (Sy - Yc) * (Sy - Yc) - R * R;
       disc = b * b - 4 * 1 * c;
       if disc < 0
         continue;
@@ -64,12 +65,12 @@ end
 
 function s = seg_from_points (xa, ya, xb, yb)
   xm = 0.5 * (xa + xb);  ym = 0.5 * (ya + yb);
-  Sxx = (xa - xm)^2 + (xb - xm)^2;
-  Syy = (ya - ym)^2 + (yb - ym)^2;
+  Sxx = (xa - xm) * (xa - xm) + (xb - xm) * (xb - xm);
+  Syy = (ya - ym) * (ya - ym) + (yb - ym) * (yb - ym);
   Sxy = (xa - xm) * (ya - ym) + (xb - xm) * (yb - ym);
   s.Phi = 0.5 * atan2 (-2 * Sxy, Syy - Sxx);
   s.Rho = xm * cos (s.Phi) + ym * sin (s.Phi);
-  s.Length = sqrt ((xa - xb)^2 + (ya - yb)^2);
+  s.Length = sqrt ((xa - xb) * (xa - xb) + (ya - yb) * (ya - yb));
   s = normalize (s);
   s.Xa = xa;  s.Ya = ya;  s.Xb = xb;  s.Yb = yb;
 end
@@ -97,7 +98,7 @@ function o = seg_to_world (s, tx, ty, th)
   o.Xb = (cos (th) * s.Xb - sin (th) * s.Yb) + tx;
   o.Yb = (sin (th) * s.Xb + cos (th) * s.Yb) + ty;
   if !(s.Length != 0)
-    o.Length = sqrt ((o.Xa - o.Xb)^2 + (o.Ya - o.Yb)^2);
+    o.Length = sqrt ((o.Xa - o.Xb) * (o.Xa - o.Xb) + (o.Ya - o.Yb) * (o.Ya - o.Yb));
   end
 end
 
