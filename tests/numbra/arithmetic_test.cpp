@@ -2,8 +2,7 @@
 // straightforward element rule on seeded random matrices, with every
 // aliasing of result and operands, the driving record's cursors, and the
 // reports with the order of their checks.
-#include "numbra.h"
-#include "standalone_host.h"
+#include "matrix_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +13,10 @@
 #include <utility>
 #include <vector>
 
-// Helpers shared by the operation tests of this folder, defined in copy_test.cpp.
-namespace numbra_test {
-typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
-typedef std::pair<std::function<void()>, std::string> ReportCase; /* a call, the warning it prints */
-Matrix SeededRecord(int m, int n, int maxSize = -1);
-std::vector<double> RecordState(const NUMBRA *a);
-std::string WarningLine(const std::string &condition, const std::string &operation);
+/* A call that must fail, and the warning line it must print. */
+typedef std::pair<std::function<void()>, std::string> ReportCase;
+/* Defined with the copy tests: each call fails with its line and changes no record. */
 void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records);
-} // namespace numbra_test
-
-using namespace numbra_test;
 
 namespace {
 
@@ -92,7 +84,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
         const int m = shape.first, n = shape.second;
         const std::string what = std::string(op.name) + ", " + alias.name + ", " + std::to_string(m) + "x" + std::to_string(n);
         // A _COPY result starts as one row holding exactly the capacity it needs.
-        Matrix records[3] = {op.copies ? SeededRecord(1, m * n) : SeededRecord(m, n), SeededRecord(m, n), SeededRecord(m, n)};
+        Matrix records[3] = {op.copies ? Make(1, m * n) : Make(m, n), Make(m, n), Make(m, n)};
         NUMBRA *slot[3];
         for (int s = 0; s < 3; ++s) slot[s] = records[alias.slotRecord[s]].get();
         std::vector<double> expected;
@@ -101,7 +93,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
             expected.push_back(op.rule(op.copies ? 0.0 : NUMBRA_ELEMENT(slot[RESULT], r, c), NUMBRA_ELEMENT(slot[A], r, c),
                                        NUMBRA_ELEMENT(slot[B], r, c), r, c));
         std::vector<std::vector<double>> before;
-        for (const Matrix &record : records) before.push_back(RecordState(record.get()));
+        for (const Matrix &record : records) before.push_back(State(record.get()));
 
         ASSERT_FALSE(mex_run([&] { op.call(slot[RESULT], slot[A], slot[B]); }).failed) << what;
 
@@ -113,7 +105,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
         for (int rec = 0; rec < 3; ++rec) {
           NUMBRA *record = records[rec].get();
           if (record == written || record == driver) continue;
-          EXPECT_EQ(RecordState(record), before[rec]) << what << ": an operand is only read, its cursors untouched";
+          EXPECT_EQ(State(record), before[rec]) << what << ": an operand is only read, its cursors untouched";
         }
         if (written != driver) {
           EXPECT_EQ(written->i, -7) << what << ": only the driving record's cursors are written";
@@ -124,7 +116,7 @@ TEST(NumbraArithmetic, EveryOperationMatchesItsElementRuleUnderEveryAliasing) {
 }
 
 TEST(NumbraArithmetic, IdentityOperationsChangeOnlyTheDiagonal) {
-  Matrix a = SeededRecord(3, 3), result = SeededRecord(1, 9);
+  Matrix a = Make(3, 3), result = Make(1, 9);
   const std::vector<double> original(a->Data, a->Data + 9);
   ASSERT_FALSE(mex_run([&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(result.get(), a.get()); }).failed);
   EXPECT_EQ(std::vector<double>(a->Data, a->Data + 9), original) << "the operand is unchanged";
@@ -138,29 +130,29 @@ TEST(NumbraArithmetic, IdentityOperationsChangeOnlyTheDiagonal) {
 }
 
 TEST(NumbraArithmetic, FailuresReportTheFirstFailedCheckAndChangeNothing) {
-  Matrix a23 = SeededRecord(2, 3), b33 = SeededRecord(3, 3), c34 = SeededRecord(3, 4), d24 = SeededRecord(2, 4), e22 = SeededRecord(2, 2);
-  Matrix eight = SeededRecord(2, 4, 8), five = SeededRecord(1, 5);
+  Matrix a23 = Make(2, 3), b33 = Make(3, 3), c34 = Make(3, 4), d24 = Make(2, 4), e22 = Make(2, 2);
+  Matrix eight = Make(2, 4, {}, 8), five = Make(1, 5);
   const char *rows = "pMatA->Nl != pMatB->Nl", *columns = "pMatA->Nc != pMatB->Nc";
   const char *substract = "UMBRA_SUBSTRACT_COPY", *setsize = "pMat->MaxSize < (Nll*Ncc)";
   const std::vector<ReportCase> cases = {
-      {[&] { NUMBRA_ADD(a23.get(), b33.get()); }, WarningLine(rows, "NUMBRA_ADD")},
-      {[&] { NUMBRA_ADD(a23.get(), c34.get()); }, WarningLine(rows, "NUMBRA_ADD")},
-      {[&] { NUMBRA_ADD(a23.get(), d24.get()); }, WarningLine(columns, "NUMBRA_ADD")},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), c34.get()); }, WarningLine(rows, "NUMBRA_ADD_COPY")},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), d24.get()); }, WarningLine(columns, "NUMBRA_ADD_COPY")},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), a23.get()); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_SUBSTRACT(b33.get(), a23.get()); }, WarningLine(rows, substract)},
-      {[&] { NUMBRA_SUBSTRACT(d24.get(), a23.get()); }, WarningLine(columns, substract)},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), c34.get(), a23.get()); }, WarningLine(rows, substract)},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), d24.get()); }, WarningLine(columns, substract)},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), a23.get()); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY(a23.get()); }, WarningLine("pMat->Nl != pMat->Nc", substract)},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(b33.get(), a23.get()); }, WarningLine("pMat->Nl != pMat->Nc", substract)},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(eight.get(), b33.get()); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_MULTIPLY_CONST_COPY(eight.get(), b33.get(), 2.0); }, WarningLine(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(a23.get(), e22.get(), 2.0); }, WarningLine("pMatResult->Nc != pMat->Nc", "NUMBRA_MULTIPLY_CONST_ADD")},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(b33.get(), a23.get(), 2.0); }, WarningLine("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(c34.get(), a23.get(), 2.0); }, WarningLine("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
+      {[&] { NUMBRA_ADD(a23.get(), b33.get()); }, Warning(rows, "NUMBRA_ADD")},
+      {[&] { NUMBRA_ADD(a23.get(), c34.get()); }, Warning(rows, "NUMBRA_ADD")},
+      {[&] { NUMBRA_ADD(a23.get(), d24.get()); }, Warning(columns, "NUMBRA_ADD")},
+      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), c34.get()); }, Warning(rows, "NUMBRA_ADD_COPY")},
+      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), d24.get()); }, Warning(columns, "NUMBRA_ADD_COPY")},
+      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), a23.get()); }, Warning(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_SUBSTRACT(b33.get(), a23.get()); }, Warning(rows, substract)},
+      {[&] { NUMBRA_SUBSTRACT(d24.get(), a23.get()); }, Warning(columns, substract)},
+      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), c34.get(), a23.get()); }, Warning(rows, substract)},
+      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), d24.get()); }, Warning(columns, substract)},
+      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), a23.get()); }, Warning(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_SUBSTRACT_IDENTITY(a23.get()); }, Warning("pMat->Nl != pMat->Nc", substract)},
+      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(b33.get(), a23.get()); }, Warning("pMat->Nl != pMat->Nc", substract)},
+      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(eight.get(), b33.get()); }, Warning(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_MULTIPLY_CONST_COPY(eight.get(), b33.get(), 2.0); }, Warning(setsize, "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_MULTIPLY_CONST_ADD(a23.get(), e22.get(), 2.0); }, Warning("pMatResult->Nc != pMat->Nc", "NUMBRA_MULTIPLY_CONST_ADD")},
+      {[&] { NUMBRA_MULTIPLY_CONST_ADD(b33.get(), a23.get(), 2.0); }, Warning("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
+      {[&] { NUMBRA_MULTIPLY_CONST_ADD(c34.get(), a23.get(), 2.0); }, Warning("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
   };
   ExpectReportsChangeNothing(cases, {a23.get(), b33.get(), c34.get(), d24.get(), e22.get(), eight.get(), five.get()});
 }

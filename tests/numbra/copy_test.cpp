@@ -1,79 +1,33 @@
 // Copies, single columns and rows, the transposing copy, traces, sums and
 // swaps: results against straightforward loops, the cursor convention, and
 // the reports with the order of their checks.
-#include "numbra.h"
-#include "standalone_host.h"
+#include "matrix_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Helpers shared by the operation tests of this folder (declared again in
-// arithmetic_test.cpp and submatrix_test.cpp).
-namespace numbra_test {
-
-typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
-typedef std::pair<std::function<void()>, std::string> ReportCase; /* a call, the warning it prints */
-
-/* An m x n record of capacity maxSize (m * n when negative) whose stored
-** doubles are all seeded random numbers in [-1, 1]; cursors set to -7. */
-Matrix SeededRecord(int m, int n, int maxSize) {
-  static std::mt19937 generator(20240611);
-  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  Matrix a(NUMBRA_ALLOC(1, maxSize < 0 ? m * n : maxSize), NUMBRA_FREE);
-  for (int e = 0; e < a->MaxSize; ++e) a->Data[e] = uniform(generator);
-  mex_run([&] { NUMBRA_SETSIZE(a.get(), m, n); });
-  a->i = a->j = a->k = -7;
-  return a;
-}
-
-/* Everything a failed check must leave alone: shape, cursors, all stored doubles. */
-std::vector<double> RecordState(const NUMBRA *a) {
-  std::vector<double> s = {double(a->Nl), double(a->Nc), double(a->i), double(a->j), double(a->k)};
-  s.insert(s.end(), a->Data, a->Data + a->MaxSize);
-  return s;
-}
-
-std::string WarningLine(const std::string &condition, const std::string &operation) {
-  return "\n*** Warning ( " + condition + " ) in function " + operation;
-}
+/* A call that must fail, and the warning line it must print. */
+typedef std::pair<std::function<void()>, std::string> ReportCase;
 
 /* Runs each call as a MEX call: it must end with its warning line and
-** "Aborting...", and no record may have changed in any way. */
+** "Aborting...", and no record may have changed in any way (shape, cursors,
+** stored doubles).  Shared with the arithmetic and block tests. */
 void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records) {
   for (const ReportCase &c : cases) {
     std::vector<std::vector<double>> before;
-    for (const NUMBRA *record : records) before.push_back(RecordState(record));
+    for (const NUMBRA *record : records) before.push_back(State(record));
     MexCallResult r = mex_run(c.first);
     EXPECT_TRUE(r.failed) << c.second;
     EXPECT_EQ(r.printed, c.second);
     EXPECT_EQ(r.error, "Aborting...");
-    for (size_t m = 0; m < records.size(); ++m) EXPECT_EQ(RecordState(records[m]), before[m]) << c.second;
+    for (size_t m = 0; m < records.size(); ++m) EXPECT_EQ(State(records[m]), before[m]) << c.second;
   }
 }
-
-} // namespace numbra_test
-
-using namespace numbra_test;
-
-namespace {
-
-/* A seeded m x n record of capacity maxSize with the given leading elements, row by row. */
-Matrix Make(int m, int n, const std::vector<double> &rows = {}, int maxSize = -1) {
-  Matrix a = SeededRecord(m, n, maxSize);
-  for (size_t e = 0; e < rows.size(); ++e) NUMBRA_ELEMENT(a.get(), int(e) / n + 1, int(e) % n + 1) = rows[e];
-  return a;
-}
-
-double At(const Matrix &a, int r, int c) { return NUMBRA_ELEMENT(a.get(), r, c); }
-
-} // namespace
 
 TEST(NumbraCopy, CopyTakesShapeAndElementsWithinTheCapacity) {
   struct Case {
@@ -221,29 +175,29 @@ TEST(NumbraCopy, FailuresReportTheFirstFailedCheckAndChangeNothing) {
   Matrix a34 = Make(3, 4), b32 = Make(3, 2), c24 = Make(2, 4), small = Make(2, 2, {}, 5), a23 = Make(2, 3);
   Matrix noRows = Make(0, 3, {}, 9), noColumns = Make(3, 0, {}, 9);
   const std::vector<ReportCase> cases = {
-      {[&] { NUMBRA_COPY(small.get(), a23.get()); }, WarningLine("pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY")},
-      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 0, c24.get(), 0); }, WarningLine("pMatResult->Nl != pMat->Nl", "NUMBRA_COPY_COLUMN")},
-      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 0, b32.get(), 0); }, WarningLine("ncResult<1", "NUMBRA_COPY_COLUMN")},
-      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 5, b32.get(), 3); }, WarningLine("pMatResult->Nc < ncResult", "NUMBRA_COPY_COLUMN")},
-      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 4, b32.get(), 0); }, WarningLine("nc<1", "NUMBRA_COPY_COLUMN")},
-      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 1, b32.get(), 3); }, WarningLine("pMat->Nc < nc", "NUMBRA_COPY_COLUMN")},
-      {[&] { NUMBRA_COPY_ROW(a34.get(), 0, b32.get(), 0); }, WarningLine("pMatResult->Nc != pMat->Nc", "NUMBRA_COPY_ROW")},
-      {[&] { NUMBRA_COPY_ROW(a34.get(), -1, c24.get(), 0); }, WarningLine("nlResult<1", "NUMBRA_COPY_ROW")},
-      {[&] { NUMBRA_COPY_ROW(a34.get(), 4, c24.get(), 3); }, WarningLine("pMatResult->Nl < nlResult", "NUMBRA_COPY_ROW")},
-      {[&] { NUMBRA_COPY_ROW(a34.get(), 3, c24.get(), 0); }, WarningLine("nl<1", "NUMBRA_COPY_ROW")},
-      {[&] { NUMBRA_COPY_ROW(a34.get(), 3, c24.get(), 3); }, WarningLine("pMat->Nl < nl", "NUMBRA_COPY_ROW")},
-      {[&] { NUMBRA_TRANSPOSE_COPY(small.get(), a23.get()); }, WarningLine("pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_TRACE(a23.get()); }, WarningLine("pMat->Nl != pMat->Nc", "UMBRA_TRACE")},
-      {[&] { NUMBRA_SWAP_ROW(noRows.get(), 1, 1); }, WarningLine("pMat->Nl <= 0", "NUMBRA_SWAP_ROW")},
-      {[&] { NUMBRA_SWAP_ROW(b32.get(), 4, 0); }, WarningLine("pMat->Nl < i", "NUMBRA_SWAP_ROW")},
-      {[&] { NUMBRA_SWAP_ROW(b32.get(), 0, 4); }, WarningLine("pMat->Nl < j", "NUMBRA_SWAP_ROW")},
-      {[&] { NUMBRA_SWAP_ROW(b32.get(), 0, 0); }, WarningLine("i <= 0", "NUMBRA_SWAP_ROW")},
-      {[&] { NUMBRA_SWAP_ROW(b32.get(), 3, -2); }, WarningLine("j <= 0", "NUMBRA_SWAP_ROW")},
-      {[&] { NUMBRA_SWAP_COLUMN(noColumns.get(), 1, 1); }, WarningLine("pMat->Nc <= 0", "NUMBRA_SWAP_COLUMN")},
-      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), 3, 0); }, WarningLine("pMat->Nc < i", "NUMBRA_SWAP_COLUMN")},
-      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), 0, 3); }, WarningLine("pMat->Nc < j", "NUMBRA_SWAP_COLUMN")},
-      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), -1, 0); }, WarningLine("i <= 0", "NUMBRA_SWAP_COLUMN")},
-      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), 2, 0); }, WarningLine("j <= 0", "NUMBRA_SWAP_COLUMN")},
+      {[&] { NUMBRA_COPY(small.get(), a23.get()); }, Warning("pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY")},
+      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 0, c24.get(), 0); }, Warning("pMatResult->Nl != pMat->Nl", "NUMBRA_COPY_COLUMN")},
+      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 0, b32.get(), 0); }, Warning("ncResult<1", "NUMBRA_COPY_COLUMN")},
+      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 5, b32.get(), 3); }, Warning("pMatResult->Nc < ncResult", "NUMBRA_COPY_COLUMN")},
+      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 4, b32.get(), 0); }, Warning("nc<1", "NUMBRA_COPY_COLUMN")},
+      {[&] { NUMBRA_COPY_COLUMN(a34.get(), 1, b32.get(), 3); }, Warning("pMat->Nc < nc", "NUMBRA_COPY_COLUMN")},
+      {[&] { NUMBRA_COPY_ROW(a34.get(), 0, b32.get(), 0); }, Warning("pMatResult->Nc != pMat->Nc", "NUMBRA_COPY_ROW")},
+      {[&] { NUMBRA_COPY_ROW(a34.get(), -1, c24.get(), 0); }, Warning("nlResult<1", "NUMBRA_COPY_ROW")},
+      {[&] { NUMBRA_COPY_ROW(a34.get(), 4, c24.get(), 3); }, Warning("pMatResult->Nl < nlResult", "NUMBRA_COPY_ROW")},
+      {[&] { NUMBRA_COPY_ROW(a34.get(), 3, c24.get(), 0); }, Warning("nl<1", "NUMBRA_COPY_ROW")},
+      {[&] { NUMBRA_COPY_ROW(a34.get(), 3, c24.get(), 3); }, Warning("pMat->Nl < nl", "NUMBRA_COPY_ROW")},
+      {[&] { NUMBRA_TRANSPOSE_COPY(small.get(), a23.get()); }, Warning("pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE")},
+      {[&] { NUMBRA_TRACE(a23.get()); }, Warning("pMat->Nl != pMat->Nc", "UMBRA_TRACE")},
+      {[&] { NUMBRA_SWAP_ROW(noRows.get(), 1, 1); }, Warning("pMat->Nl <= 0", "NUMBRA_SWAP_ROW")},
+      {[&] { NUMBRA_SWAP_ROW(b32.get(), 4, 0); }, Warning("pMat->Nl < i", "NUMBRA_SWAP_ROW")},
+      {[&] { NUMBRA_SWAP_ROW(b32.get(), 0, 4); }, Warning("pMat->Nl < j", "NUMBRA_SWAP_ROW")},
+      {[&] { NUMBRA_SWAP_ROW(b32.get(), 0, 0); }, Warning("i <= 0", "NUMBRA_SWAP_ROW")},
+      {[&] { NUMBRA_SWAP_ROW(b32.get(), 3, -2); }, Warning("j <= 0", "NUMBRA_SWAP_ROW")},
+      {[&] { NUMBRA_SWAP_COLUMN(noColumns.get(), 1, 1); }, Warning("pMat->Nc <= 0", "NUMBRA_SWAP_COLUMN")},
+      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), 3, 0); }, Warning("pMat->Nc < i", "NUMBRA_SWAP_COLUMN")},
+      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), 0, 3); }, Warning("pMat->Nc < j", "NUMBRA_SWAP_COLUMN")},
+      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), -1, 0); }, Warning("i <= 0", "NUMBRA_SWAP_COLUMN")},
+      {[&] { NUMBRA_SWAP_COLUMN(b32.get(), 2, 0); }, Warning("j <= 0", "NUMBRA_SWAP_COLUMN")},
   };
   ExpectReportsChangeNothing(cases, {a34.get(), b32.get(), c24.get(), small.get(), a23.get(), noRows.get(), noColumns.get()});
 }

@@ -1,11 +1,9 @@
 // Fill patterns and special matrices: the patterns, the random fills' order
 // and range, the defining properties of the test matrices, and the reports.
-#include "numbra.h"
-#include "standalone_host.h"
+#include "matrix_test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -15,24 +13,11 @@
 
 namespace {
 
-typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
-
 /* An m x n record, every element set to the sentinel 99.0. */
 Matrix Sentinel(int m, int n) {
   Matrix a(NUMBRA_ALLOC(m, n), NUMBRA_FREE);
   for (int e = 0; e < m * n; ++e) a->Data[e] = 99.0;
   return a;
-}
-
-std::vector<double> RowByRow(const NUMBRA *a) {
-  std::vector<double> rows;
-  for (int r = 1; r <= a->Nl; ++r)
-    for (int c = 1; c <= a->Nc; ++c) rows.push_back(NUMBRA_ELEMENT(a, r, c));
-  return rows;
-}
-
-std::string Warning(const std::string &condition, const std::string &operation) {
-  return "\n*** Warning ( " + condition + " ) in function " + operation;
 }
 
 /* One fill applied to a fresh record of a shape, with the rows it must give. */
@@ -66,9 +51,7 @@ TEST(NumbraFill, PatternsGiveTheirElements) {
     Matrix a = Sentinel(c.m, c.n);
     MexCallResult r = mex_run([&] { c.fill(a.get()); });
     ASSERT_FALSE(r.failed) << c.name << r.printed;
-    EXPECT_EQ(a->Nl, c.m) << c.name;
-    EXPECT_EQ(a->Nc, c.n) << c.name;
-    EXPECT_EQ(RowByRow(a.get()), c.rows) << c.name;
+    EXPECT_EQ(Rows(a), Shaped(c.m, c.n, c.rows)) << c.name;
   }
 }
 
@@ -101,9 +84,8 @@ TEST(NumbraFill, RandDrawsOneNumberPerElementRowByRow) {
   Matrix a = Sentinel(2, 2), b = Sentinel(2, 2);
   std::srand(1234);
   mex_run([&] { NUMBRA_RAND(a.get()); NUMBRA_RAND(b.get()); });
-  EXPECT_EQ(RowByRow(a.get()), std::vector<double>(sequence.begin(), sequence.begin() + 4));
-  EXPECT_EQ(RowByRow(b.get()), std::vector<double>(sequence.begin() + 4, sequence.end()));
-  EXPECT_NE(RowByRow(a.get()), RowByRow(b.get()));
+  EXPECT_EQ(Rows(a), Shaped(2, 2, std::vector<double>(sequence.begin(), sequence.begin() + 4)));
+  EXPECT_EQ(Rows(b), Shaped(2, 2, std::vector<double>(sequence.begin() + 4, sequence.end())));
 }
 
 TEST(NumbraFill, RandFillsStayInTheirRangesWithBothEndsReached) {
@@ -149,7 +131,7 @@ double WeightedGramResidual(const NUMBRA *a, bool rows, const std::vector<double
                               : NUMBRA_ELEMENT(a, t, p) * NUMBRA_ELEMENT(a, t, q));
       worst = std::fmax(worst, std::fabs(g - (p == q ? d[p - 1] : 0.0)) / std::fmax(1.0, d[p - 1]));
     }
-  return worst / (n * DBL_EPSILON);
+  return worst / (n * kEps);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // Block operations: placement (copied, added, transposed) and range fill and
 // scaling against a straightforward loop at every edge of the target, the
 // cursors they leave alone, and the reports with the order of their checks.
-#include "numbra.h"
-#include "standalone_host.h"
+#include "matrix_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +12,10 @@
 #include <utility>
 #include <vector>
 
-// Helpers shared by the operation tests of this folder, defined in copy_test.cpp.
-namespace numbra_test {
-typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
-typedef std::pair<std::function<void()>, std::string> ReportCase; /* a call, the warning it prints */
-Matrix SeededRecord(int m, int n, int maxSize = -1);
-std::vector<double> RecordState(const NUMBRA *a);
-std::string WarningLine(const std::string &condition, const std::string &operation);
+/* A call that must fail, and the warning line it must print. */
+typedef std::pair<std::function<void()>, std::string> ReportCase;
+/* Defined with the copy tests: each call fails with its line and changes no record. */
 void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records);
-} // namespace numbra_test
-
-using namespace numbra_test;
 
 namespace {
 
@@ -56,7 +48,7 @@ TEST(NumbraSubmatrix, PlacedBlocksMatchAStraightforwardLoopAtEveryEdge) {
       const bool transposed = how == EXTENDED_TRANSPOSED;
       // A transposed placement takes the block stored the other way round,
       // so every case covers the same target elements.
-      Matrix target = SeededRecord(5, 6), block = transposed ? SeededRecord(c.bn, c.bm) : SeededRecord(c.bm, c.bn);
+      Matrix target = Make(5, 6), block = transposed ? Make(c.bn, c.bm) : Make(c.bm, c.bn);
       std::vector<double> expected = Elements(target.get());
       for (int r = 1; r <= c.bm; ++r)
         for (int col = 1; col <= c.bn; ++col) {
@@ -64,7 +56,7 @@ TEST(NumbraSubmatrix, PlacedBlocksMatchAStraightforwardLoopAtEveryEdge) {
           double &e = expected[(c.nl + r - 2) + (c.nc + col - 2) * 5];
           e = how == ADD ? e + origin : origin;
         }
-      const std::vector<double> blockBefore = RecordState(block.get());
+      const std::vector<double> blockBefore = State(block.get());
       MexCallResult result = mex_run([&] { Place(how, target.get(), c.nl, c.nc, block.get()); });
       const std::string what = "placement " + std::to_string(how) + ", " + std::to_string(c.bm) + "x" +
                                std::to_string(c.bn) + " at (" + std::to_string(c.nl) + "," + std::to_string(c.nc) + ")";
@@ -73,14 +65,14 @@ TEST(NumbraSubmatrix, PlacedBlocksMatchAStraightforwardLoopAtEveryEdge) {
       EXPECT_EQ(target->Nl, 5) << what;
       EXPECT_EQ(target->Nc, 6) << what;
       EXPECT_EQ(target->k, -7) << what;
-      EXPECT_EQ(RecordState(block.get()), blockBefore) << what << ": the block is only read, its cursors untouched";
+      EXPECT_EQ(State(block.get()), blockBefore) << what << ": the block is only read, its cursors untouched";
     }
 }
 
 TEST(NumbraSubmatrix, TransposedPlacementOccupiesTheBlocksColumnsAsRows) {
   // A 2 x 3 block transposed into a 5 x 5 target at (1, 1) fills rows 1-3 and
   // columns 1-2; as stored, the same block fits at (4, 1).
-  Matrix target = SeededRecord(5, 5), block = SeededRecord(2, 3);
+  Matrix target = Make(5, 5), block = Make(2, 3);
   for (int e = 0; e < 6; ++e) block->Data[e] = e + 1; /* rows 1 3 5 / 2 4 6 */
   ASSERT_FALSE(mex_run([&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(target.get(), 1, 1, block.get(), 1); }).failed);
   const double transposedRows[3][2] = {{1, 2}, {3, 4}, {5, 6}};
@@ -101,7 +93,7 @@ TEST(NumbraSubmatrix, RangeFillAndScalingMatchAStraightforwardLoop) {
                         {1, 4, 4, 4}, {3, 2, 1, 5}, {1, 4, 5, 4}, {4, 0, 2, 1}};
   for (bool scale : {false, true})
     for (const Case &c : cases) {
-      Matrix target = SeededRecord(4, 5);
+      Matrix target = Make(4, 5);
       std::vector<double> expected = Elements(target.get());
       for (int r = c.nlb; r <= c.nle; ++r)
         for (int col = c.ncb; col <= c.nce; ++col) {
@@ -119,39 +111,39 @@ TEST(NumbraSubmatrix, RangeFillAndScalingMatchAStraightforwardLoop) {
 }
 
 TEST(NumbraSubmatrix, FailuresReportTheFirstFailedCheckAndChangeNothing) {
-  Matrix t44 = SeededRecord(4, 4), b22 = SeededRecord(2, 2), t55 = SeededRecord(5, 5), b23 = SeededRecord(2, 3), t33 = SeededRecord(3, 3);
-  Matrix noRows = SeededRecord(0, 2);
+  Matrix t44 = Make(4, 4), b22 = Make(2, 2), t55 = Make(5, 5), b23 = Make(2, 3), t33 = Make(3, 3);
+  Matrix noRows = Make(0, 2);
   const char *copy = "NUMBRA_SUBMATRIX_COPY", *add = "NUMBRA_SUBMATRIX_ADD", *ext = "NUMBRA_SUBMATRIX_COPY_EXTENDED";
   const char *asStored = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is not transposed)";
   const char *transposed = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is transposed)";
   const char *fill = "NUMBRA_SUBMATRIX_FILL", *scale = "NUMBRA_SUBMATRIX_MULTIPLY_CONST";
   const char *rowsPast = "pMat->Nl < (nl+pMatOrigin->Nl-1)", *columnsPast = "pMat->Nc < (nc+pMatOrigin->Nc-1)";
   const std::vector<ReportCase> cases = {
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 0, b22.get()); }, WarningLine("nl<1", copy)},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 9, b22.get()); }, WarningLine("nl<1", copy)},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 9, 0, b22.get()); }, WarningLine("nc<1", copy)},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 4, b22.get()); }, WarningLine(rowsPast, copy)},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 3, b22.get()); }, WarningLine(rowsPast, copy)},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 3, 4, b22.get()); }, WarningLine(columnsPast, copy)},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 6, 1, noRows.get()); }, WarningLine(rowsPast, copy)},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), -1, 1, b22.get()); }, WarningLine("nl<1", add)},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 0, b22.get()); }, WarningLine("nc<1", add)},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 4, 1, b22.get()); }, WarningLine(rowsPast, add)},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 4, b22.get()); }, WarningLine(columnsPast, add)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 0, 1, b23.get(), 1); }, WarningLine("nl<1", ext)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 9, 0, b23.get(), 0); }, WarningLine("nc<1", ext)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 5, 1, b23.get(), 0); }, WarningLine(rowsPast, asStored)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 4, b23.get(), 0); }, WarningLine(columnsPast, asStored)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 4, 1, b23.get(), 1); }, WarningLine("pMat->Nl < (nl+pMatOrigin->Nc-1)", transposed)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 5, b23.get(), 7); }, WarningLine("pMat->Nc < (nc+pMatOrigin->Nl-1)", transposed)},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 0, 1, 0, 1, 1.0); }, WarningLine("nlb<1", fill)},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 9, 0, 1, 1.0); }, WarningLine("ncb<1", fill)},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 4, 1, 4, 1.0); }, WarningLine("pMat->Nl < nle", fill)},
-      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 3, 1, 4, 1.0); }, WarningLine("pMat->Nc < nce", fill)},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 0, 3, 1, 3, 2.0); }, WarningLine("nlb<1", scale)},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, -1, 3, 2.0); }, WarningLine("ncb<1", scale)},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 4, 1, 1, 2.0); }, WarningLine("pMat->Nl < nle", scale)},
-      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, 1, 5, 2.0); }, WarningLine("pMat->Nc < nce", scale)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 0, b22.get()); }, Warning("nl<1", copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 0, 9, b22.get()); }, Warning("nl<1", copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 9, 0, b22.get()); }, Warning("nc<1", copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 4, b22.get()); }, Warning(rowsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 4, 3, b22.get()); }, Warning(rowsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 3, 4, b22.get()); }, Warning(columnsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 6, 1, noRows.get()); }, Warning(rowsPast, copy)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), -1, 1, b22.get()); }, Warning("nl<1", add)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 0, b22.get()); }, Warning("nc<1", add)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 4, 1, b22.get()); }, Warning(rowsPast, add)},
+      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, 4, b22.get()); }, Warning(columnsPast, add)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 0, 1, b23.get(), 1); }, Warning("nl<1", ext)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 9, 0, b23.get(), 0); }, Warning("nc<1", ext)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 5, 1, b23.get(), 0); }, Warning(rowsPast, asStored)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 4, b23.get(), 0); }, Warning(columnsPast, asStored)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 4, 1, b23.get(), 1); }, Warning("pMat->Nl < (nl+pMatOrigin->Nc-1)", transposed)},
+      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t55.get(), 1, 5, b23.get(), 7); }, Warning("pMat->Nc < (nc+pMatOrigin->Nl-1)", transposed)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 0, 1, 0, 1, 1.0); }, Warning("nlb<1", fill)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 9, 0, 1, 1.0); }, Warning("ncb<1", fill)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 4, 1, 4, 1.0); }, Warning("pMat->Nl < nle", fill)},
+      {[&] { NUMBRA_SUBMATRIX_FILL(t33.get(), 1, 3, 1, 4, 1.0); }, Warning("pMat->Nc < nce", fill)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 0, 3, 1, 3, 2.0); }, Warning("nlb<1", scale)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, -1, 3, 2.0); }, Warning("ncb<1", scale)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 4, 1, 1, 2.0); }, Warning("pMat->Nl < nle", scale)},
+      {[&] { NUMBRA_SUBMATRIX_MULTIPLY_CONST(t33.get(), 2, 3, 1, 5, 2.0); }, Warning("pMat->Nc < nce", scale)},
   };
   ExpectReportsChangeNothing(cases, {t44.get(), b22.get(), t55.get(), b23.get(), t33.get(), noRows.get()});
 }
