@@ -18,7 +18,17 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX // keep std::numeric_limits<double>::max() usable
+#endif
+#include <process.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -66,7 +76,24 @@ NUMBRA *matrix(int nl, int nc, const std::vector<double> &column_major) {
   return ::testing::AssertionSuccess();
 }
 
-std::string system_text(int code) { return std::strerror(code); }
+/* The system's own text for a failure: the POSIX code's on POSIX, the
+** Windows code's elsewhere. */
+#ifdef _WIN32
+std::string system_text(int, unsigned long windowsCode) {
+  LPSTR message = NULL;
+  FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_SYSTEM, NULL,
+                 windowsCode, 0x0400, reinterpret_cast<LPSTR>(&message), 0, NULL);
+  std::string text = message != NULL ? message : "";
+  LocalFree(message);
+  return text;
+}
+int process_id() { return _getpid(); }
+#else
+std::string system_text(int posixCode, unsigned long) { return std::strerror(posixCode); }
+/* The Windows codes of the failures the tests provoke, named as Windows names them. */
+enum { ERROR_FILE_NOT_FOUND = 2, ERROR_PATH_NOT_FOUND = 3, ERROR_ACCESS_DENIED = 5, ERROR_SHARING_VIOLATION = 32 };
+int process_id() { return int(getpid()); }
+#endif
 
 const std::string SEARCH_ERROR = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): ";
 const std::string NOT_FOUND_REPORT = "\n*** Warning ( pMatrix==NULL ) in function NUMBRA_READ_MATLABDATAFILE_SEARCH ";
@@ -82,9 +109,11 @@ const std::vector<double> SPECIAL = {
 class MatFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "numbra_matfile_XXXXXX").string();
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    dir = pattern;
+    const std::string stem = "numbra_matfile_" + std::to_string(process_id()) + "_";
+    for (int n = 0;; ++n) {
+      dir = std::filesystem::temp_directory_path() / (stem + std::to_string(n));
+      if (std::filesystem::create_directory(dir)) break; // false: it exists, try the next name
+    }
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -242,7 +271,7 @@ TEST_F(MatFile, NamesOfFifteenCharactersAreWrittenSixteenAreRefused) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.printed, "\n*** Warning ( DataHead.namlen>16 ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
   EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_TRUE(read_bytes(path("16.mat")).empty()) << "nothing is written";
+  EXPECT_EQ(FILEIO_SIZE(w), 0u) << "nothing is written";
   EXPECT_TRUE(still_open(path("16.mat")));
   int written = -1;
   EXPECT_FALSE(mex_run([&] { written = NUMBRA_WRITE_MATLABDATAFILE(w, m, "ok"); }).failed);
@@ -278,12 +307,13 @@ TEST_F(MatFile, FailedOpenShowsTheFileNameAndTheSystemText) {
     const char *what;
     std::string file;
     bool write;
-    int code;
+    int code;                 // the failure on POSIX
+    unsigned long windowsCode; // the failure on Windows
   };
   const std::vector<OpenCase> cases = {
-      {"reading a file that does not exist", path("missing.mat"), false, ENOENT},
-      {"writing into a folder that does not exist", path("no/such.mat"), true, ENOENT},
-      {"reading a folder", dir.string(), false, EISDIR},
+      {"reading a file that does not exist", path("missing.mat"), false, ENOENT, ERROR_FILE_NOT_FOUND},
+      {"writing into a folder that does not exist", path("no/such.mat"), true, ENOENT, ERROR_PATH_NOT_FOUND},
+      {"reading a folder", dir.string(), false, EISDIR, ERROR_ACCESS_DENIED},
   };
   for (const OpenCase &c : cases) {
     MexCallResult r = mex_run([&] {
@@ -293,7 +323,7 @@ TEST_F(MatFile, FailedOpenShowsTheFileNameAndTheSystemText) {
         NUMBRA_OPEN_READ_MATLABDATAFILE(c.file.c_str());
     });
     EXPECT_TRUE(r.failed) << c.what;
-    EXPECT_EQ(r.printed, "Error: Could not open file " + c.file + ". GetLastError = " + system_text(c.code) + "\n")
+    EXPECT_EQ(r.printed, "Error: Could not open file " + c.file + ". GetLastError = " + system_text(c.code, c.windowsCode) + "\n")
         << c.what;
     EXPECT_EQ(r.error, "Aborting...");
   }
@@ -303,7 +333,7 @@ TEST_F(MatFile, OpenFileCannotBeOpenedAgainUntilClosed) {
   const Bytes contents = variable("x", 1, 1, {1.0});
   write_bytes(path("x.mat"), contents);
   const std::string locked = "Error: Could not open file " + path("x.mat") +
-                             ". GetLastError = " + system_text(EWOULDBLOCK) + "\n";
+                             ". GetLastError = " + system_text(EWOULDBLOCK, ERROR_SHARING_VIOLATION) + "\n";
   for (bool firstForWriting : {false, true}) {
     FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
     ASSERT_FALSE(mex_run([&] {
@@ -316,11 +346,11 @@ TEST_F(MatFile, OpenFileCannotBeOpenedAgainUntilClosed) {
     MexCallResult over = mex_run([&] { NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("x.mat").c_str()); });
     EXPECT_TRUE(over.failed);
     EXPECT_EQ(over.printed, locked);
+    EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
+    EXPECT_FALSE(still_open(path("x.mat"))) << "closing releases the file";
     if (!firstForWriting) {
       EXPECT_EQ(read_bytes(path("x.mat")), contents) << "a refused open empties nothing";
     }
-    EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
-    EXPECT_FALSE(still_open(path("x.mat"))) << "closing releases the file";
   }
 }
 
@@ -328,7 +358,7 @@ TEST_F(MatFile, OpeningForWritingEmptiesAnExistingFile) {
   write_bytes(path("old.mat"), Bytes(100, 0xAB));
   FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
   ASSERT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("old.mat").c_str()); }).failed);
-  EXPECT_TRUE(read_bytes(path("old.mat")).empty()) << "empty until the first write";
+  EXPECT_EQ(FILEIO_SIZE(h), 0u) << "empty until the first write";
   NUMBRA *m = matrix(1, 2, {3.0, 4.0});
   EXPECT_FALSE(mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m, "y"); }).failed);
   NUMBRA_CLOSE_MATLABDATAFILE(h);
@@ -453,6 +483,9 @@ TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
   EXPECT_FALSE(still_open(path("x.mat")));
 }
 
+#ifndef _WIN32
+// The following need POSIX: a sparse file, and a limit on file sizes.
+
 // A variable of more than 2^31 data bytes is stepped over in forward moves
 // (a sparse file, so no disk space is used).
 TEST_F(MatFile, SearchStepsOverDataBeyondASigned32BitDistance) {
@@ -512,7 +545,7 @@ TEST_F(MatFileWriteLimit, FailedHeaderWriteClosesTheHandle) {
   MexCallResult r = write_limited(10);
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (1). GetLastError = " +
-                           system_text(EFBIG) + "\n");
+                           system_text(EFBIG, 0) + "\n");
   EXPECT_EQ(r.error, "Aborting...");
   EXPECT_FALSE(still_open(path("w.mat")));
 }
@@ -521,8 +554,9 @@ TEST_F(MatFileWriteLimit, FailedDataWriteLeavesTheHandleOpen) {
   MexCallResult r = write_limited(30); // header and name take 22 bytes
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (3). GetLastError = " +
-                           system_text(EFBIG) + "\n");
+                           system_text(EFBIG, 0) + "\n");
   EXPECT_EQ(r.error, "Aborting...");
   EXPECT_TRUE(still_open(path("w.mat")));
   EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(handle), 0);
 }
+#endif // _WIN32
