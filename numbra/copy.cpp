@@ -43,17 +43,25 @@ void TransposeInPlace(double *Data, long long m, long long n) {
   }
 }
 
-/* The five checks of a swap, in the order they are made: the matrix has a
-** row (column) at all, i and j are not past the last, i and j are positive.
-** count is Nl for rows, Nc for columns. */
-const char *const SWAP_ROW_CONDITIONS[5] = {"pMat->Nl <= 0", "pMat->Nl < i", "pMat->Nl < j", "i <= 0", "j <= 0"};
-const char *const SWAP_COLUMN_CONDITIONS[5] = {"pMat->Nc <= 0", "pMat->Nc < i", "pMat->Nc < j", "i <= 0", "j <= 0"};
-
-void RequireSwapNumbers(int count, int i, int j, const char *const conditions[5], const char *operation) {
-  const bool failed[5] = {count <= 0, count < i, count < j, i <= 0, j <= 0};
-  for (int check = 0; check < 5; check++)
+/* Reports the first of count checks that failed, in table order, with its
+** condition text; returns if none failed.  The checks are all evaluated
+** first: they only read integers. */
+void ReportFirstFailed(const bool failed[], const char *const conditions[], int count, const char *operation) {
+  for (int check = 0; check < count; check++)
     if (failed[check]) NUMBRA_FAIL(conditions[check], operation);
 }
+
+/* The checks of a single column or row copy: matching counts first, then the
+** number in the result, then the number in the source. */
+const char *const COPY_COLUMN_CONDITIONS[5] = {"pMatResult->Nl != pMat->Nl", "ncResult<1",
+                                               "pMatResult->Nc < ncResult", "nc<1", "pMat->Nc < nc"};
+const char *const COPY_ROW_CONDITIONS[5] = {"pMatResult->Nc != pMat->Nc", "nlResult<1",
+                                            "pMatResult->Nl < nlResult", "nl<1", "pMat->Nl < nl"};
+
+/* The checks of a swap: the matrix has a row (column) at all, i and j are
+** not past the last one, i and j are positive. */
+const char *const SWAP_ROW_CONDITIONS[5] = {"pMat->Nl <= 0", "pMat->Nl < i", "pMat->Nl < j", "i <= 0", "j <= 0"};
+const char *const SWAP_COLUMN_CONDITIONS[5] = {"pMat->Nc <= 0", "pMat->Nc < i", "pMat->Nc < j", "i <= 0", "j <= 0"};
 
 /* Exchanges two elements through a temporary double. */
 void Exchange(double &first, double &second) {
@@ -75,21 +83,17 @@ void NUMBRA_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
 }
 
 void NUMBRA_COPY_COLUMN(NUMBRA *pMatResult, int ncResult, const NUMBRA *pMat, int nc) {
-  if (pMatResult->Nl != pMat->Nl) NUMBRA_FAIL("pMatResult->Nl != pMat->Nl", "NUMBRA_COPY_COLUMN");
-  if (ncResult < 1) NUMBRA_FAIL("ncResult<1", "NUMBRA_COPY_COLUMN");
-  if (pMatResult->Nc < ncResult) NUMBRA_FAIL("pMatResult->Nc < ncResult", "NUMBRA_COPY_COLUMN");
-  if (nc < 1) NUMBRA_FAIL("nc<1", "NUMBRA_COPY_COLUMN");
-  if (pMat->Nc < nc) NUMBRA_FAIL("pMat->Nc < nc", "NUMBRA_COPY_COLUMN");
+  const bool failed[5] = {pMatResult->Nl != pMat->Nl, ncResult < 1, pMatResult->Nc < ncResult, nc < 1,
+                          pMat->Nc < nc};
+  ReportFirstFailed(failed, COPY_COLUMN_CONDITIONS, 5, "NUMBRA_COPY_COLUMN");
   for (pMatResult->i = 1; pMatResult->i <= pMatResult->Nl; pMatResult->i++)
     NUMBRA_ELEMENT(pMatResult, pMatResult->i, ncResult) = NUMBRA_ELEMENT(pMat, pMatResult->i, nc);
 }
 
 void NUMBRA_COPY_ROW(NUMBRA *pMatResult, int nlResult, const NUMBRA *pMat, int nl) {
-  if (pMatResult->Nc != pMat->Nc) NUMBRA_FAIL("pMatResult->Nc != pMat->Nc", "NUMBRA_COPY_ROW");
-  if (nlResult < 1) NUMBRA_FAIL("nlResult<1", "NUMBRA_COPY_ROW");
-  if (pMatResult->Nl < nlResult) NUMBRA_FAIL("pMatResult->Nl < nlResult", "NUMBRA_COPY_ROW");
-  if (nl < 1) NUMBRA_FAIL("nl<1", "NUMBRA_COPY_ROW");
-  if (pMat->Nl < nl) NUMBRA_FAIL("pMat->Nl < nl", "NUMBRA_COPY_ROW");
+  const bool failed[5] = {pMatResult->Nc != pMat->Nc, nlResult < 1, pMatResult->Nl < nlResult, nl < 1,
+                          pMat->Nl < nl};
+  ReportFirstFailed(failed, COPY_ROW_CONDITIONS, 5, "NUMBRA_COPY_ROW");
   /* i counts columns here */
   for (pMatResult->i = 1; pMatResult->i <= pMatResult->Nc; pMatResult->i++)
     NUMBRA_ELEMENT(pMatResult, nlResult, pMatResult->i) = NUMBRA_ELEMENT(pMat, nl, pMatResult->i);
@@ -135,14 +139,16 @@ double NUMBRA_SUM_ABS(NUMBRA *pMat) {
 }
 
 void NUMBRA_SWAP_ROW(NUMBRA *pMat, int i, int j) {
-  RequireSwapNumbers(pMat->Nl, i, j, SWAP_ROW_CONDITIONS, "NUMBRA_SWAP_ROW");
+  const bool failed[5] = {pMat->Nl <= 0, pMat->Nl < i, pMat->Nl < j, i <= 0, j <= 0};
+  ReportFirstFailed(failed, SWAP_ROW_CONDITIONS, 5, "NUMBRA_SWAP_ROW");
   if (i == j) return;
   for (pMat->k = 1; pMat->k <= pMat->Nc; pMat->k++)
     Exchange(NUMBRA_ELEMENT(pMat, i, pMat->k), NUMBRA_ELEMENT(pMat, j, pMat->k));
 }
 
 void NUMBRA_SWAP_COLUMN(NUMBRA *pMat, int i, int j) {
-  RequireSwapNumbers(pMat->Nc, i, j, SWAP_COLUMN_CONDITIONS, "NUMBRA_SWAP_COLUMN");
+  const bool failed[5] = {pMat->Nc <= 0, pMat->Nc < i, pMat->Nc < j, i <= 0, j <= 0};
+  ReportFirstFailed(failed, SWAP_COLUMN_CONDITIONS, 5, "NUMBRA_SWAP_COLUMN");
   if (i == j) return;
   for (pMat->k = 1; pMat->k <= pMat->Nl; pMat->k++)
     Exchange(NUMBRA_ELEMENT(pMat, pMat->k, i), NUMBRA_ELEMENT(pMat, pMat->k, j));
