@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/.
+
+The gateway seeds follow the byte layout of fuzz_input.h; the MAT-file seeds
+are whole files, sound ones and damaged ones.  Run it again after changing
+either layout; the inputs of findings are added to the corpora by hand, with
+names that say what they found.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# ---- MAT-files ---------------------------------------------------------------
+
+
+def variable(name, rows, cols, values=None, mtype=0, imagf=0, namlen=None):
+    """One variable: header, name with its NUL, data."""
+    raw_name = name.encode() + b"\0"
+    if namlen is None:
+        namlen = len(raw_name)
+    if values is None:
+        values = [float(v + 1) for v in range(max(rows, 0) * max(cols, 0))]
+    head = struct.pack("<5i", mtype, rows, cols, imagf, namlen)
+    return head + raw_name + struct.pack("<%dd" % len(values), *values)
+
+
+def matfile_seeds():
+    two_by_three = variable("x", 2, 3, [1.0, 4.0, 2.0, 5.0, 3.0, 6.0])
+    return {
+        "x_2x3": two_by_three,
+        "abc_then_ab": variable("abc", 1, 2) + variable("ab", 2, 1),
+        "type1000_then_x": variable("x", 1, 1, mtype=1000) + variable("x", 1, 1, [7.0]),
+        "x_0x3": variable("x", 0, 3),
+        "imaginary_part": variable("z", 1, 2, [1.0, 2.0, 3.0, 4.0], imagf=1),
+        "name_15": variable("abcdefghijklmno", 1, 1, [0.5]),
+        "name_99": variable("n" * 99, 1, 1, [0.25]),
+        "empty_file": b"",
+        "header_cut": two_by_three[:11],
+        "name_cut": two_by_three[:21],
+        "data_cut": two_by_three[:60],
+        "namlen_0": struct.pack("<5i", 0, 1, 1, 0, 0) + b"\0" * 8,
+        "namlen_101": struct.pack("<5i", 0, 1, 1, 0, 101) + b"x" * 101 + b"\0" * 8,
+        "namlen_beyond_file": struct.pack("<5i", 0, 1, 1, 0, 50) + b"x\0",
+        "rows_negative": struct.pack("<5i", 0, -1, 2, 0, 2) + b"x\0" + b"\0" * 16,
+        "data_beyond_32_bits": struct.pack("<5i", 0, 0x10000, 0x10000, 0, 2) + b"x\0",
+        "data_beyond_file": struct.pack("<5i", 0, 100, 100, 0, 2) + b"x\0" + b"\0" * 16,
+        "skip_then_garbage": variable("q", 1, 1) + b"\xff" * 7,
+    }
+
+
+# ---- Gateway calls (fuzz_input.h) -------------------------------------------
+
+SPECIALS = {"nan": 16, "inf": 19, "-inf": 20, "max": 21, "denorm": 25, "-0": 1}
+
+
+def number(v):
+    """Selector byte (and bits) of one element."""
+    if isinstance(v, str):
+        return bytes([SPECIALS[v]])
+    eighths = v * 8
+    if eighths == int(eighths) and -64 <= eighths < 64:
+        return bytes([int(eighths) + 128])
+    return b"\xff" + struct.pack("<d", v)
+
+
+def array(form, values, shape=None):
+    """Form byte, the odd shape's bytes when given, then the elements."""
+    out = bytes([form])
+    if shape is not None:
+        out += bytes(shape)
+    return out + b"".join(number(v) for v in values)
+
+
+def natural(values, rows=0, extra_column=False, transposed=False):
+    """A real double of the position's natural shape."""
+    return array(rows | (0x20 if extra_column else 0) | (0x40 if transposed else 0), values)
+
+
+def odd(cls, values, shape=None, complex_=False, sparse=False):
+    """An odd array; class 7 is double; shape (rows, columns) or the natural one."""
+    form = 0xC0 | cls | (0x08 if complex_ else 0) | (0x10 if sparse else 0) | (0x20 if shape else 0)
+    return array(form, values, shape)
+
+
+def call(inputs, outputs, arrays):
+    return bytes([inputs, outputs]) + b"".join(arrays)
+
+
+def scalar(v):
+    return natural([v])
+
+
+def rangepair_call(walls, arcs, x=0.0, y=0.0, theta=0.0, limit=5.0, spacing=1.0, reach=3.0, inputs=8, outputs=3):
+    wall_rows = len(walls) // 4
+    arc_rows = len(arcs) // 5
+    # column-major elements of the map matrices
+    wall_cm = [walls[r * 4 + c] for c in range(4) for r in range(wall_rows)]
+    arc_cm = [arcs[r * 5 + c] for c in range(5) for r in range(arc_rows)]
+    arrays = [scalar(x), scalar(y), scalar(theta), natural(wall_cm, wall_rows), natural(arc_cm, arc_rows),
+              scalar(limit), scalar(spacing), scalar(reach)]
+    return call(inputs, outputs, arrays[:inputs])
+
+
+def rangepair_seeds():
+    wall_ahead = [-5.0, 2.0, 5.0, 2.0]
+    sloped = [-5.0, 1.0, 5.0, 2.5]
+    arc = [0.0, 0.0, 2.0, 0.0, 3.0]
+    twenty = [float(i % 8) - 4.0 for i in range(4 * 20)]
+    twentyone = [float(i % 8) - 4.0 for i in range(4 * 21)]
+    bad_scalar = bytes([8, 3]) + odd(7, [], shape=(0, 1)) + b"".join(scalar(0.0) for _ in range(2)) + \
+        natural([], 0) + natural([], 0) + b"".join(scalar(1.0) for _ in range(3))
+    short_walls = bytes([8, 3]) + b"".join(scalar(0.0) for _ in range(3)) + \
+        odd(7, [1.0] * 6, shape=(2, 3)) + natural([], 0) + b"".join(scalar(1.0) for _ in range(3))
+    complex_arcs = bytes([8, 3]) + b"".join(scalar(0.0) for _ in range(3)) + natural([], 0) + \
+        odd(7, [1.0] * 15, complex_=True) + b"".join(scalar(1.0) for _ in range(3))
+    char_theta = bytes([8, 3]) + scalar(0.0) + scalar(0.0) + odd(4, [1.0]) + natural([], 0) + \
+        natural([], 0) + b"".join(scalar(1.0) for _ in range(3))
+    return {
+        "one_wall": rangepair_call(wall_ahead, []),
+        "walls_and_arc": rangepair_call(wall_ahead + sloped, arc, theta=0.5),
+        "arcs_only": rangepair_call([], arc + [1.0, 1.0, 1.0, 3.0, 6.0]),
+        "twenty_walls": rangepair_call(twenty, []),
+        "twentyone_walls": rangepair_call(twentyone, []),
+        "seven_inputs": rangepair_call(wall_ahead, [], inputs=7),
+        "two_outputs": rangepair_call(wall_ahead, [], outputs=2),
+        "no_numbers": rangepair_call(["nan", "inf", "-inf", "nan"], ["denorm", "max", "nan", "-0", "inf"],
+                                     x="nan", theta="inf", spacing="-0", reach="max"),
+        "empty_scalar": bad_scalar,
+        "walls_three_columns": short_walls,
+        "complex_arcs": complex_arcs,
+        "char_theta": char_theta,
+    }
+
+
+ROBOT_PARAMS = [1.0, 1.0, 0.3, 0.05, 0.1, 0.05, 0.01, 0.5, 0.1, 0.01, 0.01, 0.005, 5.0, 0.5]
+
+
+def velostep_call(state, params, u1=1.0, u2=1.0, T=0.1, inputs=5, outputs=1, state_row=False):
+    arrays = [natural(state, transposed=state_row), natural(params), scalar(u1), scalar(u2), scalar(T)]
+    return call(inputs, outputs, arrays[:inputs])
+
+
+def velostep_seeds():
+    still = [0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0]
+    moving = [0.0, 0.0, 0.5, 1.0, 1.25, 0.0, 0.0]
+    rest = b"".join(scalar(v) for v in (1.0, 1.0, 0.1))
+    return {
+        "robot_step": velostep_call(moving, ROBOT_PARAMS),
+        "robot_row_state": velostep_call(moving, ROBOT_PARAMS, state_row=True),
+        "period_zero": velostep_call(moving, ROBOT_PARAMS, T=0.0),
+        "standing_still": velostep_call(still, ROBOT_PARAMS, u1=0.0, u2=0.0),
+        # P1 and P10 zero: the first column of M is zero, the library reports it
+        "mass_singular": velostep_call(moving, [0.0] + ROBOT_PARAMS[1:9] + [0.0] + ROBOT_PARAMS[10:]),
+        "params_zero": velostep_call(moving, [0.0] * 14),
+        "wheel_distance_zero": velostep_call(moving, ROBOT_PARAMS[:2] + [0.0] + ROBOT_PARAMS[3:]),
+        "no_numbers": velostep_call(["nan", "inf", 0.0, "-inf", "max", "denorm", "-0"],
+                                    ["nan"] * 3 + ROBOT_PARAMS[3:10] + ["inf"] * 4, u1="max", T="nan"),
+        "four_inputs": velostep_call(moving, ROBOT_PARAMS, inputs=4),
+        "no_output": velostep_call(moving, ROBOT_PARAMS, outputs=0),
+        "state_six": bytes([5, 1]) + odd(7, moving[:6], shape=(6, 1)) + natural(ROBOT_PARAMS) + rest,
+        "params_thirteen": bytes([5, 1]) + natural(moving) + odd(7, ROBOT_PARAMS[:13], shape=(1, 13)) + rest,
+        "period_empty": bytes([5, 1]) + natural(moving) + natural(ROBOT_PARAMS) + scalar(1.0) + scalar(1.0) +
+        odd(7, [], shape=(0, 0)),
+        "state_int32": bytes([5, 1]) + odd(2, moving) + natural(ROBOT_PARAMS) + rest,
+        "params_sparse": bytes([5, 1]) + natural(moving) + odd(7, ROBOT_PARAMS, sparse=True) + rest,
+    }
+
+
+def write(target, seeds):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for name, content in seeds.items():
+        with open(os.path.join(folder, "seed_" + name), "wb") as f:
+            f.write(content)
+
+
+if __name__ == "__main__":
+    write("matfile", matfile_seeds())
+    write("rangepair", rangepair_seeds())
+    write("velostep", velostep_seeds())
