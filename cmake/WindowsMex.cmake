@@ -19,9 +19,10 @@
 #
 # velo_add_windows_mex(<name> <sources>...) adds the DLL <name>.
 #
-# With VELO_WINDOWS_MATFILE_TESTS=ON the MAT-file unit tests are built for
-# Windows too (bin/matfile_tests.exe, GoogleTest built from
-# VELO_GTEST_SOURCE_DIR) so that they run on the Windows file layer.
+# With VELO_WINDOWS_MATFILE_TESTS=ON (and VELO_MINGW_THREADS=posix) the
+# MAT-file unit tests are built for Windows too (target matfile_tests,
+# bin/matfile_tests.exe, GoogleTest built from VELO_GTEST_SOURCE_DIR) so that
+# they run on the Windows file layer.
 
 enable_language(RC)
 
@@ -73,14 +74,19 @@ endfunction()
 # --- MAT-file unit tests on the Windows file layer ----------------------------
 option(VELO_WINDOWS_MATFILE_TESTS "Build the MAT-file unit tests as a Windows program" OFF)
 set(VELO_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built for the target")
+set(VELO_WINDOWS_MATFILE_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/numbra/matfile*.cpp
+  CACHE STRING "Globbing patterns of the sources of the Windows MAT-file test program")
 if(VELO_WINDOWS_MATFILE_TESTS)
-  file(GLOB matfile_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/numbra/matfile*.cpp)
+  file(GLOB matfile_test_sources CONFIGURE_DEPENDS ${VELO_WINDOWS_MATFILE_TEST_SOURCES})
   if(NOT matfile_test_sources)
-    message(FATAL_ERROR "No MAT-file unit tests (tests/numbra/matfile*.cpp) to build")
+    message(FATAL_ERROR "No MAT-file unit tests (${VELO_WINDOWS_MATFILE_TEST_SOURCES}) to build")
   endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(${VELO_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(NOT VELO_MINGW_THREADS STREQUAL posix)
+    message(FATAL_ERROR "GoogleTest needs the posix thread model: configure with -DVELO_MINGW_THREADS=posix")
+  endif()
   add_executable(matfile_tests EXCLUDE_FROM_ALL ${matfile_test_sources})
   target_include_directories(matfile_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(matfile_tests PRIVATE numbra GTest::gtest_main)

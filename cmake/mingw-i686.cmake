@@ -9,8 +9,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(VELO_MINGW_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${VELO_MINGW_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${VELO_MINGW_TRIPLET}-g++)
+# Thread model of the compilers: win32 (Debian's default, all the DLLs need)
+# or posix, whose C++ library has the std::mutex that GoogleTest needs.
+set(VELO_MINGW_THREADS win32 CACHE STRING "Thread model of the mingw-w64 compilers (win32 or posix)")
+set(CMAKE_C_COMPILER ${VELO_MINGW_TRIPLET}-gcc-${VELO_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${VELO_MINGW_TRIPLET}-g++-${VELO_MINGW_THREADS})
 set(CMAKE_RC_COMPILER ${VELO_MINGW_TRIPLET}-windres)
 set(CMAKE_DLLTOOL ${VELO_MINGW_TRIPLET}-dlltool)
 
