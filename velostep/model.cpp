@@ -24,16 +24,6 @@ namespace {
 /* Euler sub-steps per sample period. */
 const int SUBSTEP_COUNT = 10;
 
-/* The state components and the parameters in state and parameter order. */
-double VEHICLE_STATE::*const STATE_FIELDS[VEHICLE_STATE_COUNT] = {
-    &VEHICLE_STATE::X1, &VEHICLE_STATE::X2, &VEHICLE_STATE::X3, &VEHICLE_STATE::X4,
-    &VEHICLE_STATE::X5, &VEHICLE_STATE::X6, &VEHICLE_STATE::X7};
-double VEHICLE_PARAMS::*const PARAMS_FIELDS[VEHICLE_PARAMS_COUNT] = {
-    &VEHICLE_PARAMS::P1,  &VEHICLE_PARAMS::P2,  &VEHICLE_PARAMS::P3,  &VEHICLE_PARAMS::P4,
-    &VEHICLE_PARAMS::P5,  &VEHICLE_PARAMS::P6,  &VEHICLE_PARAMS::P7,  &VEHICLE_PARAMS::P8,
-    &VEHICLE_PARAMS::P9,  &VEHICLE_PARAMS::P10, &VEHICLE_PARAMS::P11, &VEHICLE_PARAMS::P12,
-    &VEHICLE_PARAMS::P13, &VEHICLE_PARAMS::P14};
-
 /* The work records of one step, all owned by it. */
 typedef struct {
   NUMBRA *pMatMass;       /* 2 x 2: M, from the parameters only */
@@ -178,12 +168,6 @@ void EULER_SUBSTEP(VEHICLE_WORK *w, VEHICLE_STATE *pState, const VEHICLE_PARAMS 
 }
 
 } // namespace
-
-double *VEHICLE_STATE_COMPONENT(VEHICLE_STATE *pState, int k) { return &(pState->*STATE_FIELDS[k - 1]); }
-
-double *VEHICLE_PARAMS_COMPONENT(VEHICLE_PARAMS *pParams, int k) {
-  return &(pParams->*PARAMS_FIELDS[k - 1]);
-}
 
 void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
                   double T) {

@@ -54,14 +54,26 @@ typedef struct {
 **   pState  a state record.
 **   k       state number, 1 <= k <= VEHICLE_STATE_COUNT (not checked).
 */
-double *VEHICLE_STATE_COMPONENT(VEHICLE_STATE *pState, int k);
+inline double *VEHICLE_STATE_COMPONENT(VEHICLE_STATE *pState, int k) {
+  static double VEHICLE_STATE::*const fields[VEHICLE_STATE_COUNT] = {
+      &VEHICLE_STATE::X1, &VEHICLE_STATE::X2, &VEHICLE_STATE::X3, &VEHICLE_STATE::X4,
+      &VEHICLE_STATE::X5, &VEHICLE_STATE::X6, &VEHICLE_STATE::X7};
+  return &(pState->*fields[k - 1]);
+}
 
 /*
 ** VEHICLE_PARAMS_COMPONENT: the field of pParams that holds Pk.
 **   pParams  a parameter record.
 **   k        parameter number, 1 <= k <= VEHICLE_PARAMS_COUNT (not checked).
 */
-double *VEHICLE_PARAMS_COMPONENT(VEHICLE_PARAMS *pParams, int k);
+inline double *VEHICLE_PARAMS_COMPONENT(VEHICLE_PARAMS *pParams, int k) {
+  static double VEHICLE_PARAMS::*const fields[VEHICLE_PARAMS_COUNT] = {
+      &VEHICLE_PARAMS::P1,  &VEHICLE_PARAMS::P2,  &VEHICLE_PARAMS::P3,  &VEHICLE_PARAMS::P4,
+      &VEHICLE_PARAMS::P5,  &VEHICLE_PARAMS::P6,  &VEHICLE_PARAMS::P7,  &VEHICLE_PARAMS::P8,
+      &VEHICLE_PARAMS::P9,  &VEHICLE_PARAMS::P10, &VEHICLE_PARAMS::P11, &VEHICLE_PARAMS::P12,
+      &VEHICLE_PARAMS::P13, &VEHICLE_PARAMS::P14};
+  return &(pParams->*fields[k - 1]);
+}
 
 /*
 ** VEHICLE_STEP advances the state by one sample period T with the drive
