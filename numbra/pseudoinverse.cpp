@@ -1,0 +1,109 @@
+/*
+** pseudoinverse.cpp -- quantities of a rectangular m x n matrix derived from
+** its singular value decomposition (Moore-Penrose pseudo-inverse, numerical
+** rank) and from its normal equations (left pseudo-inverse (S'S)^-1 S' of a
+** matrix of full column rank, and its derivative along a parameter x).
+**
+** Two relative tolerances, both scaled by max(m, n) and the largest singular
+** value: 1e-12 drops a singular value from the pseudo-inverse, 1e-16 keeps
+** one in the rank, so a value between the two counts for the rank but not in
+** the pseudo-inverse.  The SVD-based operations own their U, W, V records
+** for the length of the call; the normal-equation operations keep their
+** intermediate products in the caller's work records.  No operation here
+** uses a record cursor of its own: the called products step their operands'.
+*/
+#include "numbra.h"
+
+#include <cmath>
+
+static const double PSEUDOINVERSE_TOLERANCE = 1e-12; /* relative, drops w(i) from A+ */
+static const double RANK_TOLERANCE = 1e-16;          /* relative, counts w(i) in the rank */
+
+static int larger_of(int a, int b) { return a > b ? a : b; }
+
+void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
+  if (pA->Nl <= 0) NUMBRA_FAIL("pA->Nl <= 0", "NUMBRA_PSEUDOINVERSE");
+  if (pA->Nc <= 0) NUMBRA_FAIL("pA->Nc <= 0", "NUMBRA_PSEUDOINVERSE");
+  if (pMatDummy->MaxSize < pA->Nl * pA->Nc)
+    NUMBRA_FAIL("pMatDummy->MaxSize < pA->Nl*pA->Nc", "NUMBRA_PSEUDOINVERSE");
+  const int m = pA->Nl;
+  const int n = pA->Nc;
+  NUMBRA *pMatU = NUMBRA_ALLOC(m, n);
+  NUMBRA *pMatW = NUMBRA_ALLOC(n, n);
+  NUMBRA *pMatV = NUMBRA_ALLOC(n, n);
+  NUMBRA_SVD(pMatU, pMatW, pMatV, pA, 0);
+
+  double wmax = std::fabs(NUMBRA_ELEMENT(pMatW, 1, 1));
+  for (int i = 2; i <= n; i++)
+    if (std::fabs(NUMBRA_ELEMENT(pMatW, i, i)) >= wmax) wmax = std::fabs(NUMBRA_ELEMENT(pMatW, i, i));
+  const double tol = PSEUDOINVERSE_TOLERANCE * (double(larger_of(m, n)) * wmax);
+  /* W becomes W+: a value at or below the tolerance counts as zero. */
+  for (int i = 1; i <= n; i++) {
+    double &w = NUMBRA_ELEMENT(pMatW, i, i);
+    w = (std::fabs(w) <= tol) ? 0.0 : 1.0 / w;
+  }
+
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy, pMatW, 0, pMatU, 1);
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatResult != nullptr ? pMatResult : pA, pMatV, 0, pMatDummy, 0);
+  NUMBRA_FREE(pMatU);
+  NUMBRA_FREE(pMatW);
+  NUMBRA_FREE(pMatV);
+}
+
+int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pMatV) {
+  if (pS->Nl == 0) NUMBRA_FAIL("pS->Nl==0", "NUMBRA_RANK");
+  if (pS->Nc == 0) NUMBRA_FAIL("pS->Nc==0", "NUMBRA_RANK");
+  /* The singular values are taken signed, as the decomposition leaves them. */
+  double wmax = -1.0;
+  for (int i = 1; i <= pS->Nl; i++)
+    if (NUMBRA_ELEMENT(pS, i, i) >= wmax) wmax = NUMBRA_ELEMENT(pS, i, i);
+  const double tol = RANK_TOLERANCE * (double(larger_of(pMatU->Nl, pMatV->Nl)) * wmax);
+  int rank = 0;
+  for (int i = 1; i <= pS->Nl; i++)
+    if (NUMBRA_ELEMENT(pS, i, i) > tol) rank++;
+  return rank;
+}
+
+int NUMBRA_RANK(const NUMBRA *pMat) {
+  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl==0", "NUMBRA_RANK");
+  if (pMat->Nc == 0) NUMBRA_FAIL("pMat->Nc==0", "NUMBRA_RANK");
+  const int m = pMat->Nl;
+  const int n = pMat->Nc;
+  NUMBRA *pMatU = NUMBRA_ALLOC(m, n);
+  NUMBRA *pMatW = NUMBRA_ALLOC(n, n);
+  NUMBRA *pMatV = NUMBRA_ALLOC(n, n);
+  NUMBRA_SVD(pMatU, pMatW, pMatV, pMat, 0);
+  int rank = NUMBRA_RANK_FROM_SVD(pMatU, pMatW, pMatV);
+  NUMBRA_FREE(pMatU);
+  NUMBRA_FREE(pMatW);
+  NUMBRA_FREE(pMatV);
+  return rank;
+}
+
+void NUMBRA_LEFT_PSEUDOINVERSE(NUMBRA *pSpinv, NUMBRA *pS, NUMBRA *pMatDummy) {
+  if (pSpinv->Nl != pS->Nc) NUMBRA_FAIL("pSpinv->Nl!=pS->Nc", "NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE");
+  if (pSpinv->Nc != pS->Nl) NUMBRA_FAIL("pSpinv->Nc!=pS->Nl", "NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE");
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy, pS, 1, pS, 0);
+  NUMBRA_INVERSE(pMatDummy);
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pSpinv, pMatDummy, 0, pS, 1);
+}
+
+/* dS+/dx = -S+ dS S+ - (S'S)^-1 dS' (S S+ - I), built as
+** -(S+ (dS S+) + (S'S)^-1 (dS' (S S+ - I))). */
+void NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pdSdx, NUMBRA *pS, NUMBRA *pSpinv,
+                                          NUMBRA *pMatDummy1, NUMBRA *pMatDummy2) {
+  const char *operation = "NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE";
+  if (pdSdx->Nl != pS->Nl) NUMBRA_FAIL("pdSdx->Nl!=pS->Nl", operation);
+  if (pdSdx->Nc != pS->Nc) NUMBRA_FAIL("pdSdx->Nc!=pS->Nc", operation);
+  if (pSpinv->Nl != pS->Nc) NUMBRA_FAIL("pSpinv->Nl!=pS->Nc", operation);
+  if (pSpinv->Nc != pS->Nl) NUMBRA_FAIL("pSpinv->Nc!=pS->Nl", operation);
+  NUMBRA_SETSIZE(pMatResult, pSpinv->Nl, pSpinv->Nc);
+  NUMBRA_TRIPLEMULTIPLY_COPY(pMatResult, pSpinv, pdSdx, pSpinv, pMatDummy1);
+  NUMBRA_MULTIPLY_COPY(pMatDummy1, pS, pSpinv);
+  NUMBRA_SUBSTRACT_IDENTITY(pMatDummy1);
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy2, pdSdx, 1, pMatDummy1, 0);
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy1, pS, 1, pS, 0);
+  NUMBRA_INVERSE(pMatDummy1);
+  NUMBRA_MULTIPLY_ADD(pMatResult, pMatDummy1, pMatDummy2);
+  NUMBRA_MULTIPLY_CONST(pMatResult, -1.0);
+}
