@@ -194,6 +194,19 @@ TEST(NumbraGaussJordan, SolvesAndInvertsExactSmallCases) {
   EXPECT_EQ(empty->Nc, 0);
 }
 
+TEST(NumbraGaussJordan, PivotSearchScansRowsOuterAndTiesGoToTheLastCandidate) {
+  // Three elements share the largest magnitude 1.3.  The expected bits come
+  // from an independent run of the elimination with rows scanned outer and
+  // ties to the candidate met last; scanning columns outer, or keeping the
+  // first of equal candidates, changes the last bit of several elements.
+  Matrix a = Make(3, 3, {0.3, 0.7, 0.7, 1.3, 0.7, 1.3, 1.3, 0.9, -0.3}), inv = Make(3, 3);
+  ASSERT_FALSE(mex_run([&] { NUMBRA_GAUSSJORDAN(inv.get(), nullptr, a.get(), nullptr); }).failed);
+  EXPECT_EQ(Rows(inv), Shaped(3, 3,
+                              {-1.1274509803921569, 0.6862745098039214, 0.3431372549019608,
+                               1.6993464052287581, -0.8169934640522875, 0.42483660130718953,
+                               0.21241830065359485, 0.522875816993464, -0.5718954248366013}));
+}
+
 TEST(NumbraGaussJordan, InverseAndSolutionSatisfyTheirEquations) {
   for (RandomKind kind : kGeneralKinds)
     for (int n = 1; n <= 8; ++n) {
