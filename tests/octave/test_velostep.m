@@ -2,11 +2,18 @@
    % two count messages, the refusal of inputs it cannot read, and Octave
    % still running afterwards.
 
-function expect_error (message, varargin)
-  % Calls velostep(varargin{:}) with one output and requires its error to
-  % end with message (Octave puts "velostep: " before the text).
+function expect_error (nout, message, varargin)
+  % Calls velostep(varargin{:}) with nout output variables (0 to 2) and
+  % requires its error to be message (Octave puts "velostep: " before it).
   try
-    y = velostep (varargin{:});
+    switch (nout)
+      case 0
+        velostep (varargin{:});
+      case 1
+        y = velostep (varargin{:});
+      otherwise
+        [y, z] = velostep (varargin{:});
+    end
   catch err
     if ! strcmp (err.message, ["velostep: " message])
       error ("expected \"%s\", got \"%s\"", message, err.message);
@@ -53,49 +60,36 @@ if ! isequal (velostep (X0, P, 1, 1, 0), X0)
 end
 
 % The counts, inputs first.
-expect_error ("Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
-expect_error ("Sao necessarias 5 variaves de entrada.", X0, P, 1, 1, 0.01, 2);
-try
-  velostep (X0, P, 1, 1, 0.01); % as a statement: no output variable
-  error ("a call without an output variable returned");
-catch err
-  if ! strcmp (err.message, "velostep: E necessaria 1 variavel de saida.")
-    error ("statement call: got \"%s\"", err.message);
-  end
-end
-try
-  [a, b] = velostep (X0, P, 1, 1, 0.01);
-  error ("a call with two outputs returned");
-catch err
-  if ! strcmp (err.message, "velostep: E necessaria 1 variavel de saida.")
-    error ("two outputs: got \"%s\"", err.message);
-  end
-end
+expect_error (1, "Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
+expect_error (1, "Sao necessarias 5 variaves de entrada.", X0, P, 1, 1, 0.01, 2);
+expect_error (0, "Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
+expect_error (0, "E necessaria 1 variavel de saida.", X0, P, 1, 1, 0.01); % as a statement
+expect_error (2, "E necessaria 1 variavel de saida.", X0, P, 1, 1, 0.01);
 
 % Inputs it cannot read safely.
 not_real_double = @(n) sprintf ("A entrada %d (%s) deve ser double, real e nao esparsa.", n, {"X", "P", "u1", "u2", "T"}{n});
-expect_error ("A entrada 1 (X) deve ter ao menos 7 elementos.", X0(1:6), P, 1, 1, 0.01);
-expect_error ("A entrada 1 (X) deve ter ao menos 7 elementos.", [], P, 1, 1, 0.01);
-expect_error ("A entrada 2 (P) deve ter ao menos 14 elementos.", X0, P(1:13), 1, 1, 0.01);
-expect_error ("A entrada 3 (u1) deve ter ao menos um elemento.", X0, P, [], 1, 0.01);
-expect_error ("A entrada 4 (u2) deve ter ao menos um elemento.", X0, P, 1, zeros (1, 0), 0.01);
-expect_error ("A entrada 5 (T) deve ter ao menos um elemento.", X0, P, 1, 1, []);
-expect_error (not_real_double (1), single (X0), P, 1, 1, 0.01);
-expect_error (not_real_double (1), complex (X0), P, 1, 1, 0.01);
-expect_error (not_real_double (1), int32 (X0), P, 1, 1, 0.01);
-expect_error (not_real_double (1), "abcdefgh", P, 1, 1, 0.01);
-expect_error (not_real_double (1), num2cell (X0), P, 1, 1, 0.01);
-expect_error (not_real_double (2), X0, sparse (P), 1, 1, 0.01);
-expect_error (not_real_double (2), X0, P > 0, 1, 1, 0.01);
-expect_error (not_real_double (2), X0, struct ("P", P), 1, 1, 0.01);
-expect_error (not_real_double (3), X0, P, true, 1, 0.01);
-expect_error (not_real_double (4), X0, P, 1, 1i, 0.01);
-expect_error (not_real_double (5), X0, P, 1, 1, "T");
+expect_error (1, "A entrada 1 (X) deve ter ao menos 7 elementos.", X0(1:6), P, 1, 1, 0.01);
+expect_error (1, "A entrada 1 (X) deve ter ao menos 7 elementos.", [], P, 1, 1, 0.01);
+expect_error (1, "A entrada 2 (P) deve ter ao menos 14 elementos.", X0, P(1:13), 1, 1, 0.01);
+expect_error (1, "A entrada 3 (u1) deve ter ao menos um elemento.", X0, P, [], 1, 0.01);
+expect_error (1, "A entrada 4 (u2) deve ter ao menos um elemento.", X0, P, 1, zeros (1, 0), 0.01);
+expect_error (1, "A entrada 5 (T) deve ter ao menos um elemento.", X0, P, 1, 1, []);
+expect_error (1, not_real_double (1), single (X0), P, 1, 1, 0.01);
+expect_error (1, not_real_double (1), complex (X0), P, 1, 1, 0.01);
+expect_error (1, not_real_double (1), int32 (X0), P, 1, 1, 0.01);
+expect_error (1, not_real_double (1), "abcdefgh", P, 1, 1, 0.01);
+expect_error (1, not_real_double (1), num2cell (X0), P, 1, 1, 0.01);
+expect_error (1, not_real_double (2), X0, sparse (P), 1, 1, 0.01);
+expect_error (1, not_real_double (2), X0, P > 0, 1, 1, 0.01);
+expect_error (1, not_real_double (2), X0, struct ("P", P), 1, 1, 0.01);
+expect_error (1, not_real_double (3), X0, P, true, 1, 0.01);
+expect_error (1, not_real_double (4), X0, P, 1, 1i, 0.01);
+expect_error (1, not_real_double (5), X0, P, 1, 1, "T");
 
 % An exactly singular mass matrix ends the call with the library's report.
 Psingular = P;
 Psingular([1 10]) = 0;
-expect_error ("Aborting...", X0, Psingular, 1, 1, 0.01);
+expect_error (1, "Aborting...", X0, Psingular, 1, 1, 0.01);
 
 % Octave is still running and velostep still answers.
 if ! isequal (num2hex (velostep (X0, P, 1.1, 0.8, 0.01)), num2hex (after_first))
