@@ -72,16 +72,16 @@
 %   empty u1, u2 or T are rejected too, for example
 %   "A entrada 1 (X) deve ter ao menos 7 elementos.".
 %
-%   Example: simulate 2 seconds with a sample period of 10 ms.
+%   Example: 200 sample periods of T = 0.01 with constant drive inputs.
 %     P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
 %     T = 0.01;
 %     X = zeros(7, 1);
-%     path = zeros(2, 200);
+%     xy = zeros(2, 200);
 %     for n = 1:200
-%       X = velostep(X, P, 1.0, 0.8, T);   % constant drive inputs
-%       path(:, n) = X(1:2);
+%       X = velostep(X, P, 1.0, 0.8, T);
+%       xy(:, n) = X(1:2);
 %     end
-%     plot(path(1, :), path(2, :));
+%     plot(xy(1, :), xy(2, :));
 %
 %   The computation is done by the MEX file velostep.mex beside this file;
 %   this file holds its help text only.
