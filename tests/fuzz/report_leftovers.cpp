@@ -34,8 +34,12 @@ MexCallResult CALL_EXCUSING_REPORT_LEFTOVERS(MexFunctionPointer fn, const std::v
 
 #else
 
-#include <sanitizer/allocator_interface.h>
 #include <sanitizer/lsan_interface.h>
+
+/* The sanitizer runtimes of both compilers have it; only clang ships its
+** header (sanitizer/allocator_interface.h). */
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *, size_t),
+                                                         void (*free_hook)(const volatile void *));
 
 namespace {
 
