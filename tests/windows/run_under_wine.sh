@@ -30,4 +30,9 @@ fi
 mkdir -p "$prefix"
 unset DISPLAY WAYLAND_DISPLAY
 export WINEPREFIX=$(cd "$prefix" && pwd) WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Made apart from the run, so that wine's notes on making it do not mix with
+# the program's output.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot --init >/dev/null 2>&1 || true
+fi
 exec "$wine" "$@"
