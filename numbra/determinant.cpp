@@ -30,16 +30,11 @@ double NUMBRA_DETERMINANT2(const NUMBRA *pMat) {
 double NUMBRA_DETERMINANT3(const NUMBRA *pMat) {
   CheckSquareNotEmpty(pMat);
   if (pMat->Nl != 3) NUMBRA_FAIL("pMat->Nl != 3", "NUMBRA_DETERMINANT");
-  const double a11 = NUMBRA_ELEMENT(pMat, 1, 1), a12 = NUMBRA_ELEMENT(pMat, 1, 2),
-               a13 = NUMBRA_ELEMENT(pMat, 1, 3);
-  const double a21 = NUMBRA_ELEMENT(pMat, 2, 1), a22 = NUMBRA_ELEMENT(pMat, 2, 2),
-               a23 = NUMBRA_ELEMENT(pMat, 2, 3);
-  const double a31 = NUMBRA_ELEMENT(pMat, 3, 1), a32 = NUMBRA_ELEMENT(pMat, 3, 2),
-               a33 = NUMBRA_ELEMENT(pMat, 3, 3);
+  auto a = [pMat](int r, int c) { return NUMBRA_ELEMENT(pMat, r, c); };
   /* Expansion along the first column; each triple product is formed left to
   ** right and the six are summed left to right. */
-  return a11 * a22 * a33 - a11 * a23 * a32 - a21 * a12 * a33 + a21 * a13 * a32 + a31 * a12 * a23 -
-         a31 * a13 * a22;
+  return a(1, 1) * a(2, 2) * a(3, 3) - a(1, 1) * a(2, 3) * a(3, 2) - a(2, 1) * a(1, 2) * a(3, 3) +
+         a(2, 1) * a(1, 3) * a(3, 2) + a(3, 1) * a(1, 2) * a(2, 3) - a(3, 1) * a(1, 3) * a(2, 2);
 }
 
 double NUMBRA_DETERMINANT(const NUMBRA *pMat, NUMBRA *pMatScratch) {

@@ -108,23 +108,18 @@ void NUMBRA_INVERSE3_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
     NUMBRA_GAUSSJORDAN(pMatResult, nullptr, pMat, nullptr);
     return;
   }
-  const double a11 = NUMBRA_ELEMENT(pMat, 1, 1), a12 = NUMBRA_ELEMENT(pMat, 1, 2),
-               a13 = NUMBRA_ELEMENT(pMat, 1, 3);
-  const double a21 = NUMBRA_ELEMENT(pMat, 2, 1), a22 = NUMBRA_ELEMENT(pMat, 2, 2),
-               a23 = NUMBRA_ELEMENT(pMat, 2, 3);
-  const double a31 = NUMBRA_ELEMENT(pMat, 3, 1), a32 = NUMBRA_ELEMENT(pMat, 3, 2),
-               a33 = NUMBRA_ELEMENT(pMat, 3, 3);
+  auto a = [pMat](int r, int c) { return NUMBRA_ELEMENT(pMat, r, c); };
   /* The adjugate row by row of the result: each difference first, negated
   ** where the cofactor's sign is minus, then divided by det. */
-  NUMBRA_ELEMENT(pMatResult, 1, 1) = (a22 * a33 - a23 * a32) / det;
-  NUMBRA_ELEMENT(pMatResult, 1, 2) = -(a12 * a33 - a13 * a32) / det;
-  NUMBRA_ELEMENT(pMatResult, 1, 3) = (a12 * a23 - a13 * a22) / det;
-  NUMBRA_ELEMENT(pMatResult, 2, 1) = -(a21 * a33 - a23 * a31) / det;
-  NUMBRA_ELEMENT(pMatResult, 2, 2) = (a11 * a33 - a13 * a31) / det;
-  NUMBRA_ELEMENT(pMatResult, 2, 3) = -(a11 * a23 - a13 * a21) / det;
-  NUMBRA_ELEMENT(pMatResult, 3, 1) = (a21 * a32 - a22 * a31) / det;
-  NUMBRA_ELEMENT(pMatResult, 3, 2) = -(a11 * a32 - a12 * a31) / det;
-  NUMBRA_ELEMENT(pMatResult, 3, 3) = (a11 * a22 - a12 * a21) / det;
+  NUMBRA_ELEMENT(pMatResult, 1, 1) = (a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2)) / det;
+  NUMBRA_ELEMENT(pMatResult, 1, 2) = -(a(1, 2) * a(3, 3) - a(1, 3) * a(3, 2)) / det;
+  NUMBRA_ELEMENT(pMatResult, 1, 3) = (a(1, 2) * a(2, 3) - a(1, 3) * a(2, 2)) / det;
+  NUMBRA_ELEMENT(pMatResult, 2, 1) = -(a(2, 1) * a(3, 3) - a(2, 3) * a(3, 1)) / det;
+  NUMBRA_ELEMENT(pMatResult, 2, 2) = (a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1)) / det;
+  NUMBRA_ELEMENT(pMatResult, 2, 3) = -(a(1, 1) * a(2, 3) - a(1, 3) * a(2, 1)) / det;
+  NUMBRA_ELEMENT(pMatResult, 3, 1) = (a(2, 1) * a(3, 2) - a(2, 2) * a(3, 1)) / det;
+  NUMBRA_ELEMENT(pMatResult, 3, 2) = -(a(1, 1) * a(3, 2) - a(1, 2) * a(3, 1)) / det;
+  NUMBRA_ELEMENT(pMatResult, 3, 3) = (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) / det;
 }
 
 void NUMBRA_INVERSE(NUMBRA *pMat) {

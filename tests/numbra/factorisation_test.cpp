@@ -102,13 +102,6 @@ double HadamardBound(const NUMBRA *a) {
   return bound;
 }
 
-Matrix Identity(int n) {
-  Matrix e = Make(n, n);
-  for (int r = 1; r <= n; ++r)
-    for (int c = 1; c <= n; ++c) NUMBRA_ELEMENT(e.get(), r, c) = r == c ? 1.0 : 0.0;
-  return e;
-}
-
 } // namespace
 
 TEST(NumbraLU, SmallCasesPivotTieAndTinyPivot) {

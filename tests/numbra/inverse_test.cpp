@@ -116,9 +116,7 @@ TEST(NumbraInverse, TimesTheMatrixGivesTheIdentity) {
       const std::vector<double> input = State(a.get());
       ASSERT_FALSE(mex_run([&] { NUMBRA_INVERSE_COPY(inv.get(), a.get()); }).failed);
       EXPECT_EQ(State(a.get()), input) << "the input is only read, its cursors included";
-      Matrix identity = Make(n, n);
-      for (int r = 1; r <= n; ++r)
-        for (int c = 1; c <= n; ++c) NUMBRA_ELEMENT(identity.get(), r, c) = r == c ? 1.0 : 0.0;
+      Matrix identity = Identity(n);
       // The residual of a backward-stable inverse is of the order of
       // eps ||A|| ||A^-1||, which grows with the condition.
       const double scale = n * kEps * Norm1(a.get()) * Norm1(inv.get());

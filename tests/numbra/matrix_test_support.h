@@ -83,6 +83,14 @@ inline Matrix Reference(const NUMBRA *a, bool ta, const NUMBRA *b, bool tb) {
   return p;
 }
 
+/* The n x n identity. */
+inline Matrix Identity(int n) {
+  Matrix e = Make(n, n);
+  for (int r = 1; r <= n; ++r)
+    for (int c = 1; c <= n; ++c) NUMBRA_ELEMENT(e.get(), r, c) = r == c ? 1.0 : 0.0;
+  return e;
+}
+
 /* The one-norm (largest column sum of magnitudes). */
 inline double Norm1(const NUMBRA *a) {
   double best = 0.0;
