@@ -324,6 +324,43 @@ TEST(SvdExact, ZeroThreeByTwo) {
   NUMBRA_FREE(A);
 }
 
+// Two equal values: the heap moves exchange them, and their columns with
+// them (the sort is not stable).
+TEST(SvdExact, ZeroThreeByTwoSortedExchangesTheEqualValues) {
+  NUMBRA *A = from_rows(3, 2, {0, 0, 0, 0, 0, 0});
+  Decomposition d = decompose(A, 1);
+  expect_matrix(d.S, 2, 2, {0, 0, 0, 0});
+  expect_matrix(d.V, 2, 2, {0, 1, 1, 0});
+  expect_matrix(d.U, 3, 2, {0, 1, 1, 0, 0, 0});
+  release(d);
+  NUMBRA_FREE(A);
+}
+
+// diag(5, 1, 1): the root 5 sinks past two equal children and takes the
+// left one's place, so the two ones come out with their columns exchanged.
+// Unsorted, U = V = -I.
+TEST(SvdExact, SortOfTiedValuesFollowsTheHeapMoves) {
+  NUMBRA *A = from_rows(3, 3, {5, 0, 0, 0, 1, 0, 0, 0, 1});
+  Decomposition d = decompose(A, 1);
+  expect_matrix(d.S, 3, 3, {5, 0, 0, 0, 1, 0, 0, 0, 1});
+  expect_matrix(d.U, 3, 3, {-1, 0, 0, 0, 0, -1, 0, -1, 0});
+  expect_matrix(d.V, 3, 3, {-1, 0, 0, 0, 0, -1, 0, -1, 0});
+  release(d);
+  NUMBRA_FREE(A);
+}
+
+// A zero leading entry reflects as a positive one: g = -sgn(0) * 3 = -3, so
+// w(1) = -3 is made positive by negating V.
+TEST(SvdExact, ZeroLeadingEntryCountsAsPositive) {
+  NUMBRA *A = from_rows(2, 1, {0, 3});
+  Decomposition d = decompose(A, 0);
+  expect_matrix(d.U, 2, 1, {0, -1});
+  expect_matrix(d.S, 1, 1, {3});
+  expect_matrix(d.V, 1, 1, {-1});
+  release(d);
+  NUMBRA_FREE(A);
+}
+
 // Each value stays where its entry was; U and V differ only in the sign of
 // the column whose entry was negative.
 TEST(SvdExact, SignedDiagonalUnsortedWithFlagZeroOrTwo) {
