@@ -536,6 +536,65 @@ double NUMBRA_HYPOTENUSE(double a, double b);
 void NUMBRA_SVD(NUMBRA *pMatU, NUMBRA *pMatS, NUMBRA *pMatV, const NUMBRA *pMat, int SortFlag);
 
 /* ---- Pseudo-inverse, rank, derivative of the left pseudo-inverse ------- */
+/* A is m x n throughout.  The SVD-based operations allocate their own U
+** (m x n), W (n x n) and V (n x n), decompose unsorted with NUMBRA_SVD and
+** free the three before returning.  Tolerances are relative to max(m, n)
+** times the largest singular value: 1e-12 for the pseudo-inverse, 1e-16 for
+** the rank.  The normal-equation operations leave their intermediate
+** products in the caller's work records; the called products step the
+** cursors of their operands. */
+
+/* NUMBRA_PSEUDOINVERSE: the Moore-Penrose pseudo-inverse V W+ U' (n x m),
+** singular values |w| <= 1e-12 * (max(m, n) * wmax) counted as zero.
+** pMatResult: MaxSize >= n*m, a record other than pA and pMatDummy; or
+**             nullptr, and pA itself is replaced by its pseudo-inverse.
+** pA: m x n, m, n >= 1 ("pA->Nl <= 0", then "pA->Nc <= 0", in
+**             NUMBRA_PSEUDOINVERSE); only read when pMatResult is given.
+** pMatDummy: MaxSize >= m*n ("pMatDummy->MaxSize < pA->Nl*pA->Nc" in
+**             NUMBRA_PSEUDOINVERSE), a record other than pA; left holding
+**             W+ U' (n x m).
+** Never fails for rank deficiency; no convergence of the decomposition is
+** reported by NUMBRA_SVD. */
+void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy);
+
+/* NUMBRA_RANK_FROM_SVD: the number of diagonal elements of pS, taken
+** signed, above 1e-16 * (max(pMatU's Nl, pMatV's Nl) * wmax), wmax the
+** largest of them.
+** pMatU, pMatV: the U and V of the decomposition; only their row counts
+**             are read.
+** pS: the n x n singular-value record W, not empty ("pS->Nl==0", then
+**             "pS->Nc==0", in NUMBRA_RANK). */
+int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pMatV);
+
+/* NUMBRA_RANK: the numerical rank of pMat, as NUMBRA_RANK_FROM_SVD counts it
+** on its unsorted decomposition.
+** pMat: m x n, not empty ("pMat->Nl==0", then "pMat->Nc==0", in
+**             NUMBRA_RANK); not changed. */
+int NUMBRA_RANK(const NUMBRA *pMat);
+
+/* NUMBRA_LEFT_PSEUDOINVERSE: pSpinv = (S'S)^-1 S' for S = pS of full column
+** rank, through NUMBRA_INVERSE (an exactly singular S'S is reported by
+** NUMBRA_GAUSSJORDAN; a nearly singular one is not reported).
+** pSpinv: already n x m ("pSpinv->Nl!=pS->Nc", then "pSpinv->Nc!=pS->Nl",
+**             both in NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE).
+** pS: m x n; only read.
+** pMatDummy: MaxSize >= n*n, a record other than pS and pSpinv; left
+**             holding (S'S)^-1. */
+void NUMBRA_LEFT_PSEUDOINVERSE(NUMBRA *pSpinv, NUMBRA *pS, NUMBRA *pMatDummy);
+
+/* NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE: pMatResult = dS+/dx =
+** -S+ dS S+ - (S'S)^-1 dS' (S S+ - I), for S = pS (m x n, full column
+** rank), S+ = pSpinv its left pseudo-inverse and dS = pdSdx = dS/dx.
+** Checks in order: "pdSdx->Nl!=pS->Nl", "pdSdx->Nc!=pS->Nc",
+** "pSpinv->Nl!=pS->Nc", "pSpinv->Nc!=pS->Nl", all in
+** NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE.
+** pMatResult: set to n x m (MaxSize >= n*m); a record other than all the
+**             others.
+** pdSdx, pS, pSpinv: only read.
+** pMatDummy1: MaxSize >= max(m*m, n*n); left holding (S'S)^-1.
+** pMatDummy2: MaxSize >= n*m; left holding dS' (S S+ - I). */
+void NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pdSdx, NUMBRA *pS, NUMBRA *pSpinv,
+                                          NUMBRA *pMatDummy1, NUMBRA *pMatDummy2);
 
 /* ---- MATLAB Level 4 MAT-files ------------------------------------------ */
 /* A MAT-file is a sequence of variables, each a 20-byte header (type,
