@@ -71,6 +71,28 @@ function(velo_add_windows_mex name)
   add_dependencies(windows_mex ${target})
 endfunction()
 
+# --- A stand-in host and a loader, to call the DLLs under wine ---------------
+# host-stub/ holds libmx.dll and libmex.dll, built from the same export lists
+# as the import libraries above, and mex_loader.exe, which loads a DLL, calls
+# its export by name and prints the outputs' bits (tests/windows/mex_loader.c).
+# Target windows_host_stub.
+set(VELO_HOST_STUB_DIR ${CMAKE_BINARY_DIR}/host-stub)
+foreach(host_dll IN ITEMS libmex libmx)
+  add_library(stub_${host_dll} SHARED EXCLUDE_FROM_ALL
+    ${CMAKE_SOURCE_DIR}/tests/windows/stub_${host_dll}.c ${VELO_MEXHOST_WINDOWS_DIR}/${host_dll}.def)
+  target_include_directories(stub_${host_dll} PRIVATE ${CMAKE_SOURCE_DIR}/mexhost)
+  target_link_options(stub_${host_dll} PRIVATE -static)
+  set_target_properties(stub_${host_dll} PROPERTIES OUTPUT_NAME ${host_dll} PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${VELO_HOST_STUB_DIR})
+endforeach()
+add_executable(mex_loader EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/windows/mex_loader.c)
+target_include_directories(mex_loader PRIVATE ${CMAKE_SOURCE_DIR}/mexhost)
+add_dependencies(mex_loader velo_host_imports)
+target_link_libraries(mex_loader PRIVATE ${VELO_HOST_IMPORT_LIBS})
+target_link_options(mex_loader PRIVATE -static)
+set_target_properties(mex_loader PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELO_HOST_STUB_DIR})
+add_custom_target(windows_host_stub DEPENDS stub_libmex stub_libmx mex_loader)
+
 # --- MAT-file unit tests on the Windows file layer ----------------------------
 option(VELO_WINDOWS_MATFILE_TESTS "Build the MAT-file unit tests as a Windows program" OFF)
 set(VELO_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built for the target")
