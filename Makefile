@@ -47,6 +47,32 @@ test-sanitize:
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
+# Each libFuzzer target (tests/fuzz) for FUZZ_SECONDS, with the sanitizers, on
+# a copy of its committed corpus in $(FUZZ_BUILD)/corpus/<name>, where the
+# inputs it finds accumulate; the committed corpus stays small.  A finding
+# stops the run, its input saved in $(FUZZ_BUILD)/findings/ and the end of
+# the fuzzer's log (kept in $(FUZZ_BUILD)/<name>.log) shown.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	@scripts/deps.sh sanitize
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELO_FUZZ=ON \
+	  -DVELO_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@mkdir -p $(FUZZ_BUILD)/findings
+	@for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
+	  name=$$(basename $$target _fuzz); log=$(FUZZ_BUILD)/$$name.log; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name && cp -n tests/fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus/$$name/; \
+	  echo "== $$name: $(FUZZ_SECONDS) s"; \
+	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- $(FUZZ_BUILD)/corpus/$$name >$$log 2>&1 \
+	    || { tail -n 60 $$log; echo "== $$name: finding, input in $(FUZZ_BUILD)/findings/"; exit 1; }; \
+	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
+	  echo "corpus: $$(ls $(FUZZ_BUILD)/corpus/$$name | wc -l) inputs"; \
+	done
+
 BENCH_BUILD ?= build-bench
 bench:
 	@scripts/deps.sh bench

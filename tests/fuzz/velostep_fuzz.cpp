@@ -8,9 +8,9 @@
 ** inside the step (only a call the gateway accepts gets that far), or
 ** stepped, which only a call with five real full double inputs holding 7,
 ** 14, 1, 1 and 1 elements at least and one output may be, giving a 7 x 1
-** state.  A wrong count gets its own message, inputs first.  The records a
-** library report leaves behind by design are excused from leak detection,
-** nothing else (report_leftovers.h).
+** state.  A wrong count gets its own message, inputs first.  What a library
+** report leaves behind by design is cleared away, nothing else
+** (report_leftovers.h).
 */
 #include "fuzz_input.h"
 #include "report_leftovers.h"
@@ -55,7 +55,7 @@ bool inputs_acceptable(const std::vector<MexValue> &inputs) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_BYTES bytes = {data, size, 0};
   const FUZZ_CALL call = FUZZ_DECODE_CALL(&bytes, SHAPES, INPUT_COUNT, OUTPUT_COUNT);
-  const MexCallResult result = CALL_EXCUSING_REPORT_LEFTOVERS(mexFunction, call.inputs, call.outputs);
+  const MexCallResult result = CALL_CLEARING_REPORT_LEFTOVERS(mexFunction, call.inputs, call.outputs);
   require(mex_live_arrays() == 0, "host arrays outlived the call");
 
   if (int(call.inputs.size()) != INPUT_COUNT) {
