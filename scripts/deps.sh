@@ -16,7 +16,7 @@ case "${1:-build}" in
   demo) wanted=("${build[@]}" gnuplot-nox fonts-freefont-otf) ;;
   bench) wanted=("${build[@]}" libeigen3-dev libfuzzylite-dev) ;;
   sanitize) wanted=("${build[@]}" clang libclang-rt-14-dev) ;;
-  windows) wanted=("${build[@]}" mingw-w64 icoutils) ;;
+  windows) wanted=("${build[@]}" mingw-w64 icoutils wine64) ;;
   *) echo "deps.sh: unknown set '$1' (build, demo, bench, sanitize, windows)" >&2; exit 2 ;;
 esac
 
