@@ -19,7 +19,30 @@
 static const double PSEUDOINVERSE_TOLERANCE = 1e-12; /* relative, drops w(i) from A+ */
 static const double RANK_TOLERANCE = 1e-16;          /* relative, counts w(i) in the rank */
 
+/* The factors of an unsorted decomposition, owned by the calling operation. */
+typedef struct {
+  NUMBRA *pMatU; /* m x n */
+  NUMBRA *pMatW; /* n x n, the singular values on its diagonal */
+  NUMBRA *pMatV; /* n x n */
+} SVD_FACTORS;
+
 static int larger_of(int a, int b) { return a > b ? a : b; }
+
+/* Allocates U, W, V for the m x n pMat (m, n >= 1) and decomposes it unsorted. */
+static SVD_FACTORS decompose_unsorted(const NUMBRA *pMat) {
+  SVD_FACTORS f;
+  f.pMatU = NUMBRA_ALLOC(pMat->Nl, pMat->Nc);
+  f.pMatW = NUMBRA_ALLOC(pMat->Nc, pMat->Nc);
+  f.pMatV = NUMBRA_ALLOC(pMat->Nc, pMat->Nc);
+  NUMBRA_SVD(f.pMatU, f.pMatW, f.pMatV, pMat, 0);
+  return f;
+}
+
+static void release_factors(SVD_FACTORS f) {
+  NUMBRA_FREE(f.pMatU);
+  NUMBRA_FREE(f.pMatW);
+  NUMBRA_FREE(f.pMatV);
+}
 
 void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
   if (pA->Nl <= 0) NUMBRA_FAIL("pA->Nl <= 0", "NUMBRA_PSEUDOINVERSE");
@@ -28,14 +51,14 @@ void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
     NUMBRA_FAIL("pMatDummy->MaxSize < pA->Nl*pA->Nc", "NUMBRA_PSEUDOINVERSE");
   const int m = pA->Nl;
   const int n = pA->Nc;
-  NUMBRA *pMatU = NUMBRA_ALLOC(m, n);
-  NUMBRA *pMatW = NUMBRA_ALLOC(n, n);
-  NUMBRA *pMatV = NUMBRA_ALLOC(n, n);
-  NUMBRA_SVD(pMatU, pMatW, pMatV, pA, 0);
+  SVD_FACTORS f = decompose_unsorted(pA);
+  NUMBRA *pMatW = f.pMatW;
 
   double wmax = std::fabs(NUMBRA_ELEMENT(pMatW, 1, 1));
   for (int i = 2; i <= n; i++)
     if (std::fabs(NUMBRA_ELEMENT(pMatW, i, i)) >= wmax) wmax = std::fabs(NUMBRA_ELEMENT(pMatW, i, i));
+  /* max(m, n) * wmax is rounded first: which value sits exactly on the
+  ** boundary, and so is dropped, depends on that rounding. */
   const double tol = PSEUDOINVERSE_TOLERANCE * (double(larger_of(m, n)) * wmax);
   /* W becomes W+: a value at or below the tolerance counts as zero. */
   for (int i = 1; i <= n; i++) {
@@ -43,11 +66,9 @@ void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
     w = (std::fabs(w) <= tol) ? 0.0 : 1.0 / w;
   }
 
-  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy, pMatW, 0, pMatU, 1);
-  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatResult != nullptr ? pMatResult : pA, pMatV, 0, pMatDummy, 0);
-  NUMBRA_FREE(pMatU);
-  NUMBRA_FREE(pMatW);
-  NUMBRA_FREE(pMatV);
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy, pMatW, 0, f.pMatU, 1);
+  NUMBRA_MULTIPLY_COPY_EXTENDED(pMatResult != nullptr ? pMatResult : pA, f.pMatV, 0, pMatDummy, 0);
+  release_factors(f);
 }
 
 int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pMatV) {
@@ -57,7 +78,7 @@ int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pM
   double wmax = -1.0;
   for (int i = 1; i <= pS->Nl; i++)
     if (NUMBRA_ELEMENT(pS, i, i) >= wmax) wmax = NUMBRA_ELEMENT(pS, i, i);
-  const double tol = RANK_TOLERANCE * (double(larger_of(pMatU->Nl, pMatV->Nl)) * wmax);
+  const double tol = RANK_TOLERANCE * (double(larger_of(pMatU->Nl, pMatV->Nl)) * wmax); /* same order */
   int rank = 0;
   for (int i = 1; i <= pS->Nl; i++)
     if (NUMBRA_ELEMENT(pS, i, i) > tol) rank++;
@@ -67,16 +88,9 @@ int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pM
 int NUMBRA_RANK(const NUMBRA *pMat) {
   if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl==0", "NUMBRA_RANK");
   if (pMat->Nc == 0) NUMBRA_FAIL("pMat->Nc==0", "NUMBRA_RANK");
-  const int m = pMat->Nl;
-  const int n = pMat->Nc;
-  NUMBRA *pMatU = NUMBRA_ALLOC(m, n);
-  NUMBRA *pMatW = NUMBRA_ALLOC(n, n);
-  NUMBRA *pMatV = NUMBRA_ALLOC(n, n);
-  NUMBRA_SVD(pMatU, pMatW, pMatV, pMat, 0);
-  int rank = NUMBRA_RANK_FROM_SVD(pMatU, pMatW, pMatV);
-  NUMBRA_FREE(pMatU);
-  NUMBRA_FREE(pMatW);
-  NUMBRA_FREE(pMatV);
+  SVD_FACTORS f = decompose_unsorted(pMat);
+  int rank = NUMBRA_RANK_FROM_SVD(f.pMatU, f.pMatW, f.pMatV);
+  release_factors(f);
   return rank;
 }
 

@@ -2,30 +2,14 @@
 // the Penrose conditions over a table of shapes, the two tolerances at their
 // edges, the derivative against a central finite difference, and the
 // failure reports.
-#include "numbra.h"
-#include "standalone_host.h"
-
-#include <gtest/gtest.h>
-
-#include <cfloat>
-#include <cmath>
-#include <functional>
-#include <random>
-#include <string>
-#include <vector>
+#include "matrix_test_support.h"
 
 namespace {
 
-const double kEps = DBL_EPSILON;
-
 double &at(const NUMBRA *m, int r, int c) { return NUMBRA_ELEMENT(m, r, c); }
 
-NUMBRA *from_rows(int m, int n, const std::vector<double> &rows) {
-  NUMBRA *a = NUMBRA_ALLOC(m, n);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= n; ++c) at(a, r, c) = rows[size_t((r - 1) * n + (c - 1))];
-  return a;
-}
+// A record of its own (freed with NUMBRA_FREE) holding the rows.
+NUMBRA *from_rows(int m, int n, const std::vector<double> &rows) { return Make(m, n, rows).release(); }
 
 NUMBRA *random_matrix(int m, int n, unsigned seed) {
   std::mt19937 rng(seed);
@@ -188,27 +172,20 @@ INSTANTIATE_TEST_SUITE_P(Table, PseudoInverseShapes, ::testing::ValuesIn(kShapes
                            return std::string(info.param.name);
                          });
 
-void expect_matrix(const NUMBRA *a, int m, int n, const std::vector<double> &rows) {
-  ASSERT_EQ(a->Nl, m);
-  ASSERT_EQ(a->Nc, n);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= n; ++c)
-      EXPECT_EQ(at(a, r, c), rows[size_t((r - 1) * n + (c - 1))]) << "element (" << r << ", " << c << ")";
-}
-
 TEST(PseudoInverse, DiagonalInvertsEachValue) {
   NUMBRA *A = from_rows(2, 2, {2, 0, 0, 4});
   NUMBRA *X = pseudoinverse_of(A);
-  expect_matrix(X, 2, 2, {0.5, 0, 0, 0.25});
+  EXPECT_EQ(Rows(X), Shaped(2, 2, {0.5, 0, 0, 0.25}));
   NUMBRA_FREE(A);
   NUMBRA_FREE(X);
 }
 
 TEST(PseudoInverse, ZeroMatrixGivesTransposedZeros) {
   for (auto shape : {std::pair<int, int>{3, 2}, {2, 3}, {1, 1}}) {
-    NUMBRA *A = from_rows(shape.first, shape.second, std::vector<double>(6, 0.0));
+    const std::vector<double> zeros(size_t(shape.first * shape.second), 0.0);
+    NUMBRA *A = from_rows(shape.first, shape.second, zeros);
     NUMBRA *X = pseudoinverse_of(A);
-    expect_matrix(X, shape.second, shape.first, std::vector<double>(6, 0.0));
+    EXPECT_EQ(Rows(X), Shaped(shape.second, shape.first, zeros));
     EXPECT_EQ(rank_of(A), 0);
     NUMBRA_FREE(A);
     NUMBRA_FREE(X);
@@ -239,7 +216,7 @@ TEST(PseudoInverse, TheTwoTolerancesOnNearlySingularDiagonals) {
   NUMBRA *A = from_rows(2, 2, {1, 0, 0, 1e-15});
   EXPECT_EQ(rank_of(A), 2);
   NUMBRA *X = pseudoinverse_of(A);
-  expect_matrix(X, 2, 2, {1, 0, 0, 0});
+  EXPECT_EQ(Rows(X), Shaped(2, 2, {1, 0, 0, 0}));
   NUMBRA_FREE(X);
   at(A, 2, 2) = 1e-17;
   EXPECT_EQ(rank_of(A), 1);
@@ -275,7 +252,7 @@ TEST(Rank, IdentitiesAndTheOneToNineMatrix) {
   }
   NUMBRA *A = from_rows(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
   EXPECT_EQ(rank_of(A), 2);
-  expect_matrix(A, 3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}); // not changed
+  EXPECT_EQ(Rows(A), Shaped(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9})); // not changed
   NUMBRA_FREE(A);
 }
 
@@ -397,17 +374,6 @@ TEST(DerivativeLeftPseudoInverse, ZeroChangeAndScalingChange) {
 
 // ---- Failure reports --------------------------------------------------------
 
-struct FailureCase {
-  const char *name;
-  std::function<void()> call;
-  const char *condition;
-  const char *operation;
-};
-
-std::string warning(const char *condition, const char *operation) {
-  return std::string("\n*** Warning ( ") + condition + " ) in function " + operation;
-}
-
 TEST(PseudoInverseFailures, ChecksInOrderWithTheirTexts) {
   // Records shaped as each case needs; all released at the end.
   NUMBRA *rows0 = NUMBRA_ALLOC(0, 2), *cols0 = NUMBRA_ALLOC(2, 0), *none = NUMBRA_ALLOC(0, 0);
@@ -442,7 +408,7 @@ TEST(PseudoInverseFailures, ChecksInOrderWithTheirTexts) {
     for (int e = 0; e < 36; ++e) big->Data[e] = -7.0;
     MexCallResult r = mex_run(fc.call);
     EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.printed, warning(fc.condition, fc.operation));
+    EXPECT_EQ(r.printed, Warning(fc.condition, fc.operation));
     EXPECT_EQ(r.error, "Aborting...");
     EXPECT_EQ(big->Nl, 6) << "results keep their shape";
     for (int e = 0; e < 36; ++e) EXPECT_EQ(big->Data[e], -7.0) << "and their elements";

@@ -1,30 +1,14 @@
 // Singular value decomposition: properties over a table of shapes and matrix
 // kinds, the exact small cases, the sort, in-place use, not-a-number input and
 // the failure reports; the hypotenuse it is built on.
-#include "numbra.h"
-#include "standalone_host.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <random>
-#include <string>
-#include <vector>
+#include "matrix_test_support.h"
 
 namespace {
 
-const double kEps = DBL_EPSILON;
-
 double &at(const NUMBRA *m, int r, int c) { return NUMBRA_ELEMENT(m, r, c); }
 
-NUMBRA *from_rows(int m, int n, const std::vector<double> &rows) {
-  NUMBRA *a = NUMBRA_ALLOC(m, n);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= n; ++c) at(a, r, c) = rows[size_t((r - 1) * n + (c - 1))];
-  return a;
-}
+// A record of its own (freed with NUMBRA_FREE) holding the rows.
+NUMBRA *from_rows(int m, int n, const std::vector<double> &rows) { return Make(m, n, rows).release(); }
 
 NUMBRA *clone(const NUMBRA *a) {
   NUMBRA *b = NUMBRA_ALLOC(a->Nl, a->Nc);
@@ -72,7 +56,7 @@ double orthogonality_error(const NUMBRA *Q) {
 }
 
 // The kinds of test matrix; each knows its singular values where it is built from them.
-enum Kind { RANDOM, RANK_DEFICIENT, ZERO, DIAGONAL_SIGNED, GRADED, NEARLY_SINGULAR, HUGE, TINY };
+enum Kind { kRandom, kRankDeficient, kZero, kDiagonalSigned, kGraded, kNearlySingular, kHuge, kTiny };
 
 // Applies `count` random plane rotations to the rows and the columns of a:
 // an orthogonal change of basis on both sides that keeps the singular values.
@@ -111,14 +95,14 @@ NUMBRA *make_matrix(Kind kind, int m, int n, unsigned seed, std::vector<double> 
   sigma->clear();
   for (int e = 0; e < m * n; ++e) a->Data[e] = 0.0;
   switch (kind) {
-  case RANDOM:
-  case HUGE:
-  case TINY: {
-    double scale = kind == HUGE ? 1e100 : kind == TINY ? 1e-100 : 1.0;
+  case kRandom:
+  case kHuge:
+  case kTiny: {
+    double scale = kind == kHuge ? 1e100 : kind == kTiny ? 1e-100 : 1.0;
     for (int e = 0; e < m * n; ++e) a->Data[e] = scale * uni(rng);
     break;
   }
-  case RANK_DEFICIENT: { // product of m x 2 and 2 x n random factors: rank 2
+  case kRankDeficient: { // product of m x 2 and 2 x n random factors: rank 2
     std::vector<double> left(size_t(m) * 2), right(size_t(2) * n);
     for (double &x : left) x = uni(rng);
     for (double &x : right) x = uni(rng);
@@ -128,16 +112,16 @@ NUMBRA *make_matrix(Kind kind, int m, int n, unsigned seed, std::vector<double> 
                       left[size_t(m + r - 1)] * right[size_t(2 * (c - 1) + 1)];
     break;
   }
-  case ZERO:
+  case kZero:
     for (int i = 0; i < n; ++i) sigma->push_back(0.0);
     break;
-  case DIAGONAL_SIGNED: // diagonal entries of both signs and unordered magnitudes
+  case kDiagonalSigned: // diagonal entries of both signs and unordered magnitudes
     for (int i = 1; i <= p; ++i) at(a, i, i) = (i % 2 ? -1.0 : 1.0) * (1.0 + double((i * 7) % p));
     break;
-  case GRADED:
-  case NEARLY_SINGULAR:
+  case kGraded:
+  case kNearlySingular:
     for (int i = 1; i <= p; ++i) {
-      double s = kind == GRADED ? std::pow(10.0, -8.0 * (i - 1) / (p > 1 ? p - 1 : 1))
+      double s = kind == kGraded ? std::pow(10.0, -8.0 * (i - 1) / (p > 1 ? p - 1 : 1))
                                 : (i == p ? 1e-13 : 1.0 + 1.0 / i);
       at(a, i, i) = s;
       sigma->push_back(s);
@@ -158,18 +142,18 @@ struct ShapeCase {
 };
 
 const ShapeCase kShapes[] = {
-    {"one_by_one", RANDOM, 1, 1},        {"row", RANDOM, 1, 5},
-    {"column", RANDOM, 5, 1},            {"tall", RANDOM, 6, 3},
-    {"square", RANDOM, 4, 4},            {"wide", RANDOM, 3, 6},
-    {"square_8", RANDOM, 8, 8},          {"tall_12x7", RANDOM, 12, 7},
-    {"wide_7x12", RANDOM, 7, 12},        {"square_20", RANDOM, 20, 20},
-    {"two_by_three", RANDOM, 2, 3},      {"rank2_tall", RANK_DEFICIENT, 6, 4},
-    {"rank2_wide", RANK_DEFICIENT, 4, 7}, {"rank2_square", RANK_DEFICIENT, 5, 5},
-    {"zero_tall", ZERO, 3, 2},           {"zero_wide", ZERO, 2, 3},
-    {"diagonal_signed", DIAGONAL_SIGNED, 5, 5}, {"diagonal_signed_wide", DIAGONAL_SIGNED, 3, 5},
-    {"graded_tall", GRADED, 9, 6},       {"graded_wide", GRADED, 6, 9},
-    {"nearly_singular", NEARLY_SINGULAR, 5, 5}, {"nearly_singular_tall", NEARLY_SINGULAR, 7, 4},
-    {"huge", HUGE, 5, 4},                {"tiny", TINY, 4, 5},
+    {"one_by_one", kRandom, 1, 1},        {"row", kRandom, 1, 5},
+    {"column", kRandom, 5, 1},            {"tall", kRandom, 6, 3},
+    {"square", kRandom, 4, 4},            {"wide", kRandom, 3, 6},
+    {"square_8", kRandom, 8, 8},          {"tall_12x7", kRandom, 12, 7},
+    {"wide_7x12", kRandom, 7, 12},        {"square_20", kRandom, 20, 20},
+    {"two_by_three", kRandom, 2, 3},      {"rank2_tall", kRankDeficient, 6, 4},
+    {"rank2_wide", kRankDeficient, 4, 7}, {"rank2_square", kRankDeficient, 5, 5},
+    {"zero_tall", kZero, 3, 2},           {"zero_wide", kZero, 2, 3},
+    {"diagonal_signed", kDiagonalSigned, 5, 5}, {"diagonal_signed_wide", kDiagonalSigned, 3, 5},
+    {"graded_tall", kGraded, 9, 6},       {"graded_wide", kGraded, 6, 9},
+    {"nearly_singular", kNearlySingular, 5, 5}, {"nearly_singular_tall", kNearlySingular, 7, 4},
+    {"huge", kHuge, 5, 4},                {"tiny", kTiny, 4, 5},
 };
 
 class SvdShapes : public ::testing::TestWithParam<ShapeCase> {};
@@ -296,94 +280,50 @@ INSTANTIATE_TEST_SUITE_P(Table, SvdShapes, ::testing::ValuesIn(kShapes),
                            return std::string(info.param.name);
                          });
 
-void expect_matrix(const NUMBRA *a, int m, int n, const std::vector<double> &rows) {
-  ASSERT_EQ(a->Nl, m);
-  ASSERT_EQ(a->Nc, n);
-  for (int r = 1; r <= m; ++r)
-    for (int c = 1; c <= n; ++c)
-      EXPECT_EQ(at(a, r, c), rows[size_t((r - 1) * n + (c - 1))]) << "element (" << r << ", " << c << ")";
-}
+// Small inputs whose factors follow by hand, each with the sort flag it is
+// run with; matrices are written row by row.
+struct ExactCase {
+  const char *name;
+  int m, n, flag;
+  std::vector<double> a, u, s, v;
+};
 
-TEST(SvdExact, MinusThree) {
-  NUMBRA *A = from_rows(1, 1, {-3.0});
-  Decomposition d = decompose(A, 0);
-  expect_matrix(d.U, 1, 1, {-1.0});
-  expect_matrix(d.S, 1, 1, {3.0});
-  expect_matrix(d.V, 1, 1, {1.0});
-  release(d);
-  NUMBRA_FREE(A);
-}
+const ExactCase kExact[] = {
+    {"minus_three", 1, 1, 0, {-3}, {-1}, {3}, {1}},
+    // Phase 3 leaves ones on U's diagonal; V is the identity.
+    {"zero_3x2", 3, 2, 0, {0, 0, 0, 0, 0, 0}, {1, 0, 0, 1, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 1}},
+    // Two equal values: the heap moves exchange them with their columns
+    // (the sort is not stable).
+    {"zero_3x2_sorted", 3, 2, 1, {0, 0, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 1, 0}},
+    // A zero leading entry reflects as a positive one: g = -sgn(0) * 3, so
+    // w(1) = -3 is made positive by negating V.
+    {"zero_leading_entry", 2, 1, 0, {0, 3}, {0, -1}, {3}, {-1}},
+    // Each value stays where its entry was; U = -I, and V differs from U in
+    // the sign of the column whose entry was negative.  Flag 2 does not sort.
+    {"signed_diagonal", 3, 3, 0, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, 0, -1, 0, 0, 0, -1},
+     {1, 0, 0, 0, 3, 0, 0, 0, 2}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {"signed_diagonal_flag_2", 3, 3, 2, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, 0, -1, 0, 0, 0, -1},
+     {1, 0, 0, 0, 3, 0, 0, 0, 2}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    // Sorted: columns (2, 3, 1) of the unsorted U and V.
+    {"signed_diagonal_sorted", 3, 3, 1, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {0, 0, -1, -1, 0, 0, 0, -1, 0},
+     {3, 0, 0, 0, 2, 0, 0, 0, 1}, {0, 0, -1, 1, 0, 0, 0, -1, 0}},
+    // diag(5, 1, 1): the root 5 sinks past two equal children into the left
+    // one's place, so the two ones come out with their columns exchanged.
+    {"tied_values_sorted", 3, 3, 1, {5, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, -1, 0, -1, 0},
+     {5, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, -1, 0, -1, 0}},
+};
 
-TEST(SvdExact, ZeroThreeByTwo) {
-  NUMBRA *A = from_rows(3, 2, {0, 0, 0, 0, 0, 0});
-  Decomposition d = decompose(A, 0);
-  expect_matrix(d.S, 2, 2, {0, 0, 0, 0});
-  expect_matrix(d.V, 2, 2, {1, 0, 0, 1});
-  expect_matrix(d.U, 3, 2, {1, 0, 0, 1, 0, 0});
-  release(d);
-  NUMBRA_FREE(A);
-}
-
-// Two equal values: the heap moves exchange them, and their columns with
-// them (the sort is not stable).
-TEST(SvdExact, ZeroThreeByTwoSortedExchangesTheEqualValues) {
-  NUMBRA *A = from_rows(3, 2, {0, 0, 0, 0, 0, 0});
-  Decomposition d = decompose(A, 1);
-  expect_matrix(d.S, 2, 2, {0, 0, 0, 0});
-  expect_matrix(d.V, 2, 2, {0, 1, 1, 0});
-  expect_matrix(d.U, 3, 2, {0, 1, 1, 0, 0, 0});
-  release(d);
-  NUMBRA_FREE(A);
-}
-
-// diag(5, 1, 1): the root 5 sinks past two equal children and takes the
-// left one's place, so the two ones come out with their columns exchanged.
-// Unsorted, U = V = -I.
-TEST(SvdExact, SortOfTiedValuesFollowsTheHeapMoves) {
-  NUMBRA *A = from_rows(3, 3, {5, 0, 0, 0, 1, 0, 0, 0, 1});
-  Decomposition d = decompose(A, 1);
-  expect_matrix(d.S, 3, 3, {5, 0, 0, 0, 1, 0, 0, 0, 1});
-  expect_matrix(d.U, 3, 3, {-1, 0, 0, 0, 0, -1, 0, -1, 0});
-  expect_matrix(d.V, 3, 3, {-1, 0, 0, 0, 0, -1, 0, -1, 0});
-  release(d);
-  NUMBRA_FREE(A);
-}
-
-// A zero leading entry reflects as a positive one: g = -sgn(0) * 3 = -3, so
-// w(1) = -3 is made positive by negating V.
-TEST(SvdExact, ZeroLeadingEntryCountsAsPositive) {
-  NUMBRA *A = from_rows(2, 1, {0, 3});
-  Decomposition d = decompose(A, 0);
-  expect_matrix(d.U, 2, 1, {0, -1});
-  expect_matrix(d.S, 1, 1, {3});
-  expect_matrix(d.V, 1, 1, {-1});
-  release(d);
-  NUMBRA_FREE(A);
-}
-
-// Each value stays where its entry was; U and V differ only in the sign of
-// the column whose entry was negative.
-TEST(SvdExact, SignedDiagonalUnsortedWithFlagZeroOrTwo) {
-  NUMBRA *A = from_rows(3, 3, {1, 0, 0, 0, -3, 0, 0, 0, 2});
-  for (int flag : {0, 2}) {
-    Decomposition d = decompose(A, flag);
-    expect_matrix(d.S, 3, 3, {1, 0, 0, 0, 3, 0, 0, 0, 2});
-    expect_matrix(d.U, 3, 3, {-1, 0, 0, 0, -1, 0, 0, 0, -1});
-    expect_matrix(d.V, 3, 3, {-1, 0, 0, 0, 1, 0, 0, 0, -1});
+TEST(SvdExact, FactorsOfSmallCases) {
+  for (const ExactCase &ec : kExact) {
+    SCOPED_TRACE(ec.name);
+    NUMBRA *A = from_rows(ec.m, ec.n, ec.a);
+    Decomposition d = decompose(A, ec.flag);
+    EXPECT_EQ(Rows(d.U), Shaped(ec.m, ec.n, ec.u));
+    EXPECT_EQ(Rows(d.S), Shaped(ec.n, ec.n, ec.s));
+    EXPECT_EQ(Rows(d.V), Shaped(ec.n, ec.n, ec.v));
     release(d);
+    NUMBRA_FREE(A);
   }
-  NUMBRA_FREE(A);
-}
-
-TEST(SvdExact, SignedDiagonalSorted) {
-  NUMBRA *A = from_rows(3, 3, {1, 0, 0, 0, -3, 0, 0, 0, 2});
-  Decomposition d = decompose(A, 1);
-  expect_matrix(d.S, 3, 3, {3, 0, 0, 0, 2, 0, 0, 0, 1});
-  // Columns (2, 3, 1) of the unsorted U = -I and V = diag(-1, 1, -1).
-  expect_matrix(d.U, 3, 3, {0, 0, -1, -1, 0, 0, 0, -1, 0});
-  expect_matrix(d.V, 3, 3, {0, 0, -1, 1, 0, 0, 0, -1, 0});
-  release(d);
-  NUMBRA_FREE(A);
 }
 
 // A not-a-number is negligible, so the iteration ends instead of failing or
@@ -401,24 +341,25 @@ TEST(SvdExact, NotANumberInputEndsWithoutFailure) {
   }
 }
 
-struct FailureCase {
+struct ShapeFailureCase {
   const char *name;
-  int m, n;          // shape of the input
+  int m, n;             // shape of the input
   int capU, capS, capV; // capacities of the output records
-  const char *printed;
+  const char *condition; // expected report
+  const char *operation;
 };
 
-const FailureCase kFailures[] = {
-    {"no_rows", 0, 3, 9, 9, 9, "\n*** Warning ( pMat->Nl <= 0 ) in function NUMBRA_SVD"},
-    {"no_columns", 3, 0, 9, 9, 9, "\n*** Warning ( pMat->Nc <= 0 ) in function NUMBRA_SVD"},
-    {"no_rows_first", 0, 0, 9, 9, 9, "\n*** Warning ( pMat->Nl <= 0 ) in function NUMBRA_SVD"},
-    {"small_u", 3, 2, 5, 4, 4, "\n*** Warning ( pMat->MaxSize < (Nll*Ncc) ) in function NUMBRA_SETSIZE"},
-    {"small_s", 3, 2, 6, 3, 4, "\n*** Warning ( pMat->MaxSize < (Nll*Ncc) ) in function NUMBRA_SETSIZE"},
-    {"small_v", 2, 3, 6, 9, 8, "\n*** Warning ( pMat->MaxSize < (Nll*Ncc) ) in function NUMBRA_SETSIZE"},
+const ShapeFailureCase kFailures[] = {
+    {"no_rows", 0, 3, 9, 9, 9, "pMat->Nl <= 0", "NUMBRA_SVD"},
+    {"no_columns", 3, 0, 9, 9, 9, "pMat->Nc <= 0", "NUMBRA_SVD"},
+    {"no_rows_first", 0, 0, 9, 9, 9, "pMat->Nl <= 0", "NUMBRA_SVD"},
+    {"small_u", 3, 2, 5, 4, 4, "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
+    {"small_s", 3, 2, 6, 3, 4, "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
+    {"small_v", 2, 3, 6, 9, 8, "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
 };
 
 TEST(SvdFailures, ReportedBeforeAnyElementChanges) {
-  for (const FailureCase &fc : kFailures) {
+  for (const ShapeFailureCase &fc : kFailures) {
     SCOPED_TRACE(fc.name);
     NUMBRA *A = NUMBRA_ALLOC(3, 3);
     for (int e = 0; e < 9; ++e) A->Data[e] = e + 1.0;
@@ -428,7 +369,7 @@ TEST(SvdFailures, ReportedBeforeAnyElementChanges) {
       for (int e = 0; e < x->MaxSize; ++e) x->Data[e] = -7.0;
     MexCallResult r = mex_run([&] { NUMBRA_SVD(U, S, V, A, 1); });
     EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.printed, fc.printed);
+    EXPECT_EQ(r.printed, Warning(fc.condition, fc.operation));
     EXPECT_EQ(r.error, "Aborting...");
     for (NUMBRA *x : {U, S, V})
       for (int e = 0; e < x->MaxSize; ++e) EXPECT_EQ(x->Data[e], -7.0) << "no element is written";
