@@ -23,16 +23,31 @@ enum PRODUCT_COMBINE {
   PRODUCT_SUBTRACT  /* element = element - sum */
 };
 
-/* Element (r, c) of op(X): X(r, c) as stored, X(c, r) when transposed. */
-double OperandElement(const NUMBRA *pMat, bool transposed, int r, int c) {
+/* Element (r, c) of op(X): X(r, c) as stored, X(c, r) when transposed.
+** The flag is a template argument so that each kernel below reads its
+** operands without a branch per element. */
+template <bool transposed>
+double OperandElement(const NUMBRA *pMat, int r, int c) {
   return transposed ? NUMBRA_ELEMENT(pMat, c, r) : NUMBRA_ELEMENT(pMat, r, c);
+}
+
+/* element (combine) sum, with the whole dot product sum. */
+template <PRODUCT_COMBINE combine>
+void CombineSum(double &element, double sum) {
+  if (combine == PRODUCT_STORE)
+    element = sum;
+  else if (combine == PRODUCT_ADD)
+    element = element + sum;
+  else
+    element = element - sum;
 }
 
 /* pMatResult (combine) op(A) * op(B).  The callers have checked that the
 ** inner dimensions agree and shaped the result as rows of op(A) x columns
-** of op(B).  Cursors: i of pMatA, j of pMatB; pMatA may be pMatB. */
-void ProductKernel(NUMBRA *pMatResult, NUMBRA *pMatA, bool transposeA, NUMBRA *pMatB, bool transposeB,
-                   PRODUCT_COMBINE combine) {
+** of op(B).  Cursors: i of pMatA, j of pMatB; pMatA may be pMatB.  One
+** instance per pair of flags and way of combining, so no loop tests them. */
+template <bool transposeA, bool transposeB, PRODUCT_COMBINE combine>
+void ProductKernel(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
   const int rows = transposeA ? pMatA->Nc : pMatA->Nl;
   const int columns = transposeB ? pMatB->Nl : pMatB->Nc;
   const int inner = transposeA ? pMatA->Nl : pMatA->Nc;
@@ -40,15 +55,9 @@ void ProductKernel(NUMBRA *pMatResult, NUMBRA *pMatA, bool transposeA, NUMBRA *p
     for (pMatB->j = 1; pMatB->j <= columns; pMatB->j++) {
       double sum = 0.0;
       for (int k = 1; k <= inner; k++)
-        sum = sum + OperandElement(pMatA, transposeA, pMatA->i, k) *
-                        OperandElement(pMatB, transposeB, k, pMatB->j);
-      double &element = NUMBRA_ELEMENT(pMatResult, pMatA->i, pMatB->j);
-      if (combine == PRODUCT_STORE)
-        element = sum;
-      else if (combine == PRODUCT_ADD)
-        element = element + sum;
-      else
-        element = element - sum;
+        sum = sum + OperandElement<transposeA>(pMatA, pMatA->i, k) *
+                        OperandElement<transposeB>(pMatB, k, pMatB->j);
+      CombineSum<combine>(NUMBRA_ELEMENT(pMatResult, pMatA->i, pMatB->j), sum);
     }
   }
 }
@@ -74,7 +83,7 @@ void CovarianceTimesGainTransposed(NUMBRA *pMatGain, NUMBRA *pMatCov, NUMBRA *pM
 void NUMBRA_MULTIPLY_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
   if (pMatA->Nc != pMatB->Nl) NUMBRA_FAIL("pMatA->Nc != pMatB->Nl", "NUMBRA_MULTIPLY_COPY");
   NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatB->Nc);
-  ProductKernel(pMatResult, pMatA, false, pMatB, false, PRODUCT_STORE);
+  ProductKernel<false, false, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
 }
 
 void NUMBRA_MULTIPLY_COPY_EXTENDED(NUMBRA *pMatResult, NUMBRA *pMatA, int TransposeA, NUMBRA *pMatB,
@@ -83,31 +92,34 @@ void NUMBRA_MULTIPLY_COPY_EXTENDED(NUMBRA *pMatResult, NUMBRA *pMatA, int Transp
   if (!transposeA && !transposeB) {
     if (pMatA->Nc != pMatB->Nl) NUMBRA_FAIL("pMatA->Nc != pMatB->Nl", "NUMBRA_MULTIPLY_COPY_EXTENDED");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatB->Nc);
+    ProductKernel<false, false, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
   } else if (!transposeA) {
     if (pMatA->Nc != pMatB->Nc)
       NUMBRA_FAIL("pMatA->Nc != pMatB->Nc", "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatB is transposed)");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatB->Nl);
+    ProductKernel<false, true, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
   } else if (!transposeB) {
     if (pMatA->Nl != pMatB->Nl)
       NUMBRA_FAIL("pMatA->Nl != pMatB->Nl", "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatA is transposed)");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nc, pMatB->Nc);
+    ProductKernel<true, false, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
   } else {
     if (pMatA->Nl != pMatB->Nc)
       NUMBRA_FAIL("pMatA->Nl != pMatB->Nc",
                   "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatA and pMatB are transposed)");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nc, pMatB->Nl);
+    ProductKernel<true, true, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
   }
-  ProductKernel(pMatResult, pMatA, transposeA, pMatB, transposeB, PRODUCT_STORE);
 }
 
 void NUMBRA_MULTIPLY_ADD(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
   CheckAccumulatedProduct(pMatResult, pMatA, pMatB, "NUMBRA_MULTIPLY_ADD");
-  ProductKernel(pMatResult, pMatA, false, pMatB, false, PRODUCT_ADD);
+  ProductKernel<false, false, PRODUCT_ADD>(pMatResult, pMatA, pMatB);
 }
 
 void NUMBRA_MULTIPLY_SUBSTRACT(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
   CheckAccumulatedProduct(pMatResult, pMatA, pMatB, "NUMBRA_MULTIPLY_SUBSTRACT");
-  ProductKernel(pMatResult, pMatA, false, pMatB, false, PRODUCT_SUBTRACT);
+  ProductKernel<false, false, PRODUCT_SUBTRACT>(pMatResult, pMatA, pMatB);
 }
 
 void NUMBRA_TRIPLEMULTIPLY_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB, NUMBRA *pMatC,
