@@ -28,8 +28,10 @@ int RandDraw() {
   return int((value * (RAND_DRAW_MAX + 1LL)) / (RAND_MAX + 1LL));
 }
 
-/* Sets every element of pMat to pattern(r, c), row by row on pMat's cursors. */
-void FillRowByRow(NUMBRA *pMat, double (*pattern)(int r, int c)) {
+/* Sets every element of pMat to pattern(r, c), row by row on pMat's cursors.
+** The pattern is a template argument so that it is inlined into the loop. */
+template <double (*pattern)(int r, int c)>
+void FillRowByRow(NUMBRA *pMat) {
   for (pMat->i = 1; pMat->i <= pMat->Nl; pMat->i++)
     for (pMat->j = 1; pMat->j <= pMat->Nc; pMat->j++)
       NUMBRA_ELEMENT(pMat, pMat->i, pMat->j) = pattern(pMat->i, pMat->j);
@@ -68,15 +70,15 @@ void RequireSquare(const NUMBRA *pMat, const char *operation) {
 
 } // namespace
 
-void NUMBRA_ZEROS(NUMBRA *pMat) { FillRowByRow(pMat, ZeroPattern); }
+void NUMBRA_ZEROS(NUMBRA *pMat) { FillRowByRow<ZeroPattern>(pMat); }
 
-void NUMBRA_ONES(NUMBRA *pMat) { FillRowByRow(pMat, OnePattern); }
+void NUMBRA_ONES(NUMBRA *pMat) { FillRowByRow<OnePattern>(pMat); }
 
-void NUMBRA_INDEXSUM(NUMBRA *pMat) { FillRowByRow(pMat, IndexSumPattern); }
+void NUMBRA_INDEXSUM(NUMBRA *pMat) { FillRowByRow<IndexSumPattern>(pMat); }
 
-void NUMBRA_RAND(NUMBRA *pMat) { FillRowByRow(pMat, RandPattern); }
+void NUMBRA_RAND(NUMBRA *pMat) { FillRowByRow<RandPattern>(pMat); }
 
-void NUMBRA_RAND_SIGNED(NUMBRA *pMat) { FillRowByRow(pMat, RandSignedPattern); }
+void NUMBRA_RAND_SIGNED(NUMBRA *pMat) { FillRowByRow<RandSignedPattern>(pMat); }
 
 void NUMBRA_IDENTITY(NUMBRA *pMat) {
   RequireSquare(pMat, "NUMBRA_IDENTITY");
