@@ -27,8 +27,10 @@ typedef double (*ELEMENT_RULE)(const ELEMENTWISE &operands, int r, int c);
 /* Sets operands.pResult(r, c) = rule(operands, r, c) for every position of
 ** pDriving, row by row on pDriving's cursors (and no other record's).  Each
 ** record is addressed with its own Nl; the callers' checks or resizing make
-** the shapes agree. */
-void RunRowByRow(NUMBRA *pDriving, const ELEMENTWISE &operands, ELEMENT_RULE rule) {
+** the shapes agree.  The rule is a template argument so that it is inlined
+** into the loop. */
+template <ELEMENT_RULE rule>
+void RunRowByRow(NUMBRA *pDriving, const ELEMENTWISE &operands) {
   for (pDriving->i = 1; pDriving->i <= pDriving->Nl; pDriving->i++)
     for (pDriving->j = 1; pDriving->j <= pDriving->Nc; pDriving->j++)
       NUMBRA_ELEMENT(operands.pResult, pDriving->i, pDriving->j) =
@@ -71,53 +73,53 @@ const char *const SUBSTRACT_OPERATION = "UMBRA_SUBSTRACT_COPY";
 } // namespace
 
 void NUMBRA_ADD_CONST(NUMBRA *pMat, double Value) {
-  RunRowByRow(pMat, {pMat, pMat, nullptr, Value}, PlusValue);
+  RunRowByRow<PlusValue>(pMat, {pMat, pMat, nullptr, Value});
 }
 
 void NUMBRA_MULTIPLY_CONST(NUMBRA *pMat, double Value) {
-  RunRowByRow(pMat, {pMat, pMat, nullptr, Value}, TimesValue);
+  RunRowByRow<TimesValue>(pMat, {pMat, pMat, nullptr, Value});
 }
 
 void NUMBRA_MULTIPLY_CONST_COPY(NUMBRA *pMatResult, NUMBRA *pMat, double Value) {
   NUMBRA_SETSIZE(pMatResult, pMat->Nl, pMat->Nc);
-  RunRowByRow(pMat, {pMatResult, pMat, nullptr, Value}, TimesValue);
+  RunRowByRow<TimesValue>(pMat, {pMatResult, pMat, nullptr, Value});
 }
 
 void NUMBRA_MULTIPLY_CONST_ADD(NUMBRA *pMatResult, NUMBRA *pMat, double Value) {
   if (pMatResult->Nl != pMat->Nl) NUMBRA_FAIL("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD");
   if (pMatResult->Nc != pMat->Nc) NUMBRA_FAIL("pMatResult->Nc != pMat->Nc", "NUMBRA_MULTIPLY_CONST_ADD");
-  RunRowByRow(pMat, {pMatResult, pMat, pMatResult, Value}, PlusTimesValue);
+  RunRowByRow<PlusTimesValue>(pMat, {pMatResult, pMat, pMatResult, Value});
 }
 
 void NUMBRA_ADD_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, const NUMBRA *pMatB) {
   RequireSameShape(pMatA, pMatB, "NUMBRA_ADD_COPY");
   NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatA->Nc);
-  RunRowByRow(pMatA, {pMatResult, pMatA, pMatB, 0.0}, Sum);
+  RunRowByRow<Sum>(pMatA, {pMatResult, pMatA, pMatB, 0.0});
 }
 
 void NUMBRA_ADD(NUMBRA *pMatA, NUMBRA *pMatB) {
   RequireSameShape(pMatA, pMatB, "NUMBRA_ADD");
-  RunRowByRow(pMatB, {pMatA, pMatA, pMatB, 0.0}, Sum);
+  RunRowByRow<Sum>(pMatB, {pMatA, pMatA, pMatB, 0.0});
 }
 
 void NUMBRA_SUBSTRACT_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, const NUMBRA *pMatB) {
   RequireSameShape(pMatA, pMatB, SUBSTRACT_OPERATION);
   NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatA->Nc);
-  RunRowByRow(pMatA, {pMatResult, pMatA, pMatB, 0.0}, Difference);
+  RunRowByRow<Difference>(pMatA, {pMatResult, pMatA, pMatB, 0.0});
 }
 
 void NUMBRA_SUBSTRACT(NUMBRA *pMatA, const NUMBRA *pMatB) {
   RequireSameShape(pMatA, pMatB, SUBSTRACT_OPERATION);
-  RunRowByRow(pMatA, {pMatA, pMatA, pMatB, 0.0}, Difference);
+  RunRowByRow<Difference>(pMatA, {pMatA, pMatA, pMatB, 0.0});
 }
 
 void NUMBRA_SUBSTRACT_IDENTITY_COPY(NUMBRA *pMatResult, NUMBRA *pMat) {
   if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", SUBSTRACT_OPERATION);
   NUMBRA_SETSIZE(pMatResult, pMat->Nl, pMat->Nc);
-  RunRowByRow(pMat, {pMatResult, pMat, nullptr, 0.0}, MinusIdentity);
+  RunRowByRow<MinusIdentity>(pMat, {pMatResult, pMat, nullptr, 0.0});
 }
 
 void NUMBRA_SUBSTRACT_IDENTITY(NUMBRA *pMat) {
   if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", SUBSTRACT_OPERATION);
-  RunRowByRow(pMat, {pMat, pMat, nullptr, 0.0}, MinusIdentity);
+  RunRowByRow<MinusIdentity>(pMat, {pMat, pMat, nullptr, 0.0});
 }
