@@ -39,9 +39,10 @@ enum PLACEMENT { PLACE_COPY, PLACE_ADD };
 
 /* Writes pMatOrigin (transposed when transposed is true) into pMat with its
 ** element (1, 1) at (nl, nc), replacing or adding to the target's elements.
-** Row by row on pMat's cursors; the caller has made the checks. */
-void PlaceBlock(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin, bool transposed,
-                PLACEMENT placement) {
+** Row by row on pMat's cursors; the caller has made the checks.  Both
+** choices are template arguments, so that no loop tests them. */
+template <bool transposed, PLACEMENT placement>
+void PlaceBlock(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin) {
   const int blockRows = transposed ? pMatOrigin->Nc : pMatOrigin->Nl;
   const int blockColumns = transposed ? pMatOrigin->Nl : pMatOrigin->Nc;
   for (pMat->i = nl; pMat->i <= nl + blockRows - 1 && pMat->i <= pMat->Nl; pMat->i++)
@@ -57,8 +58,10 @@ void PlaceBlock(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin, bool tra
 enum BLOCK_UPDATE { BLOCK_FILL, BLOCK_SCALE };
 
 /* Applies the update with Value to rows nlb..nle, columns ncb..nce of pMat,
-** row by row on pMat's cursors; the caller has made the checks. */
-void UpdateRange(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value, BLOCK_UPDATE update) {
+** row by row on pMat's cursors; the caller has made the checks.  The update
+** is a template argument, so that no loop tests it. */
+template <BLOCK_UPDATE update>
+void UpdateRange(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value) {
   for (pMat->i = nlb; pMat->i <= nle && pMat->i <= pMat->Nl; pMat->i++)
     for (pMat->j = ncb; pMat->j <= nce && pMat->j <= pMat->Nc; pMat->j++) {
       double &target = NUMBRA_ELEMENT(pMat, pMat->i, pMat->j);
@@ -71,13 +74,13 @@ void UpdateRange(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value,
 void NUMBRA_SUBMATRIX_COPY(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin) {
   RequirePosition(nl, nc, "NUMBRA_SUBMATRIX_COPY");
   RequireBlockInside(pMat, nl, nc, pMatOrigin, "NUMBRA_SUBMATRIX_COPY");
-  PlaceBlock(pMat, nl, nc, pMatOrigin, false, PLACE_COPY);
+  PlaceBlock<false, PLACE_COPY>(pMat, nl, nc, pMatOrigin);
 }
 
 void NUMBRA_SUBMATRIX_ADD(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin) {
   RequirePosition(nl, nc, "NUMBRA_SUBMATRIX_ADD");
   RequireBlockInside(pMat, nl, nc, pMatOrigin, "NUMBRA_SUBMATRIX_ADD");
-  PlaceBlock(pMat, nl, nc, pMatOrigin, false, PLACE_ADD);
+  PlaceBlock<false, PLACE_ADD>(pMat, nl, nc, pMatOrigin);
 }
 
 void NUMBRA_SUBMATRIX_COPY_EXTENDED(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin,
@@ -85,21 +88,21 @@ void NUMBRA_SUBMATRIX_COPY_EXTENDED(NUMBRA *pMat, int nl, int nc, const NUMBRA *
   RequirePosition(nl, nc, "NUMBRA_SUBMATRIX_COPY_EXTENDED");
   if (TransposeOrigin == 0) {
     RequireBlockInside(pMat, nl, nc, pMatOrigin, "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is not transposed)");
-    PlaceBlock(pMat, nl, nc, pMatOrigin, false, PLACE_COPY);
+    PlaceBlock<false, PLACE_COPY>(pMat, nl, nc, pMatOrigin);
     return;
   }
   const char *operation = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is transposed)";
   if (pMat->Nl < (nl + pMatOrigin->Nc - 1)) NUMBRA_FAIL("pMat->Nl < (nl+pMatOrigin->Nc-1)", operation);
   if (pMat->Nc < (nc + pMatOrigin->Nl - 1)) NUMBRA_FAIL("pMat->Nc < (nc+pMatOrigin->Nl-1)", operation);
-  PlaceBlock(pMat, nl, nc, pMatOrigin, true, PLACE_COPY);
+  PlaceBlock<true, PLACE_COPY>(pMat, nl, nc, pMatOrigin);
 }
 
 void NUMBRA_SUBMATRIX_FILL(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value) {
   RequireRangeInside(pMat, nlb, nle, ncb, nce, "NUMBRA_SUBMATRIX_FILL");
-  UpdateRange(pMat, nlb, nle, ncb, nce, Value, BLOCK_FILL);
+  UpdateRange<BLOCK_FILL>(pMat, nlb, nle, ncb, nce, Value);
 }
 
 void NUMBRA_SUBMATRIX_MULTIPLY_CONST(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value) {
   RequireRangeInside(pMat, nlb, nle, ncb, nce, "NUMBRA_SUBMATRIX_MULTIPLY_CONST");
-  UpdateRange(pMat, nlb, nle, ncb, nce, Value, BLOCK_SCALE);
+  UpdateRange<BLOCK_SCALE>(pMat, nlb, nle, ncb, nce, Value);
 }
