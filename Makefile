@@ -78,7 +78,7 @@ bench:
 	@scripts/deps.sh bench
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELO_BUILD_BENCH=ON -DVELO_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bin/*_bench; do echo "== $$b"; $$b; done
+	@bench/run_all.sh $(BENCH_BUILD)
 
 # The DLLs land in $(WINDOWS_BUILD)/i686/mex/<name>.dll and
 # $(WINDOWS_BUILD)/x86_64/mex/<name>.mexw64; then each one's export, imports
