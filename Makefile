@@ -5,6 +5,7 @@
 #   make bench    run the benchmarks
 #   make windows  cross-build the extensions as Windows DLLs (32- and 64-bit)
 #   make install PREFIX=/some/folder
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
