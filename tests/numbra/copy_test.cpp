@@ -11,24 +11,6 @@
 #include <utility>
 #include <vector>
 
-/* A call that must fail, and the warning line it must print. */
-typedef std::pair<std::function<void()>, std::string> ReportCase;
-
-/* Runs each call as a MEX call: it must end with its warning line and
-** "Aborting...", and no record may have changed in any way (shape, cursors,
-** stored doubles).  Shared with the arithmetic and block tests. */
-void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records) {
-  for (const ReportCase &c : cases) {
-    std::vector<std::vector<double>> before;
-    for (const NUMBRA *record : records) before.push_back(State(record));
-    MexCallResult r = mex_run(c.first);
-    EXPECT_TRUE(r.failed) << c.second;
-    EXPECT_EQ(r.printed, c.second);
-    EXPECT_EQ(r.error, "Aborting...");
-    for (size_t m = 0; m < records.size(); ++m) EXPECT_EQ(State(records[m]), before[m]) << c.second;
-  }
-}
-
 TEST(NumbraCopy, CopyTakesShapeAndElementsWithinTheCapacity) {
   struct Case {
     int m, n;          /* source shape */

@@ -1,6 +1,6 @@
-// Shared by the tests of the products, factorisations and inverses: records
+// Shared by the matrix library's tests: records
 // made from rows or seeded random numbers, plain reference loops, norms for
-// residual ratios, and a runner for tables of failure cases.
+// residual ratios, and runners for tables of failure cases.
 #ifndef MATRIX_TEST_SUPPORT_H
 #define MATRIX_TEST_SUPPORT_H
 
@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
@@ -164,6 +165,25 @@ inline void ExpectFailures(const std::vector<FailureCase> &cases) {
     EXPECT_TRUE(r.failed) << c.name;
     EXPECT_EQ(r.printed, Warning(c.condition, c.operation)) << c.name;
     EXPECT_EQ(r.error, "Aborting...") << c.name;
+  }
+}
+
+/* A call that must fail, and the warning line it must print. */
+typedef std::pair<std::function<void()>, std::string> ReportCase;
+
+/* Runs each call as a MEX call: it must end with its warning line and
+** "Aborting...", and no record may have changed in any way (shape, cursors,
+** stored doubles). */
+inline void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases,
+                                       const std::vector<const NUMBRA *> &records) {
+  for (const ReportCase &c : cases) {
+    std::vector<std::vector<double>> before;
+    for (const NUMBRA *record : records) before.push_back(State(record));
+    MexCallResult r = mex_run(c.first);
+    EXPECT_TRUE(r.failed) << c.second;
+    EXPECT_EQ(r.printed, c.second);
+    EXPECT_EQ(r.error, "Aborting...");
+    for (size_t m = 0; m < records.size(); ++m) EXPECT_EQ(State(records[m]), before[m]) << c.second;
   }
 }
 

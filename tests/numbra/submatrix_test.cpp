@@ -12,10 +12,6 @@
 #include <utility>
 #include <vector>
 
-/* A call that must fail, and the warning line it must print. */
-typedef std::pair<std::function<void()>, std::string> ReportCase;
-/* Defined with the copy tests: each call fails with its line and changes no record. */
-void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases, const std::vector<const NUMBRA *> &records);
 
 namespace {
 
