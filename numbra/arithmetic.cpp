@@ -27,12 +27,14 @@ typedef double (*ELEMENT_RULE)(const ELEMENTWISE &operands, int r, int c);
 /* Sets operands.pResult(r, c) = rule(operands, r, c) for every position of
 ** pDriving, row by row on pDriving's cursors (and no other record's).  Each
 ** record is addressed with its own Nl; the callers' checks or resizing make
-** the shapes agree.  The rule is a template argument so that it is inlined
-** into the loop. */
+** the shapes agree, and no element written changes a shape.  The rule is a
+** template argument so that it is inlined into the loop; the operands are
+** taken by value so that their pointers stay in registers. */
 template <ELEMENT_RULE rule>
-void RunRowByRow(NUMBRA *pDriving, const ELEMENTWISE &operands) {
-  for (pDriving->i = 1; pDriving->i <= pDriving->Nl; pDriving->i++)
-    for (pDriving->j = 1; pDriving->j <= pDriving->Nc; pDriving->j++)
+void RunRowByRow(NUMBRA *pDriving, const ELEMENTWISE operands) {
+  const int rows = pDriving->Nl, columns = pDriving->Nc;
+  for (pDriving->i = 1; pDriving->i <= rows; pDriving->i++)
+    for (pDriving->j = 1; pDriving->j <= columns; pDriving->j++)
       NUMBRA_ELEMENT(operands.pResult, pDriving->i, pDriving->j) =
           rule(operands, pDriving->i, pDriving->j);
 }
