@@ -64,7 +64,7 @@ fuzz:
 	@mkdir -p $(FUZZ_BUILD)/findings
 	@for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
 	  name=$$(basename $$target _fuzz); log=$(FUZZ_BUILD)/$$name.log; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$name && cp -n tests/fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus/$$name/; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$name && cp tests/fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus/$$name/; \
 	  echo "== $$name: $(FUZZ_SECONDS) s"; \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
