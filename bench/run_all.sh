@@ -178,7 +178,7 @@ fprintf (f, "- Machine: %s, %s cores (logical CPUs in /proc/cpuinfo)\n", getenv 
 fprintf (f, "- Date: %s\n", getenv ("BENCH_DATE"));
 fprintf (f, "- Load average (1, 5, 15 min): %s\n", getenv ("BENCH_LOAD"));
 fprintf (f, "- Compiler: %s, build type %s; GNU Octave %s\n", getenv ("BENCH_COMPILER"), getenv ("BENCH_BUILD_TYPE"), oct.octave);
-fprintf (f, "- Every C++ figure is the median of %s repetitions of at least %s s (Google Benchmark, real time per iteration); every Octave figure the median of %s timed loops (tic/toc). Each ratio is taken between figures of this same run.\n\n", getenv ("BENCH_REPS"), getenv ("BENCH_MIN_TIME"), getenv ("BENCH_REPS"));
+fprintf (f, "- Every C++ figure is the median of %s repetitions of at least %s s (Google Benchmark, real time per iteration); every Octave figure the median of %s timed loops (tic/toc). Each ratio is taken between figures of this same run. (Debian's Google Benchmark library calls itself a debug build in its output; that concerns the timing harness, not the code timed.)\n\n", getenv ("BENCH_REPS"), getenv ("BENCH_MIN_TIME"), getenv ("BENCH_REPS"));
 
 fprintf (f, "## Goals\n\n| Goal | Figure | Met |\n|---|---|---|\n");
 fprintf (f, "| VEHICLE_STEP within 2x of the fused step | %sx | %s |\n", ratio (step_ns, fused_ns), met (step_ns <= 2 * fused_ns));
@@ -247,21 +247,30 @@ for file = dir (fullfile (out, "*_bench.json"))'
   if any (strcmp (name, known))
     continue;
   end
-  fprintf (f, "## %s\n\n| Benchmark | Median | Counters |\n|---|---|---|\n", name);
-  for r = medians (fullfile (out, file.name))
+  % Names of the form <operation>/<library>/<size> get the ratio to
+  % NUMBRA's figure of the same operation and size.
+  fprintf (f, "## %s\n\n| Benchmark | Median | Ratio to NUMBRA | Counters |\n|---|---|---|---|\n", name);
+  b = medians (fullfile (out, file.name));
+  for r = b
     c = "";
     for k = fieldnames (r.counters)'
       c = [c, sprintf("%s = %.3g; ", k{1}, r.counters.(k{1}))];
     end
-    fprintf (f, "| %s | %s | %s |\n", r.name, duration (r.ns), strtrim (c));
+    parts = strsplit (r.name, "/");
+    numbra = NaN;
+    if numel (parts) == 3
+      numbra = ns_of (b, strjoin ({parts{1}, "numbra", parts{3}}, "/"));
+    end
+    fprintf (f, "| %s | %s | %s | %s |\n", r.name, duration (r.ns), ratio (r.ns, numbra), strtrim (c));
   end
   fprintf (f, "\n");
 end
 
-fprintf (f, "## Checks made before timing\n\n");
-for file = [dir(fullfile (out, "*_bench.txt"))', dir(fullfile (out, "octave_bench.txt"))']
-  for l = checks (fullfile (out, file.name))
-    fprintf (f, "- %s: %s\n", strrep (file.name, ".txt", ""), l{1});
+fprintf (f, "## Checks made before timing\n\nWhat each program printed before it timed anything.\n\n");
+for file = dir (fullfile (out, "*_bench.txt"))'
+  lines = checks (fullfile (out, file.name));
+  if ! isempty (lines)
+    fprintf (f, "%s:\n\n```\n%s\n```\n\n", strrep (file.name, ".txt", ""), strjoin (lines, "\n"));
   end
 end
 fclose (f);
