@@ -5,6 +5,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -103,4 +105,10 @@ FUZZ_CALL FUZZ_DECODE_CALL(FUZZ_BYTES *bytes, const FUZZ_SHAPE *shapes, int inpu
 
 bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value) {
   return value.cls == MEX_DOUBLE && !value.complex && !value.sparse;
+}
+
+void FUZZ_REQUIRE(bool holds, const char *what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz target: %s\n", what);
+  std::abort();
 }

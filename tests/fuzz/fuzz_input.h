@@ -6,6 +6,8 @@
 ** reads as 0, so every byte string decodes to exactly one call and a short
 ** string is a call with small, plain inputs.
 **
+** It also holds what every fuzz target uses: the stop on a broken rule.
+**
 ** Layout (one byte each unless said):
 **   input count    v % 16; values 11 to 15 give the gateway's own count
 **   output count   v % 8; values 5 to 7 give the gateway's own count
@@ -68,6 +70,10 @@ double FUZZ_NUMBER(FUZZ_BYTES *bytes);
 **   outputs  the gateway's own output count.
 */
 FUZZ_CALL FUZZ_DECODE_CALL(FUZZ_BYTES *bytes, const FUZZ_SHAPE *shapes, int inputs, int outputs);
+
+/* FUZZ_REQUIRE: stops the fuzzer, naming what, when a call ended in a way
+** no call may end (holds is false). */
+void FUZZ_REQUIRE(bool holds, const char *what);
 
 /* FUZZ_IS_PLAIN_DOUBLE: the value is a real, full double array. */
 bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value);

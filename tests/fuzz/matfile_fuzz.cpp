@@ -15,6 +15,7 @@
 */
 #include "numbra.h"
 #include "fileio.h"
+#include "fuzz_input.h"
 #include "standalone_host.h"
 
 #include <cstdint>
@@ -30,13 +31,6 @@ namespace {
 const std::string SEARCHED_NAMES[] = {"", "x", "ab", "abc", "abcdefghijklmno", std::string(99, 'n'),
                                       std::string(100, 'n')};
 
-/* Stops the fuzzer on a call that ended in a way no call may end. */
-void require(bool holds, const char *what) {
-  if (holds) return;
-  std::fprintf(stderr, "matfile_fuzz: %s\n", what);
-  std::abort();
-}
-
 /* The file every input is written to, removed when the process ends. */
 const std::string &file_path() {
   static std::string path;
@@ -51,16 +45,16 @@ const std::string &file_path() {
 
 void write_file(const uint8_t *data, size_t size) {
   FILE *file = std::fopen(file_path().c_str(), "wb");
-  require(file != nullptr, "the file of the input cannot be created");
-  require(size == 0 || std::fwrite(data, 1, size, file) == size, "the file of the input cannot be written");
+  FUZZ_REQUIRE(file != nullptr, "the file of the input cannot be created");
+  FUZZ_REQUIRE(size == 0 || std::fwrite(data, 1, size, file) == size, "the file of the input cannot be written");
   std::fclose(file);
 }
 
 /* Reads every element of a matrix a reader returned, so that a Data block
 ** smaller than its shape is a read past a heap block. */
 void check_matrix(const NUMBRA *pMat) {
-  require(pMat->Nl >= 0 && pMat->Nc >= 0, "a matrix of negative shape");
-  require(int64_t(pMat->Nl) * pMat->Nc <= pMat->MaxSize, "a matrix larger than its capacity");
+  FUZZ_REQUIRE(pMat->Nl >= 0 && pMat->Nc >= 0, "a matrix of negative shape");
+  FUZZ_REQUIRE(int64_t(pMat->Nl) * pMat->Nc <= pMat->MaxSize, "a matrix larger than its capacity");
   volatile double sink = 0.0;
   for (int64_t e = 0; e < int64_t(pMat->Nl) * pMat->Nc; ++e) sink = sink + pMat->Data[e];
   (void)sink;
@@ -74,15 +68,15 @@ void read_once(const char *searched) {
     hFile = NUMBRA_OPEN_READ_MATLABDATAFILE(file_path().c_str());
     NUMBRA *pMat = searched != nullptr ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(hFile, searched)
                                        : NUMBRA_ALLOC_FROM_MATLABDATAFILE(hFile);
-    require(pMat != nullptr || searched == nullptr, "the search returned no matrix");
+    FUZZ_REQUIRE(pMat != nullptr || searched == nullptr, "the search returned no matrix");
     if (pMat != nullptr) {
       check_matrix(pMat);
       NUMBRA_FREE(pMat);
     }
-    require(NUMBRA_CLOSE_MATLABDATAFILE(hFile) != 0, "an open handle did not close");
+    FUZZ_REQUIRE(NUMBRA_CLOSE_MATLABDATAFILE(hFile) != 0, "an open handle did not close");
   });
   if (!result.failed) return;
-  require(result.error == "Aborting..." && !result.printed.empty(), "a reader ended the call with no message");
+  FUZZ_REQUIRE(result.error == "Aborting..." && !result.printed.empty(), "a reader ended the call with no message");
   /* The descriptor, if the failure left it open; nothing else opens files
   ** while a reader runs, so its number still means this file. */
   const int descriptor = int(reinterpret_cast<intptr_t>(hFile));

@@ -13,8 +13,6 @@
 #include "standalone_host.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 
 namespace {
 
@@ -25,13 +23,6 @@ const size_t MAP_ROWS_MOST = 20; /* the world tables' room */
 /* x, y, theta, Walls (N x 4), Arcs (M x 5), RangeLimit, Spacing, Reach. */
 const FUZZ_SHAPE SHAPES[INPUT_COUNT] = {{1, 1, false}, {1, 1, false}, {1, 1, false}, {0, 4, true},
                                         {0, 5, true},  {1, 1, false}, {1, 1, false}, {1, 1, false}};
-
-/* Stops the fuzzer on a call that ended in a way no call may end. */
-void require(bool holds, const char *what) {
-  if (holds) return;
-  std::fprintf(stderr, "rangepair_fuzz: %s\n", what);
-  std::abort();
-}
 
 /* The map input can be read: no rows, or enough columns and not too many rows. */
 bool map_readable(const MexValue &map, size_t columns) {
@@ -54,27 +45,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_BYTES bytes = {data, size, 0};
   const FUZZ_CALL call = FUZZ_DECODE_CALL(&bytes, SHAPES, INPUT_COUNT, OUTPUT_COUNT);
   const MexCallResult result = mex_call(mexFunction, call.inputs, call.outputs);
-  require(mex_live_arrays() == 0, "host arrays outlived the call");
+  FUZZ_REQUIRE(mex_live_arrays() == 0, "host arrays outlived the call");
 
   if (int(call.inputs.size()) != INPUT_COUNT) {
-    require(result.error == "Sao necessarias 8 variaves de entrada.", "a wrong input count got another end");
+    FUZZ_REQUIRE(result.error == "Sao necessarias 8 variaves de entrada.", "a wrong input count got another end");
     return 0;
   }
   if (call.outputs != OUTPUT_COUNT) {
-    require(result.error == "Sao necessarias 3 variaves de saida.", "a wrong output count got another end");
+    FUZZ_REQUIRE(result.error == "Sao necessarias 3 variaves de saida.", "a wrong output count got another end");
     return 0;
   }
   const bool acceptable = inputs_acceptable(call.inputs);
   if (result.failed) {
-    require(!acceptable, "a call with acceptable inputs was refused");
-    require(!result.error.empty() && result.outputs.empty(), "a refused call left no message or left outputs");
+    FUZZ_REQUIRE(!acceptable, "a call with acceptable inputs was refused");
+    FUZZ_REQUIRE(!result.error.empty() && result.outputs.empty(), "a refused call left no message or left outputs");
     return 0;
   }
-  require(acceptable, "a call that must be refused was measured");
-  require(result.outputs.size() == size_t(OUTPUT_COUNT), "a measured call did not fill its three outputs");
+  FUZZ_REQUIRE(acceptable, "a call that must be refused was measured");
+  FUZZ_REQUIRE(result.outputs.size() == size_t(OUTPUT_COUNT), "a measured call did not fill its three outputs");
   for (const MexValue &out : result.outputs)
-    require(out.m == 1 && out.n == 1 && FUZZ_IS_PLAIN_DOUBLE(out), "an output is not a real 1 x 1 double");
+    FUZZ_REQUIRE(out.m == 1 && out.n == 1 && FUZZ_IS_PLAIN_DOUBLE(out), "an output is not a real 1 x 1 double");
   const double valid = result.outputs[2].re[0];
-  require(valid == 0.0 || valid == 1.0, "Valid is neither 0 nor 1");
+  FUZZ_REQUIRE(valid == 0.0 || valid == 1.0, "Valid is neither 0 nor 1");
   return 0;
 }

@@ -15,14 +15,6 @@
 #include <cstdio>
 #include <pthread.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LEFTOVERS_RECORDED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LEFTOVERS_RECORDED 1
-#endif
-#endif
-
 bool ENDED_BY_LIBRARY_REPORT(const MexCallResult &result) {
   return result.failed && result.error == "Aborting..." &&
          (result.printed.find("\n*** Warning (") != std::string::npos ||

@@ -23,6 +23,16 @@
 
 #include "standalone_host.h"
 
+/* LEFTOVERS_RECORDED: defined in an AddressSanitizer build, where calls are
+** recorded. */
+#if defined(__SANITIZE_ADDRESS__)
+#define LEFTOVERS_RECORDED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEFTOVERS_RECORDED 1
+#endif
+#endif
+
 /* The library's report ended the call (its error text and its message). */
 bool ENDED_BY_LIBRARY_REPORT(const MexCallResult &result);
 

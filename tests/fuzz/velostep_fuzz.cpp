@@ -17,8 +17,6 @@
 #include "standalone_host.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -33,13 +31,6 @@ const FUZZ_SHAPE SHAPES[INPUT_COUNT] = {{STATE_COUNT, 1, false}, {PARAMS_COUNT, 
 
 /* Elements each input must hold at least. */
 const size_t LEAST_ELEMENTS[INPUT_COUNT] = {STATE_COUNT, PARAMS_COUNT, 1, 1, 1};
-
-/* Stops the fuzzer on a call that ended in a way no call may end. */
-void require(bool holds, const char *what) {
-  if (holds) return;
-  std::fprintf(stderr, "velostep_fuzz: %s\n", what);
-  std::abort();
-}
 
 /* Every input the gateway reads is a real full double holding enough elements. */
 bool inputs_acceptable(const std::vector<MexValue> &inputs) {
@@ -56,28 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_BYTES bytes = {data, size, 0};
   const FUZZ_CALL call = FUZZ_DECODE_CALL(&bytes, SHAPES, INPUT_COUNT, OUTPUT_COUNT);
   const MexCallResult result = CALL_CLEARING_REPORT_LEFTOVERS(mexFunction, call.inputs, call.outputs);
-  require(mex_live_arrays() == 0, "host arrays outlived the call");
+  FUZZ_REQUIRE(mex_live_arrays() == 0, "host arrays outlived the call");
 
   if (int(call.inputs.size()) != INPUT_COUNT) {
-    require(result.error == "Sao necessarias 5 variaves de entrada.", "a wrong input count got another end");
+    FUZZ_REQUIRE(result.error == "Sao necessarias 5 variaves de entrada.", "a wrong input count got another end");
     return 0;
   }
   if (call.outputs != OUTPUT_COUNT) {
-    require(result.error == "E necessaria 1 variavel de saida.", "a wrong output count got another end");
+    FUZZ_REQUIRE(result.error == "E necessaria 1 variavel de saida.", "a wrong output count got another end");
     return 0;
   }
   const bool acceptable = inputs_acceptable(call.inputs);
   if (result.failed) {
-    require(result.outputs.empty(), "a failed call left outputs");
+    FUZZ_REQUIRE(result.outputs.empty(), "a failed call left outputs");
     if (acceptable)
-      require(ENDED_BY_LIBRARY_REPORT(result), "a call with acceptable inputs was refused by the gateway");
+      FUZZ_REQUIRE(ENDED_BY_LIBRARY_REPORT(result), "a call with acceptable inputs was refused by the gateway");
     else
-      require(!result.error.empty() && result.error != "Aborting...",
+      FUZZ_REQUIRE(!result.error.empty() && result.error != "Aborting...",
               "a bad input was not refused with the gateway's own message");
     return 0;
   }
-  require(acceptable, "a call that must be refused was stepped");
-  require(result.outputs.size() == 1 && result.outputs[0].m == STATE_COUNT && result.outputs[0].n == 1 &&
+  FUZZ_REQUIRE(acceptable, "a call that must be refused was stepped");
+  FUZZ_REQUIRE(result.outputs.size() == 1 && result.outputs[0].m == STATE_COUNT && result.outputs[0].n == 1 &&
               FUZZ_IS_PLAIN_DOUBLE(result.outputs[0]),
           "a stepped call did not return a real 7 x 1 double");
   return 0;
