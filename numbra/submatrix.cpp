@@ -10,6 +10,8 @@
 */
 #include "numbra.h"
 
+#include <algorithm>
+
 namespace {
 
 /* The checks of a block position, made first by every placing operation. */
@@ -45,8 +47,11 @@ template <bool transposed, PLACEMENT placement>
 void PlaceBlock(NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin) {
   const int blockRows = transposed ? pMatOrigin->Nc : pMatOrigin->Nl;
   const int blockColumns = transposed ? pMatOrigin->Nl : pMatOrigin->Nc;
-  for (pMat->i = nl; pMat->i <= nl + blockRows - 1 && pMat->i <= pMat->Nl; pMat->i++)
-    for (pMat->j = nc; pMat->j <= nc + blockColumns - 1 && pMat->j <= pMat->Nc; pMat->j++) {
+  /* Each loop's two bounds, the block's end and the target's size, as one. */
+  const int lastRow = std::min(nl + blockRows - 1, pMat->Nl);
+  const int lastColumn = std::min(nc + blockColumns - 1, pMat->Nc);
+  for (pMat->i = nl; pMat->i <= lastRow; pMat->i++)
+    for (pMat->j = nc; pMat->j <= lastColumn; pMat->j++) {
       const int r = pMat->i - nl + 1, c = pMat->j - nc + 1;
       const double origin = transposed ? NUMBRA_ELEMENT(pMatOrigin, c, r) : NUMBRA_ELEMENT(pMatOrigin, r, c);
       double &target = NUMBRA_ELEMENT(pMat, pMat->i, pMat->j);
@@ -62,8 +67,10 @@ enum BLOCK_UPDATE { BLOCK_FILL, BLOCK_SCALE };
 ** is a template argument, so that no loop tests it. */
 template <BLOCK_UPDATE update>
 void UpdateRange(NUMBRA *pMat, int nlb, int nle, int ncb, int nce, double Value) {
-  for (pMat->i = nlb; pMat->i <= nle && pMat->i <= pMat->Nl; pMat->i++)
-    for (pMat->j = ncb; pMat->j <= nce && pMat->j <= pMat->Nc; pMat->j++) {
+  /* Each loop's two bounds, the range's end and the target's size, as one. */
+  const int lastRow = std::min(nle, pMat->Nl), lastColumn = std::min(nce, pMat->Nc);
+  for (pMat->i = nlb; pMat->i <= lastRow; pMat->i++)
+    for (pMat->j = ncb; pMat->j <= lastColumn; pMat->j++) {
       double &target = NUMBRA_ELEMENT(pMat, pMat->i, pMat->j);
       target = update == BLOCK_SCALE ? target * Value : Value;
     }
