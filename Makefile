@@ -1,9 +1,11 @@
 # The newcomer's entry point.  Each target sets up what it needs first.
 #
-#   make demo     build everything and run the toolkit's main job
-#   make test     build everything and run every test through CTest
-#   make bench    run the benchmarks
-#   make windows  cross-build the extensions as Windows DLLs (32- and 64-bit)
+#   make demo           build everything and run the toolkit's main job
+#   make test           build everything and run every test through CTest
+#   make test-sanitize  every unit test again under ASan and UBSan
+#   make fuzz           every fuzz target for FUZZ_SECONDS (60) seconds
+#   make bench          run the benchmarks and write bench/RESULTS.md
+#   make windows        cross-build the extensions as Windows DLLs (32- and 64-bit)
 #   make install PREFIX=/some/folder
 MAKEFLAGS += --no-print-directory
 BUILD ?= build

@@ -9,7 +9,9 @@
 # machines we test on); matlab_add_mex then builds <name>.<mexext> into
 # ${VELO_MEX_DIR}/matlab.
 #
-# velo_add_mex(<name> <sources>...) adds both targets that apply.
+# velo_add_mex(<name> [NO_INSTALL] <sources>...) adds both targets that
+# apply; NO_INSTALL keeps a MEX file that only tools use (a benchmark's) out
+# of `cmake --install`.
 
 find_program(OCTAVE_MKOCTFILE NAMES mkoctfile)
 find_program(OCTAVE_CLI NAMES octave-cli)
@@ -47,7 +49,8 @@ if(VELO_WITH_MATLAB)
 endif()
 
 function(velo_add_mex name)
-  set(sources ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 mex "NO_INSTALL" "" "")
+  set(sources ${mex_UNPARSED_ARGUMENTS})
   if(OCTAVE_MEX_FOUND)
     add_library(${name}_octave MODULE ${sources})
     target_include_directories(${name}_octave PRIVATE ${EXTENSION_INCLUDES} ${OCTAVE_INCLUDE_DIR})
@@ -58,13 +61,17 @@ function(velo_add_mex name)
     set_target_properties(${name}_octave PROPERTIES
       OUTPUT_NAME ${name} PREFIX "" SUFFIX ".mex"
       LIBRARY_OUTPUT_DIRECTORY ${VELO_MEX_DIR})
-    install(TARGETS ${name}_octave LIBRARY DESTINATION ${VELO_INSTALL_MEXDIR})
+    if(NOT mex_NO_INSTALL)
+      install(TARGETS ${name}_octave LIBRARY DESTINATION ${VELO_INSTALL_MEXDIR})
+    endif()
     # The help file beside the MEX file: `help <name>` shows it, the call runs the MEX file.
     set(help ${CMAKE_SOURCE_DIR}/${name}/${name}.m)
     if(EXISTS ${help})
       add_custom_command(TARGET ${name}_octave POST_BUILD
         COMMAND ${CMAKE_COMMAND} -E copy_if_different ${help} ${VELO_MEX_DIR}/${name}.m)
-      install(FILES ${help} DESTINATION ${VELO_INSTALL_MEXDIR})
+      if(NOT mex_NO_INSTALL)
+        install(FILES ${help} DESTINATION ${VELO_INSTALL_MEXDIR})
+      endif()
     endif()
   endif()
   if(Matlab_FOUND)
