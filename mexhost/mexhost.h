@@ -67,4 +67,37 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
 
 #endif /* real host */
 
+#ifdef __cplusplus
+/*
+** Input checks shared by the gateways.  Every input error has one wording,
+** "A entrada <n> (<name>) deve <requirement>.", with n counted from 1 and
+** the name as the help text gives it.  A failed check ends the call through
+** mexErrMsgTxt, before the gateway reads the input.
+*/
+
+/* The inputs of one call, for the checks. */
+typedef struct {
+  const mxArray *const *prhs; /* the call's input arrays */
+  const char *const *names;   /* each input's name, by position */
+} MEX_INPUTS;
+
+/* MEX_REJECT_INPUT ends the call with the input error of one input.
+**   input        position, counted from 0.
+**   requirement  what the input must be or have, in Portuguese, ending in a
+**                full stop; it may name limit through %d. */
+[[noreturn]] void MEX_REJECT_INPUT(const MEX_INPUTS *inputs, int input, const char *requirement, int limit = 0);
+
+/* MEX_CHECK_REAL_DOUBLE rejects an input that is not a real, full, double
+** array (complex, sparse, single, integer, logical, char, cell, struct). */
+void MEX_CHECK_REAL_DOUBLE(const MEX_INPUTS *inputs, int input);
+
+/* MEX_CHECK_SCALAR rejects what MEX_CHECK_REAL_DOUBLE rejects, and an input
+** with no element to read as the scalar. */
+void MEX_CHECK_SCALAR(const MEX_INPUTS *inputs, int input);
+
+/* MEX_CHECK_ELEMENTS rejects what MEX_CHECK_REAL_DOUBLE rejects, and an
+** input with fewer than count elements; its shape does not matter. */
+void MEX_CHECK_ELEMENTS(const MEX_INPUTS *inputs, int input, int count);
+#endif
+
 #endif /* MEXHOST_H */

@@ -36,48 +36,14 @@ const size_t ARC_COLUMNS = 5;
 /* The inputs' names as the help text gives them, by position. */
 const char *const INPUT_NAMES[INPUT_COUNT] = {"x", "y", "theta", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach"};
 
-/* The text of the current call's input error; static, since the call ends
-** in mexErrMsgTxt and the tables are all this extension keeps. */
-char input_error[160];
-
-/*
-** REJECT_INPUT ends the call with the one wording of every input error:
-** "A entrada <n> (<name>) deve <requirement>."
-**   input        position of the input, counted from 0.
-**   requirement  what the input must be or have, in Portuguese.
-**   limit        a number the requirement names through %d, if any.
-*/
-[[noreturn]] void REJECT_INPUT(int input, const char *requirement, int limit = 0) {
-  int length = std::snprintf(input_error, sizeof input_error, "A entrada %d (%s) deve ", input + 1,
-                             INPUT_NAMES[input]);
-  std::snprintf(input_error + length, sizeof input_error - size_t(length), requirement, limit);
-  mexErrMsgTxt(input_error);
-  /* mexErrMsgTxt ends the call; should a host ever return from it, nothing
-  ** may read the input just rejected. */
-  std::abort();
-}
-
-/* Rejects an input that is not a real, full, double array (complex,
-** sparse, integer, logical, char, cell, struct, ...). */
-void CHECK_REAL_DOUBLE(const mxArray *const prhs[], int input) {
-  const mxArray *array = prhs[input];
-  if (!mxIsDouble(array) || mxIsComplex(array) || mxIsSparse(array))
-    REJECT_INPUT(input, "ser double, real e nao esparsa.");
-}
-
-/* Rejects a scalar input with no element to read. */
-void CHECK_SCALAR(const mxArray *const prhs[], int input) {
-  CHECK_REAL_DOUBLE(prhs, input);
-  if (mxGetNumberOfElements(prhs[input]) == 0) REJECT_INPUT(input, "ter ao menos um elemento.");
-}
-
 /* Rejects a map matrix whose rows are too short or too many for the tables;
 ** a map with no rows is valid whatever its columns. */
-void CHECK_MAP(const mxArray *const prhs[], int input, size_t columns) {
-  CHECK_REAL_DOUBLE(prhs, input);
-  const size_t rows = mxGetM(prhs[input]);
-  if (rows > 0 && mxGetN(prhs[input]) < columns) REJECT_INPUT(input, "ter ao menos %d colunas.", int(columns));
-  if (rows > size_t(MAP_CAPACITY)) REJECT_INPUT(input, "ter no maximo %d linhas.", MAP_CAPACITY);
+void CHECK_MAP(const MEX_INPUTS *inputs, int input, size_t columns) {
+  MEX_CHECK_REAL_DOUBLE(inputs, input);
+  const size_t rows = mxGetM(inputs->prhs[input]);
+  if (rows > 0 && mxGetN(inputs->prhs[input]) < columns)
+    MEX_REJECT_INPUT(inputs, input, "ter ao menos %d colunas.", int(columns));
+  if (rows > size_t(MAP_CAPACITY)) MEX_REJECT_INPUT(inputs, input, "ter no maximo %d linhas.", MAP_CAPACITY);
 }
 
 /*
@@ -123,14 +89,15 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   if (nrhs != INPUT_COUNT) mexErrMsgTxt("Sao necessarias 8 variaves de entrada.");
   if (nlhs != OUTPUT_COUNT) mexErrMsgTxt("Sao necessarias 3 variaves de saida.");
 
-  CHECK_SCALAR(prhs, IN_X);
-  CHECK_SCALAR(prhs, IN_Y);
-  CHECK_SCALAR(prhs, IN_THETA);
-  CHECK_MAP(prhs, IN_WALLS, WALL_COLUMNS);
-  CHECK_MAP(prhs, IN_ARCS, ARC_COLUMNS);
-  CHECK_SCALAR(prhs, IN_RANGE_LIMIT);
-  CHECK_SCALAR(prhs, IN_SPACING);
-  CHECK_SCALAR(prhs, IN_REACH);
+  const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
+  MEX_CHECK_SCALAR(&inputs, IN_X);
+  MEX_CHECK_SCALAR(&inputs, IN_Y);
+  MEX_CHECK_SCALAR(&inputs, IN_THETA);
+  CHECK_MAP(&inputs, IN_WALLS, WALL_COLUMNS);
+  CHECK_MAP(&inputs, IN_ARCS, ARC_COLUMNS);
+  MEX_CHECK_SCALAR(&inputs, IN_RANGE_LIMIT);
+  MEX_CHECK_SCALAR(&inputs, IN_SPACING);
+  MEX_CHECK_SCALAR(&inputs, IN_REACH);
 
   const double x = mxGetScalar(prhs[IN_X]);
   const double y = mxGetScalar(prhs[IN_Y]);
