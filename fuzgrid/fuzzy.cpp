@@ -2,11 +2,11 @@
 ** fuzzy.cpp -- grades, rule table and min/max centroid inference of the
 ** FUZGRID controller.
 **
-** The rule table is filled once by InitRules and read-only afterwards; the
-** controller is a pure function of its arguments and the table.  Every test
-** below is made in the order and with the strictness written: the grades of
-** break points and of not-a-number follow from them (a comparison with
-** not-a-number is false).
+** The rule table and the two sample tables (SampleY, SampleGrade) are filled
+** once by InitRules and read-only afterwards; the controller is a pure
+** function of its arguments and these tables.  Every test below is made in
+** the order and with the strictness written: the grades of break points and
+** of not-a-number follow from them (a comparison with not-a-number is false).
 */
 #include "fuzzy.h"
 
@@ -33,8 +33,35 @@ static const double TWO_THIRDS = 2.0 / 3.0;
 /* Grade slope of every set: each set is one third wide on each side. */
 static const double SLOPE = 3.0;
 
-/* Number of rules per input label (labels -3 .. 3). */
-static const int LABELS = 7;
+/* Number of labels (-3 .. 3), which is also the number of rules per input
+** label. */
+enum { LABELS = 7 };
+
+/* Points of the output universe the centroid samples: y runs from -1.0 by
+** repeated addition of 0.1, not -1 + 0.1 k, and the 21st addition is the
+** first to pass 1.0.  The rounding of these points (the eleventh is
+** -5 * 2^-55, the last 1 - 2^-52) shows in the last digits of the centroid. */
+enum { SAMPLE_COUNT = 21 };
+
+/* The sample points in visiting order.  They are the same in every call, so
+** they are made once here rather than re-added in each call. */
+static double SampleY[SAMPLE_COUNT];
+
+/* SampleGrade[label + 3][k]: Membership(SampleY[k], label).  The output sets'
+** grades at the sample points do not depend on the inputs; the controller
+** reads them here instead of grading every sample for every firing rule.
+** Membership is a pure function, so the values are the ones it would give. */
+static double SampleGrade[LABELS][SAMPLE_COUNT];
+
+/* FillSampleTables: fills SampleY and SampleGrade. */
+static void FillSampleTables(void) {
+  double y = -1.0;
+  for (int k = 0; k < SAMPLE_COUNT; k++) {
+    SampleY[k] = y;
+    for (int label = -3; label <= 3; label++) SampleGrade[label + 3][k] = Membership(y, label);
+    y = y + 0.1;
+  }
+}
 
 void InitRules(void) {
   for (int i = 0; i < RULE_COUNT; i++) {
@@ -42,6 +69,7 @@ void InitRules(void) {
     RuleTeta[i] = -3 + i % LABELS;
     RuleDeltaw[i] = DeltawGrid[i];
   }
+  FillSampleTables();
 }
 
 double Triangle(double x, double a, double b, double c) {
@@ -83,39 +111,57 @@ double MaxOf(double a, double b) { return a >= b ? a : b; }
 
 double MinOf(double a, double b) { return a >= b ? b : a; }
 
+/* A rule that fires for the current inputs: its two antecedent grades (both
+** positive) and the grades of its consequent set at the sample points. */
+struct FiringRule {
+  double w1;                 /* grade of x1 in the rule's Gama set */
+  double w2;                 /* grade of x2 in the rule's Teta set */
+  const double *sampleGrade; /* row of SampleGrade for the rule's Deltaw label */
+};
+
 double FuzzyController(double Gama, double Teta, double GamaMax, double TetaMax,
                        double DeltawMax) {
   double x1 = Gama / GamaMax;
   double x2 = Teta / TetaMax;
 
-  int fires[RULE_COUNT]; /* 1 for a rule whose two antecedents both have a positive grade */
-  double w1[RULE_COUNT]; /* grade of x1 in the rule's Gama set, firing rules only */
-  double w2[RULE_COUNT]; /* grade of x2 in the rule's Teta set, firing rules only */
-  for (int i = 0; i < RULE_COUNT; i++) {
-    fires[i] = Fires(x1, RuleGama[i]) && Fires(x2, RuleTeta[i]);
-    if (fires[i]) {
-      w1[i] = Membership(x1, RuleGama[i]);
-      w2[i] = Membership(x2, RuleTeta[i]);
-    }
+  /* Grade of x1 and x2 in the set of each label (index label + 3), each
+  ** taken once: a rule fires when both of its antecedent grades are positive,
+  ** which is what Fires tests, and then these grades are its weights. */
+  double grade1[LABELS];
+  double grade2[LABELS];
+  for (int label = -3; label <= 3; label++) {
+    grade1[label + 3] = Membership(x1, label);
+    grade2[label + 3] = Membership(x2, label);
   }
 
-  /* The sample point advances by repeated addition of 0.1, not -1 + 0.1 k:
-  ** that visits 21 points whose rounding (the eleventh is -5 * 2^-55, the
-  ** last 1 - 2^-52) shows in the last digits of the centroid. */
+  /* The firing rules in increasing rule order, which the aggregation below
+  ** keeps; inputs inside [-1, 1] fire at most four. */
+  FiringRule firing[RULE_COUNT];
+  int firingCount = 0;
+  for (int i = 0; i < RULE_COUNT; i++) {
+    double w1 = grade1[RuleGama[i] + 3];
+    if (!(w1 > 0.0)) continue;
+    double w2 = grade2[RuleTeta[i] + 3];
+    if (!(w2 > 0.0)) continue;
+    firing[firingCount].w1 = w1;
+    firing[firingCount].w2 = w2;
+    firing[firingCount].sampleGrade = SampleGrade[RuleDeltaw[i] + 3];
+    firingCount++;
+  }
+
   double num = 0.0;
   double den = 0.0;
-  double y = -1.0;
-  do {
+  for (int k = 0; k < SAMPLE_COUNT; k++) {
     double agg = 0.0;
-    for (int i = 0; i < RULE_COUNT; i++) {
-      if (!fires[i]) continue;
-      double clip = MinOf(w1[i], MinOf(w2[i], Membership(y, RuleDeltaw[i])));
+    for (int j = 0; j < firingCount; j++) {
+      const FiringRule *rule = &firing[j];
+      double clip = MinOf(rule->w1, MinOf(rule->w2, rule->sampleGrade[k]));
       agg = MaxOf(agg, clip);
     }
+    double y = SampleY[k];
     num = agg * y + num;
     den = agg + den;
-    y = y + 0.1;
-  } while (y <= 1.0);
+  }
 
   /* The quotient first, then the product: the other order changes the last
   ** bit of some results, and for a large DeltawMax it can overflow. */

@@ -25,8 +25,9 @@ extern int RuleGama[RULE_COUNT];   /* antecedent label for Gama of each rule */
 extern int RuleTeta[RULE_COUNT];   /* antecedent label for Teta of each rule */
 extern int RuleDeltaw[RULE_COUNT]; /* consequent label for Deltaw of each rule */
 
-/* InitRules: fills RuleGama, RuleTeta and RuleDeltaw.  Call once, before any
-** other routine of the engine. */
+/* InitRules: fills RuleGama, RuleTeta and RuleDeltaw, and the controller's
+** tables of the output sets' grades at its sample points.  Call once, before
+** any other routine of the engine. */
 void InitRules(void);
 
 /* Triangle: grade of x in the triangle rising from a to its peak b and
