@@ -31,7 +31,8 @@ double OperandElement(const NUMBRA *pMat, int r, int c) {
   return transposed ? NUMBRA_ELEMENT(pMat, c, r) : NUMBRA_ELEMENT(pMat, r, c);
 }
 
-/* element (combine) sum, with the whole dot product sum. */
+/* Combines the whole dot product sum with the result element: stores it,
+** or forms element + sum or element - sum. */
 template <PRODUCT_COMBINE combine>
 void CombineSum(double &element, double sum) {
   if (combine == PRODUCT_STORE)
