@@ -105,10 +105,14 @@ void FILL_COUPLING(NUMBRA *pMatCoupling, const VEHICLE_STATE *s, const VEHICLE_P
 ** 0.5 cos(X3) twice, 0.5 sin(X3) twice, and 1 / P3, -1 / P3.
 */
 void FILL_KINEMATICS(NUMBRA *pMatKinematics, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
-  NUMBRA_ELEMENT(pMatKinematics, 1, 1) = 0.5 * std::cos(s->X3);
-  NUMBRA_ELEMENT(pMatKinematics, 1, 2) = 0.5 * std::cos(s->X3);
-  NUMBRA_ELEMENT(pMatKinematics, 2, 1) = 0.5 * std::sin(s->X3);
-  NUMBRA_ELEMENT(pMatKinematics, 2, 2) = 0.5 * std::sin(s->X3);
+  /* Each product is computed once and stored twice: the same value the
+  ** expression gives in both places, at half the calls of cos and sin. */
+  const double half_cos = 0.5 * std::cos(s->X3);
+  const double half_sin = 0.5 * std::sin(s->X3);
+  NUMBRA_ELEMENT(pMatKinematics, 1, 1) = half_cos;
+  NUMBRA_ELEMENT(pMatKinematics, 1, 2) = half_cos;
+  NUMBRA_ELEMENT(pMatKinematics, 2, 1) = half_sin;
+  NUMBRA_ELEMENT(pMatKinematics, 2, 2) = half_sin;
   NUMBRA_ELEMENT(pMatKinematics, 3, 1) = 1.0 / p->P3;
   NUMBRA_ELEMENT(pMatKinematics, 3, 2) = -1.0 / p->P3;
 }
