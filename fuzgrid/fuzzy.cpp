@@ -111,13 +111,19 @@ double MaxOf(double a, double b) { return a >= b ? a : b; }
 
 double MinOf(double a, double b) { return a >= b ? b : a; }
 
-/* A rule that fires for the current inputs: its two antecedent grades (both
-** positive) and the grades of its consequent set at the sample points. */
-struct FiringRule {
-  double w1;                 /* grade of x1 in the rule's Gama set */
-  double w2;                 /* grade of x2 in the rule's Teta set */
-  const double *sampleGrade; /* row of SampleGrade for the rule's Deltaw label */
-};
+/* AggregateRule: merges one firing rule into the aggregate output set.
+** agg holds one grade per sample point; w1 and w2 are the rule's positive
+** antecedent grades; sampleGrade is the row of SampleGrade of its consequent
+** label.  Each agg[k] sees the rules one after another in the order of the
+** calls, so calling this for the firing rules in increasing rule order gives
+** every sample the clip and maximum sequence of a sample-by-sample walk. */
+static void AggregateRule(double agg[SAMPLE_COUNT], double w1, double w2,
+                          const double sampleGrade[SAMPLE_COUNT]) {
+  for (int k = 0; k < SAMPLE_COUNT; k++) {
+    double clip = MinOf(w1, MinOf(w2, sampleGrade[k]));
+    agg[k] = MaxOf(agg[k], clip);
+  }
+}
 
 double FuzzyController(double Gama, double Teta, double GamaMax, double TetaMax,
                        double DeltawMax) {
@@ -134,33 +140,30 @@ double FuzzyController(double Gama, double Teta, double GamaMax, double TetaMax,
     grade2[label + 3] = Membership(x2, label);
   }
 
-  /* The firing rules in increasing rule order, which the aggregation below
-  ** keeps; inputs inside [-1, 1] fire at most four. */
-  FiringRule firing[RULE_COUNT];
-  int firingCount = 0;
-  for (int i = 0; i < RULE_COUNT; i++) {
-    double w1 = grade1[RuleGama[i] + 3];
+  /* Aggregate output grade at each sample point, over the firing rules taken
+  ** in increasing rule order; inputs inside [-1, 1] fire at most four.  Rule
+  ** i has the Gama label -3 + i / 7 and the Teta label -3 + i % 7, so Gama
+  ** labels outside and Teta labels inside visit the rules in increasing
+  ** order, and the Teta labels are looked at only for a Gama label that
+  ** fires. */
+  double agg[SAMPLE_COUNT] = {0.0};
+  for (int gamaIndex = 0; gamaIndex < LABELS; gamaIndex++) {
+    double w1 = grade1[gamaIndex];
     if (!(w1 > 0.0)) continue;
-    double w2 = grade2[RuleTeta[i] + 3];
-    if (!(w2 > 0.0)) continue;
-    firing[firingCount].w1 = w1;
-    firing[firingCount].w2 = w2;
-    firing[firingCount].sampleGrade = SampleGrade[RuleDeltaw[i] + 3];
-    firingCount++;
+    for (int tetaIndex = 0; tetaIndex < LABELS; tetaIndex++) {
+      double w2 = grade2[tetaIndex];
+      if (!(w2 > 0.0)) continue;
+      int rule = gamaIndex * LABELS + tetaIndex;
+      AggregateRule(agg, w1, w2, SampleGrade[RuleDeltaw[rule] + 3]);
+    }
   }
 
+  /* The centroid's sums, over the samples in visiting order. */
   double num = 0.0;
   double den = 0.0;
   for (int k = 0; k < SAMPLE_COUNT; k++) {
-    double agg = 0.0;
-    for (int j = 0; j < firingCount; j++) {
-      const FiringRule *rule = &firing[j];
-      double clip = MinOf(rule->w1, MinOf(rule->w2, rule->sampleGrade[k]));
-      agg = MaxOf(agg, clip);
-    }
-    double y = SampleY[k];
-    num = agg * y + num;
-    den = agg + den;
+    num = agg[k] * SampleY[k] + num;
+    den = agg[k] + den;
   }
 
   /* The quotient first, then the product: the other order changes the last
