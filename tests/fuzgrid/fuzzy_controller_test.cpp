@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -192,3 +194,47 @@ TEST_F(FuzzyEngine, EveryInputGivesAFiniteResult) {
 }
 
 } // namespace
+
+/* The controller walked the plain way: every rule tested at every sample
+** point, Fires before Membership, the sample point advanced by repeated
+** addition.  The engine's tables and its loop over firing rules only must
+** give the same bits. */
+namespace {
+double PlainController(double Gama, double Teta, double GamaMax, double TetaMax, double DeltawMax) {
+  const double x1 = Gama / GamaMax, x2 = Teta / TetaMax;
+  bool firing[RULE_COUNT];
+  double w1[RULE_COUNT], w2[RULE_COUNT];
+  for (int i = 0; i < RULE_COUNT; i++) {
+    firing[i] = Fires(x1, RuleGama[i]) == 1 && Fires(x2, RuleTeta[i]) == 1;
+    w1[i] = firing[i] ? Membership(x1, RuleGama[i]) : 0.0;
+    w2[i] = firing[i] ? Membership(x2, RuleTeta[i]) : 0.0;
+  }
+  double num = 0, den = 0, y = -1.0;
+  do {
+    double agg = 0;
+    for (int i = 0; i < RULE_COUNT; i++)
+      if (firing[i]) agg = MaxOf(agg, MinOf(w1[i], MinOf(w2[i], Membership(y, RuleDeltaw[i]))));
+    num = agg * y + num;
+    den = agg + den;
+    y = y + 0.1;
+  } while (y <= 1.0);
+  return num / den * DeltawMax;
+}
+} // namespace
+
+TEST_F(FuzzyEngine, ControllerEqualsThePlainWalkOverAllRules) {
+  std::mt19937 generator(20261222);
+  std::uniform_real_distribution<double> inside(-1.2, 1.2);
+  const double specials[] = {0.0, -0.0, 1.0, -1.0, 1.0 / 3.0, 2.0 / 3.0, -2.0 / 3.0, 1e-300,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (int n = 0; n < 200000; n++) {
+    double g = inside(generator), t = inside(generator), gm = 1.0, tm = 1.0;
+    if (n % 7 == 0) g = specials[n / 7 % 10];
+    if (n % 11 == 0) t = specials[n / 11 % 10];
+    if (n % 13 == 0) gm = specials[n / 13 % 10];
+    const double expected = PlainController(g, t, gm, tm, 1.5);
+    const double actual = FuzzyController(g, t, gm, tm, 1.5);
+    ASSERT_TRUE(std::memcmp(&expected, &actual, sizeof expected) == 0)
+        << "Gama " << g << " Teta " << t << " GamaMax " << gm << ": " << actual << " != " << expected;
+  }
+}
