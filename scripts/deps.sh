@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # deps.sh -- makes sure the Debian packages a target needs are installed.
 #
-#   scripts/deps.sh build   compiler, CMake, GoogleTest, Google Benchmark, Octave
+#   scripts/deps.sh build   compiler, CMake, GoogleTest, Google Benchmark, Octave, valgrind
 #   scripts/deps.sh demo    build, plus the plotting Octave needs headless
 #   scripts/deps.sh bench   build, plus the libraries we compare against
 #
@@ -10,7 +10,7 @@
 # script stops with status 1.
 set -euo pipefail
 
-build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev)
+build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev valgrind)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   demo) wanted=("${build[@]}" gnuplot-nox fonts-freefont-otf) ;;
