@@ -64,7 +64,7 @@ fuzz:
 	  -DVELO_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@mkdir -p $(FUZZ_BUILD)/findings
-	@for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
+	@passed=0; for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
 	  name=$$(basename $$target _fuzz); log=$(FUZZ_BUILD)/$$name.log; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name && cp tests/fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus/$$name/; \
 	  echo "== $$name: $(FUZZ_SECONDS) s"; \
@@ -74,7 +74,8 @@ fuzz:
 	    || { tail -n 60 $$log; echo "== $$name: finding, input in $(FUZZ_BUILD)/findings/"; exit 1; }; \
 	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
 	  echo "corpus: $$(ls $(FUZZ_BUILD)/corpus/$$name | wc -l) inputs"; \
-	done
+	  passed=$$((passed + 1)); \
+	done; echo "fuzz: $$passed passed, 0 failed"
 
 BENCH_BUILD ?= build-bench
 bench:
