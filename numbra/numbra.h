@@ -56,6 +56,13 @@ void NUMBRA_SETSIZE(NUMBRA *pMat, int Nll, int Ncc);
 /* NUMBRA_FREE: release Data, then the record.  pMat comes from NUMBRA_ALLOC. */
 void NUMBRA_FREE(NUMBRA *pMat);
 
+/* NUMBRA_ELEMENT: element (r, c), counted from 1, of pMat, that is
+** Data[(r - 1) + (c - 1) * Nl] with the current Nl as column stride.
+** Unchecked: the caller keeps 1 <= r <= Nl and 1 <= c <= Nc. */
+inline double &NUMBRA_ELEMENT(const NUMBRA *pMat, int r, int c) {
+  return pMat->Data[(r - 1) + (c - 1) * pMat->Nl];
+}
+
 /* ---- Printing ---------------------------------------------------------- */
 /* The print routines write to the command window through mexPrintf.  Each
 ** output begins with a line break and ends without one.  An element shows as
@@ -147,13 +154,6 @@ void NUMBRA_ORTHOGONAL(NUMBRA *pMat, int Type);
 
 
 /* ---- Copies, rows, columns, transposition, traces, sums, swaps --------- */
-
-/* NUMBRA_ELEMENT: element (r, c), counted from 1, of pMat, that is
-** Data[(r - 1) + (c - 1) * Nl] with the current Nl as column stride.
-** Unchecked: the caller keeps 1 <= r <= Nl and 1 <= c <= Nc. */
-inline double &NUMBRA_ELEMENT(const NUMBRA *pMat, int r, int c) {
-  return pMat->Data[(r - 1) + (c - 1) * pMat->Nl];
-}
 
 /* NUMBRA_COPY: pMatResult becomes a copy of pMat, shape included.
 ** pMatResult: MaxSize >= pMat's Nl * Nc ("pMatResult->MaxSize <
