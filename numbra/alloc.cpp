@@ -20,7 +20,9 @@ NUMBRA *NUMBRA_ALLOC(int Nl, int Nc) {
 }
 
 void NUMBRA_SETSIZE(NUMBRA *pMat, int Nll, int Ncc) {
-  if (pMat->MaxSize < (Nll * Ncc)) NUMBRA_FAIL("pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE");
+  /* The element count is formed in 64 bits: a 32-bit product that wrapped
+  ** around could pass for a count within the capacity. */
+  if (pMat->MaxSize < (int64_t(Nll) * Ncc)) NUMBRA_FAIL("pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE");
   pMat->Nl = Nll;
   pMat->Nc = Ncc;
 }

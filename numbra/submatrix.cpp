@@ -20,11 +20,16 @@ void RequirePosition(int nl, int nc, const char *operation) {
   if (nc < 1) NUMBRA_FAIL("nc<1", operation);
 }
 
+/* The last row (column) reached by a block of count rows (columns) placed
+** from position on.  Formed in 64 bits: near the largest int the 32-bit sum
+** would wrap around and pass the check of the block's end. */
+int64_t BlockEnd(int position, int count) { return int64_t(position) + count - 1; }
+
 /* The checks that pMatOrigin, as stored, fits in pMat from (nl, nc). */
 void RequireBlockInside(const NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin,
                         const char *operation) {
-  if (pMat->Nl < (nl + pMatOrigin->Nl - 1)) NUMBRA_FAIL("pMat->Nl < (nl+pMatOrigin->Nl-1)", operation);
-  if (pMat->Nc < (nc + pMatOrigin->Nc - 1)) NUMBRA_FAIL("pMat->Nc < (nc+pMatOrigin->Nc-1)", operation);
+  if (pMat->Nl < BlockEnd(nl, pMatOrigin->Nl)) NUMBRA_FAIL("pMat->Nl < (nl+pMatOrigin->Nl-1)", operation);
+  if (pMat->Nc < BlockEnd(nc, pMatOrigin->Nc)) NUMBRA_FAIL("pMat->Nc < (nc+pMatOrigin->Nc-1)", operation);
 }
 
 /* The checks of a block given by its row range nlb..nle and column range
@@ -99,8 +104,8 @@ void NUMBRA_SUBMATRIX_COPY_EXTENDED(NUMBRA *pMat, int nl, int nc, const NUMBRA *
     return;
   }
   const char *operation = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is transposed)";
-  if (pMat->Nl < (nl + pMatOrigin->Nc - 1)) NUMBRA_FAIL("pMat->Nl < (nl+pMatOrigin->Nc-1)", operation);
-  if (pMat->Nc < (nc + pMatOrigin->Nl - 1)) NUMBRA_FAIL("pMat->Nc < (nc+pMatOrigin->Nl-1)", operation);
+  if (pMat->Nl < BlockEnd(nl, pMatOrigin->Nc)) NUMBRA_FAIL("pMat->Nl < (nl+pMatOrigin->Nc-1)", operation);
+  if (pMat->Nc < BlockEnd(nc, pMatOrigin->Nl)) NUMBRA_FAIL("pMat->Nc < (nc+pMatOrigin->Nl-1)", operation);
   PlaceBlock<true, PLACE_COPY>(pMat, nl, nc, pMatOrigin);
 }
 

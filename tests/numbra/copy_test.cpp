@@ -140,16 +140,20 @@ TEST(NumbraCopy, SwapsExchangeRowsAndColumns) {
 TEST(NumbraCopy, CallersLoopOnTheSameMatrixSurvivesItsSwaps) {
   // A selection sort of the rows by their first element, and of the columns
   // by their first row, run on the matrix's own i and j.
+  // The rows are checked before the column sort, which moves the first
+  // column elsewhere.
   Matrix a = Make(6, 5);
   ASSERT_FALSE(mex_run([&] {
     for (a->i = 1; a->i <= a->Nl; a->i++)
       for (a->j = a->i + 1; a->j <= a->Nl; a->j++)
         if (NUMBRA_ELEMENT(a.get(), a->j, 1) < NUMBRA_ELEMENT(a.get(), a->i, 1)) NUMBRA_SWAP_ROW(a.get(), a->i, a->j);
+  }).failed);
+  for (int r = 2; r <= 6; ++r) EXPECT_LE(At(a, r - 1, 1), At(a, r, 1));
+  ASSERT_FALSE(mex_run([&] {
     for (a->i = 1; a->i <= a->Nc; a->i++)
       for (a->j = a->i + 1; a->j <= a->Nc; a->j++)
         if (NUMBRA_ELEMENT(a.get(), 1, a->j) < NUMBRA_ELEMENT(a.get(), 1, a->i)) NUMBRA_SWAP_COLUMN(a.get(), a->i, a->j);
   }).failed);
-  for (int r = 2; r <= 6; ++r) EXPECT_LE(At(a, r - 1, 1), At(a, r, 1));
   for (int c = 2; c <= 5; ++c) EXPECT_LE(At(a, 1, c - 1), At(a, 1, c));
 }
 
