@@ -12,6 +12,7 @@
 #include "numbra.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -62,6 +63,17 @@ void SubtractRowMultiple(NUMBRA *x, int ll, int row, double factor) {
     NUMBRA_ELEMENT(x, ll, c) = NUMBRA_ELEMENT(x, ll, c) - NUMBRA_ELEMENT(x, row, c) * factor;
 }
 
+/* Exchanges rows p and q of x over its Nc columns.  The exchanges count in
+** locals: the elimination steps no cursor of its records. */
+void ExchangeRows(NUMBRA *x, int p, int q) {
+  for (int c = 1; c <= x->Nc; c++) std::swap(NUMBRA_ELEMENT(x, p, c), NUMBRA_ELEMENT(x, q, c));
+}
+
+/* Exchanges columns p and q of x over its Nl rows. */
+void ExchangeColumns(NUMBRA *x, int p, int q) {
+  for (int r = 1; r <= x->Nl; r++) std::swap(NUMBRA_ELEMENT(x, r, p), NUMBRA_ELEMENT(x, r, q));
+}
+
 } // namespace
 
 void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA *pA, const NUMBRA *pB) {
@@ -81,8 +93,8 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
     const int icol = pivot.Column;
     count[icol] = count[icol] + 1;
     if (pivot.Row != icol) {
-      NUMBRA_SWAP_ROW(a, pivot.Row, icol);
-      if (b != nullptr) NUMBRA_SWAP_ROW(b, pivot.Row, icol);
+      ExchangeRows(a, pivot.Row, icol);
+      if (b != nullptr) ExchangeRows(b, pivot.Row, icol);
     }
     pivotRow[p] = pivot.Row;
     pivotColumn[p] = icol;
@@ -103,5 +115,5 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
 
   /* Undo the column interchanges implied by the row swaps, last pass first. */
   for (int p = n; p >= 1; p--)
-    if (pivotRow[p] != pivotColumn[p]) NUMBRA_SWAP_COLUMN(a, pivotRow[p], pivotColumn[p]);
+    if (pivotRow[p] != pivotColumn[p]) ExchangeColumns(a, pivotRow[p], pivotColumn[p]);
 }

@@ -12,6 +12,7 @@
 #include "numbra.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -46,6 +47,12 @@ void ScaleRows(const NUMBRA *a, int n, std::vector<double> &scale) {
   }
 }
 
+/* Exchanges rows p and q of a over its n columns, counting in a local: the
+** factorisation steps no cursor of the result record. */
+void ExchangeRows(NUMBRA *a, int n, int p, int q) {
+  for (int c = 1; c <= n; c++) std::swap(NUMBRA_ELEMENT(a, p, c), NUMBRA_ELEMENT(a, q, c));
+}
+
 } // namespace
 
 double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
@@ -70,7 +77,7 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
     }
     if (imax == 0) NUMBRA_FAIL("1", kSingular);
     if (imax != j) {
-      NUMBRA_SWAP_ROW(a, imax, j);
+      ExchangeRows(a, n, imax, j);
       d = -d;
       scale[imax] = scale[j];
     }

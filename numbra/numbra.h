@@ -410,9 +410,9 @@ void NUMBRA_SUBMATRIX_MULTIPLY_CONST(NUMBRA *pMat, int nlb, int nle, int ncb, in
 ** with NUMBRA_COPY ("pMatResult->MaxSize < (pMat->Nl*pMat->Nc)" in
 ** NUMBRA_COPY when too small; it steps the result's cursors i, j) and then
 ** work in place there; result and input may be one record.  Their loop
-** counters are local; the row and column interchanges are made with
-** NUMBRA_SWAP_ROW and NUMBRA_SWAP_COLUMN, which step the cursor k of the
-** record they swap in.  Scratch vectors (n + 1 entries, indexed from 1) are
+** counters are local, those of the row and column interchanges included, so
+** apart from that copy no cursor is stepped (NUMBRA_DETERMINANT steps j of
+** its scratch record).  Scratch vectors (n + 1 entries, indexed from 1) are
 ** held in standard containers, so a host that unwinds the call frees them.
 ** Numerical failures are reported with condition "1" and the reason as the
 ** operation text. */
