@@ -483,6 +483,27 @@ TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
   EXPECT_FALSE(still_open(path("x.mat")));
 }
 
+// A handle opened for writing cannot be read: both readers report the
+// failed header read with the system's text, close the handle and end.
+TEST_F(MatFile, FailedHeaderReadClosesTheHandle) {
+  for (bool search : {true, false}) {
+    FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+    ASSERT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("w.mat").c_str()); }).failed);
+    MexCallResult r = mex_run([&] {
+      if (search)
+        NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x");
+      else
+        NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+    });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.printed, SEARCH_ERROR + "Could not read the file (1). GetLastError = " +
+                             system_text(EBADF, ERROR_ACCESS_DENIED) + "\n")
+        << (search ? "search" : "first variable");
+    EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_FALSE(still_open(path("w.mat")));
+  }
+}
+
 #ifndef _WIN32
 // The following need POSIX: a sparse file, and a limit on file sizes.
 
