@@ -617,3 +617,145 @@ TEST(AuditNumerics, FactorisationsCountInLocalsAndLeaveOtherCursorsAlone) {
   }
   for (const NUMBRA *x : {lu.get(), inv.get(), sol.get(), scratch.get()}) EXPECT_EQ(x->k, -7);
 }
+
+TEST(AuditNumerics, EveryReportOfTheFactorisationsInversesAndDecompositions) {
+  const double nan = kNaN;
+  Matrix wide = Make(2, 3), empty = Make(0, 0), noRows = Make(0, 2), noColumns = Make(2, 0);
+  Matrix zeroRow4 = Make(4, 4, {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 9, 1, 0, 2, 3});
+  Matrix nanColumn = Make(2, 2, {nan, 1, nan, 1}), allNan = Make(2, 2, {nan, nan, nan, nan});
+  Matrix singular2 = Make(2, 2, {1, 2, 2, 4}), square3 = Make(3, 3, {2, 0, 0, 0, 3, 0, 0, 0, 4});
+  Matrix square2 = Make(2, 2, {2, 1, 1, 1}), square4 = RandomSquare(4, UNIFORM), small = Make(3, 3);
+  Matrix rhs3 = Make(3, 1), indefinite = Make(2, 2, {4, 0, 0, -1}), tiny = Make(1, 1, {9e-17});
+  Matrix limit = Make(1, 1, {1e-16});
+  Matrix zero1 = Make(1, 1, {0}), none = Make(0, 0, {}, 0), tall = Make(3, 2, {1, 2, 3, 4, 5, 7});
+  Matrix rankOne = Make(3, 2, {1, 1, 1, 1, 1, 1}), tallT = Make(2, 3), out = Make(4, 4);
+  Matrix work = Make(3, 3), work2 = Make(3, 3), same = Make(3, 2), twoByTwo = Make(2, 2);
+  const char *gj1 = "NUMBRA_GAUSSJORDAN: Singular matrix (step 1)";
+  const char *gj2 = "NUMBRA_GAUSSJORDAN: Singular matrix (step 2)";
+  const char *dlp = "NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE";
+  const char *copy = "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)";
+  const char *setsize = "pMat->MaxSize < (Nll*Ncc)";
+  ExpectFailures({
+      {"LU of a wide matrix", [&] { NUMBRA_LUDCMP(out.get(), wide.get()); }, "pMat->Nl != pMat->Nc", "UMBRA_LUDCMP"},
+      {"LU into a small record", [&] { NUMBRA_LUDCMP(small.get(), square4.get()); }, copy, "NUMBRA_COPY"},
+      {"LU with a zero row", [&] { NUMBRA_LUDCMP(out.get(), zeroRow4.get()); }, "1", "NUMBRA_LUDCMP: Singular matrix"},
+      {"LU with NaN candidates", [&] { NUMBRA_LUDCMP(out.get(), nanColumn.get()); }, "1",
+       "NUMBRA_LUDCMP: Singular matrix"},
+      {"GJ of a wide matrix", [&] { NUMBRA_GAUSSJORDAN(out.get(), nullptr, wide.get(), nullptr); },
+       "pA->Nl != pA->Nc", "NUMBRA_GAUSSJORDAN"},
+      {"GJ with right-hand sides of other rows",
+       [&] { NUMBRA_GAUSSJORDAN(out.get(), work.get(), square2.get(), rhs3.get()); }, "pA->Nl != pB->Nl",
+       "NUMBRA_GAUSSJORDAN"},
+      {"GJ of NaN only", [&] { NUMBRA_GAUSSJORDAN(out.get(), nullptr, allNan.get(), nullptr); }, "1", gj1},
+      {"GJ of an exactly singular matrix", [&] { NUMBRA_GAUSSJORDAN(out.get(), nullptr, singular2.get(), nullptr); },
+       "1", gj2},
+      {"GJ into a small record", [&] { NUMBRA_GAUSSJORDAN(small.get(), nullptr, square4.get(), nullptr); }, copy,
+       "NUMBRA_COPY"},
+      {"Cholesky of a wide matrix", [&] { NUMBRA_CHOLESKY(out.get(), wide.get()); }, "pA->Nl != pA->Nc",
+       "NUMBRA_CHOLESKY"},
+      {"Cholesky of diag(4, -1)", [&] { NUMBRA_CHOLESKY(out.get(), indefinite.get()); }, "1",
+       "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix"},
+      {"determinant of a wide matrix", [&] { NUMBRA_DETERMINANT(wide.get(), out.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_DETERMINANT"},
+      {"determinant of 0 x 0", [&] { NUMBRA_DETERMINANT(empty.get(), out.get()); }, "pMat->Nl == 0",
+       "NUMBRA_DETERMINANT"},
+      {"determinant of order 4 with a zero row", [&] { NUMBRA_DETERMINANT(zeroRow4.get(), out.get()); }, "1",
+       "NUMBRA_LUDCMP: Singular matrix"},
+      {"determinant of order 4, small scratch", [&] { NUMBRA_DETERMINANT(square4.get(), small.get()); }, copy,
+       "NUMBRA_COPY"},
+      {"order-2 determinant of a wide matrix", [&] { NUMBRA_DETERMINANT2(wide.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_DETERMINANT"},
+      {"order-2 determinant of 0 x 0", [&] { NUMBRA_DETERMINANT2(empty.get()); }, "pMat->Nl == 0",
+       "NUMBRA_DETERMINANT"},
+      {"order-2 determinant of 3 x 3", [&] { NUMBRA_DETERMINANT2(square3.get()); }, "pMat->Nl != 2",
+       "NUMBRA_DETERMINANT"},
+      {"order-3 determinant of 0 x 0", [&] { NUMBRA_DETERMINANT3(empty.get()); }, "pMat->Nl == 0",
+       "NUMBRA_DETERMINANT"},
+      {"order-3 determinant of 2 x 2", [&] { NUMBRA_DETERMINANT3(square2.get()); }, "pMat->Nl != 3",
+       "NUMBRA_DETERMINANT"},
+      {"inverse of a wide matrix", [&] { NUMBRA_INVERSE_COPY(out.get(), wide.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_INVERSE_COPY"},
+      {"inverse of 0 x 0", [&] { NUMBRA_INVERSE_COPY(out.get(), empty.get()); }, "pMat->Nl == 0",
+       "NUMBRA_INVERSE_COPY"},
+      {"inverse of [9e-17]", [&] { NUMBRA_INVERSE_COPY(out.get(), tiny.get()); }, "1",
+       "NUMBRA_INVERSE_COPY: Singular matrix"},
+      {"inverse of [9e-17] into no room: refused before the resize", [&] { NUMBRA_INVERSE_COPY(none.get(), tiny.get()); },
+       "1", "NUMBRA_INVERSE_COPY: Singular matrix"},
+      {"inverse of [1e-16] into no room: accepted, then resized", [&] { NUMBRA_INVERSE_COPY(none.get(), limit.get()); },
+       setsize, "NUMBRA_SETSIZE"},
+      {"inverse of order 2 into no room", [&] { NUMBRA_INVERSE_COPY(none.get(), square2.get()); }, setsize,
+       "NUMBRA_SETSIZE"},
+      {"inverse of order 4 into a small record", [&] { NUMBRA_INVERSE_COPY(small.get(), square4.get()); }, copy,
+       "NUMBRA_COPY"},
+      {"inverse of an exactly singular 2 x 2", [&] { NUMBRA_INVERSE_COPY(out.get(), singular2.get()); }, "1", gj2},
+      {"order-2 inverse of a wide matrix", [&] { NUMBRA_INVERSE2_COPY(out.get(), wide.get()); },
+       "pMat->Nl != pMat->Nc", "NUMBRA_INVERSE2_COPY"},
+      {"order-2 inverse of 0 x 0", [&] { NUMBRA_INVERSE2_COPY(out.get(), empty.get()); }, "pMat->Nl == 0",
+       "NUMBRA_INVERSE2_COPY"},
+      {"order-2 inverse of 3 x 3", [&] { NUMBRA_INVERSE2_COPY(out.get(), square3.get()); }, "pMat->Nl != 2",
+       "NUMBRA_INVERSE2_COPY"},
+      {"order-2 sum of a wide matrix", [&] { NUMBRA_INVERSE2_ADD(out.get(), wide.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_INVERSE2_ADD"},
+      {"order-2 sum of 0 x 0", [&] { NUMBRA_INVERSE2_ADD(out.get(), empty.get()); }, "pMat->Nl == 0",
+       "NUMBRA_INVERSE2_ADD"},
+      {"order-2 sum of 3 x 3", [&] { NUMBRA_INVERSE2_ADD(out.get(), square3.get()); }, "pMat->Nl != 2",
+       "NUMBRA_INVERSE2_ADD"},
+      {"order-2 sum of a singular matrix", [&] { NUMBRA_INVERSE2_ADD(out.get(), singular2.get()); }, "1", gj2},
+      {"order-3 inverse of a wide matrix", [&] { NUMBRA_INVERSE3_COPY(out.get(), wide.get()); },
+       "pMat->Nl != pMat->Nc", "NUMBRA_INVERSE3_COPY"},
+      {"order-3 inverse of 0 x 0", [&] { NUMBRA_INVERSE3_COPY(out.get(), empty.get()); }, "pMat->Nl == 0",
+       "NUMBRA_INVERSE3_COPY"},
+      {"order-3 inverse of 2 x 2", [&] { NUMBRA_INVERSE3_COPY(out.get(), square2.get()); }, "pMat->Nl != 3",
+       "NUMBRA_INVERSE3_COPY"},
+      {"order-3 inverse into a small record", [&] { NUMBRA_INVERSE3_COPY(twoByTwo.get(), square3.get()); }, setsize,
+       "NUMBRA_SETSIZE"},
+      {"in-place inverse of a wide matrix", [&] { NUMBRA_INVERSE(wide.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_INVERSE_COPY"},
+      {"in-place inverse of 0 x 0", [&] { NUMBRA_INVERSE(empty.get()); }, "pMat->Nl == 0", "NUMBRA_INVERSE_COPY"},
+      {"in-place inverse of [0]", [&] { NUMBRA_INVERSE(zero1.get()); }, "1", gj2},
+      {"SVD of 0 x 0", [&] { NUMBRA_SVD(out.get(), work.get(), work2.get(), empty.get(), 0); }, "pMat->Nl <= 0",
+       "NUMBRA_SVD"},
+      {"SVD of 2 x 0", [&] { NUMBRA_SVD(out.get(), work.get(), work2.get(), noColumns.get(), 0); },
+       "pMat->Nc <= 0", "NUMBRA_SVD"},
+      {"SVD with a small U", [&] { NUMBRA_SVD(twoByTwo.get(), work.get(), work2.get(), tall.get(), 0); }, setsize,
+       "NUMBRA_SETSIZE"},
+      {"SVD with a small V", [&] { NUMBRA_SVD(out.get(), work.get(), none.get(), tall.get(), 0); }, setsize,
+       "NUMBRA_SETSIZE"},
+      {"pseudo-inverse of 0 x 2", [&] { NUMBRA_PSEUDOINVERSE(out.get(), noRows.get(), work.get()); },
+       "pA->Nl <= 0", "NUMBRA_PSEUDOINVERSE"},
+      {"pseudo-inverse of 2 x 0", [&] { NUMBRA_PSEUDOINVERSE(out.get(), noColumns.get(), work.get()); },
+       "pA->Nc <= 0", "NUMBRA_PSEUDOINVERSE"},
+      {"pseudo-inverse with a small work record", [&] { NUMBRA_PSEUDOINVERSE(out.get(), tall.get(), twoByTwo.get()); },
+       "pMatDummy->MaxSize < pA->Nl*pA->Nc", "NUMBRA_PSEUDOINVERSE"},
+      {"pseudo-inverse into a small result", [&] { NUMBRA_PSEUDOINVERSE(twoByTwo.get(), tall.get(), work.get()); },
+       setsize, "NUMBRA_SETSIZE"},
+      {"rank of 0 x 2", [&] { NUMBRA_RANK(noRows.get()); }, "pMat->Nl==0", "NUMBRA_RANK"},
+      {"rank of 2 x 0", [&] { NUMBRA_RANK(noColumns.get()); }, "pMat->Nc==0", "NUMBRA_RANK"},
+      {"rank from 0 x 2 values", [&] { NUMBRA_RANK_FROM_SVD(tall.get(), noRows.get(), work.get()); }, "pS->Nl==0",
+       "NUMBRA_RANK"},
+      {"rank from 2 x 0 values", [&] { NUMBRA_RANK_FROM_SVD(tall.get(), noColumns.get(), work.get()); },
+       "pS->Nc==0", "NUMBRA_RANK"},
+      {"left pseudo-inverse of the wrong rows", [&] { NUMBRA_LEFT_PSEUDOINVERSE(same.get(), tall.get(), work.get()); },
+       "pSpinv->Nl!=pS->Nc", dlp},
+      {"left pseudo-inverse of the wrong columns",
+       [&] { NUMBRA_LEFT_PSEUDOINVERSE(twoByTwo.get(), tall.get(), work.get()); }, "pSpinv->Nc!=pS->Nl", dlp},
+      {"left pseudo-inverse of rank one", [&] { NUMBRA_LEFT_PSEUDOINVERSE(tallT.get(), rankOne.get(), work.get()); },
+       "1", gj2},
+      {"derivative, rows of dS", [&] {
+         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), twoByTwo.get(), tall.get(), tallT.get(), work.get(),
+                                              work2.get());
+       }, "pdSdx->Nl!=pS->Nl", dlp},
+      {"derivative, columns of dS", [&] {
+         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), rhs3.get(), tall.get(), tallT.get(), work.get(),
+                                              work2.get());
+       }, "pdSdx->Nc!=pS->Nc", dlp},
+      {"derivative, rows of S+", [&] {
+         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), same.get(), tall.get(), same.get(), work.get(),
+                                              work2.get());
+       }, "pSpinv->Nl!=pS->Nc", dlp},
+      {"derivative, columns of S+", [&] {
+         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), same.get(), tall.get(), twoByTwo.get(), work.get(),
+                                              work2.get());
+       }, "pSpinv->Nc!=pS->Nl", dlp},
+  });
+}
