@@ -212,11 +212,17 @@ int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const c
   DataHead.imagf = 0;
   if (namlen > WRITE_NAMLEN_MAX) NUMBRA_FAIL("DataHead.namlen>16", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
   DataHead.namlen = static_cast<int32_t>(namlen);
+  /* The data go in one transfer of a 32-bit count, and the readers step
+  ** over them with 32-bit positions: a larger block would leave a header
+  ** whose data are cut short, so it is refused before anything is written. */
+  uint64_t dataSize = uint64_t(sizeof(double)) * uint64_t(pMat->Nl) * uint64_t(pMat->Nc);
+  if (dataSize > MOST_DATA_BYTES)
+    NUMBRA_FAIL("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
 
   if (!FILEIO_WRITE(hFile, &DataHead, HEADER_BYTES) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
     end_call_on_system_error(WRITE_FAILED_1, hFile, true);
-  uint32_t dataBytes = static_cast<uint32_t>(sizeof(double) * size_t(pMat->Nl) * size_t(pMat->Nc));
-  if (!FILEIO_WRITE(hFile, pMat->Data, dataBytes)) end_call_on_system_error(WRITE_FAILED_3, hFile, false);
+  if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize)))
+    end_call_on_system_error(WRITE_FAILED_3, hFile, false);
   return 0;
 }
 

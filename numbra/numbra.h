@@ -627,8 +627,10 @@ int NUMBRA_CLOSE_MATLABDATAFILE(FILEIO_HANDLE hFile);
 ** position of hFile (open for writing), which then stands after it.  Always
 ** returns 0.  VarName: at most 15 characters ("DataHead.namlen>16", nothing
 ** written).  pMat: a record; its Nl x Nc elements are written in one piece
-** from Data.  A failed write of the header or name closes hFile; a failed
-** write of the data leaves it open; both end the call. */
+** from Data, at most 0xFFFFFFFF bytes of them
+** ("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", nothing written).  A
+** failed write of the header or name closes hFile; a failed write of the
+** data leaves it open; both end the call. */
 int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const char *VarName);
 
 /* NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH: a new matrix (the caller frees it)

@@ -483,6 +483,25 @@ TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
   EXPECT_FALSE(still_open(path("x.mat")));
 }
 
+// 65536 x 8192 doubles take 2^32 bytes, which no 32-bit count or position
+// holds: the write is refused before anything is written (the record's Data
+// is a single double, never read), instead of writing a header whose data
+// are missing.
+TEST_F(MatFile, DataOfFourGigabytesAreRefusedBeforeAnythingIsWritten) {
+  double one = 1.0;
+  NUMBRA huge = {65536, 8192, 65536 * 8192, &one, 0, 0, 0};
+  FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+  ASSERT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("huge.mat").c_str()); }).failed);
+  MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, &huge, "x"); });
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.printed,
+            "\n*** Warning ( 8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
+  EXPECT_EQ(r.error, "Aborting...");
+  EXPECT_EQ(FILEIO_SIZE(h), 0u) << "nothing is written";
+  EXPECT_TRUE(still_open(path("huge.mat")));
+  EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
+}
+
 // A handle opened for writing cannot be read: both readers report the
 // failed header read with the system's text, close the handle and end.
 TEST_F(MatFile, FailedHeaderReadClosesTheHandle) {
