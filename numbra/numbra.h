@@ -438,7 +438,8 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat);
 ** to the candidate met last.  Singular: "NUMBRA_GAUSSJORDAN: Singular matrix
 ** (step 1)" when the search finds a column pivoted twice or accepts no
 ** candidate (all NaN), "... (step 2)" when the chosen pivot is exactly 0.
-** Cursors: those of the copies and swaps in pMatInverse and pMatSolution. */
+** Cursors: i, j of pMatInverse and pMatSolution, stepped by their copies
+** only (none when pMatInverse is pA and nothing is solved). */
 void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA *pA, const NUMBRA *pB);
 
 /* NUMBRA_CHOLESKY: pMatResult = L, lower triangular with L L' = pA and a
