@@ -452,7 +452,7 @@ const InputKind kKinds[] = {UNIFORM_INPUT, SMALL_INTEGER, LOW_RANK};
 
 } // namespace
 
-TEST(AuditNumerics, FactorisationsAgreeBitForBitWithTheirAlgorithms) {
+TEST(NumbraAlgorithms, FactorisationsAgreeBitForBitWithTheirAlgorithms) {
   for (int n = 1; n <= 8; ++n)
     for (InputKind kind : kKinds)
       for (int trial = 0; trial < 4; ++trial) {
@@ -504,7 +504,7 @@ TEST(AuditNumerics, FactorisationsAgreeBitForBitWithTheirAlgorithms) {
       }
 }
 
-TEST(AuditNumerics, ClosedFormInversesDivideEachEntryByTheDeterminant) {
+TEST(NumbraAlgorithms, ClosedFormInversesDivideEachEntryByTheDeterminant) {
   for (int trial = 0; trial < 200; ++trial) {
     Matrix a2 = RandomInput(2, 2, UNIFORM_INPUT), a3 = RandomInput(3, 3, UNIFORM_INPUT);
     Dense x = FromRecord(a2.get()), y = FromRecord(a3.get());
@@ -539,7 +539,7 @@ TEST(AuditNumerics, ClosedFormInversesDivideEachEntryByTheDeterminant) {
   }
 }
 
-TEST(AuditNumerics, DecompositionAgreesBitForBitWithItsAlgorithm) {
+TEST(NumbraAlgorithms, DecompositionAgreesBitForBitWithItsAlgorithm) {
   for (const Shape &shape : kShapes)
     for (InputKind kind : kKinds)
       for (int sortFlag : {0, 1})
@@ -559,7 +559,7 @@ TEST(AuditNumerics, DecompositionAgreesBitForBitWithItsAlgorithm) {
         }
 }
 
-TEST(AuditNumerics, PseudoInverseAndRankAgreeBitForBitWithTheirAlgorithms) {
+TEST(NumbraAlgorithms, PseudoInverseAndRankAgreeBitForBitWithTheirAlgorithms) {
   for (const Shape &shape : kShapes)
     for (InputKind kind : kKinds)
       for (int trial = 0; trial < 3; ++trial) {
@@ -599,7 +599,7 @@ TEST(AuditNumerics, PseudoInverseAndRankAgreeBitForBitWithTheirAlgorithms) {
       }
 }
 
-TEST(AuditNumerics, FactorisationsCountInLocalsAndLeaveOtherCursorsAlone) {
+TEST(NumbraAlgorithms, FactorisationsCountInLocalsAndLeaveOtherCursorsAlone) {
   /* Make sets every cursor to -7.  The copies into a result step its i and
   ** j; nothing in these operations may step a cursor k, nor any cursor of
   ** an input, nor any cursor at all when no copy is made (in place). */
@@ -622,7 +622,7 @@ TEST(AuditNumerics, FactorisationsCountInLocalsAndLeaveOtherCursorsAlone) {
   for (const NUMBRA *x : {lu.get(), inv.get(), sol.get(), scratch.get()}) EXPECT_EQ(x->k, -7);
 }
 
-TEST(AuditNumerics, EveryReportOfTheFactorisationsInversesAndDecompositions) {
+TEST(NumbraAlgorithms, EveryReportOfTheFactorisationsInversesAndDecompositions) {
   const double nan = kNaN;
   Matrix wide = Make(2, 3), empty = Make(0, 0), noRows = Make(0, 2), noColumns = Make(2, 0);
   Matrix zeroRow4 = Make(4, 4, {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 9, 1, 0, 2, 3});
