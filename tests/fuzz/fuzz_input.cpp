@@ -112,3 +112,16 @@ void FUZZ_REQUIRE(bool holds, const char *what) {
   std::fprintf(stderr, "fuzz target: %s\n", what);
   std::abort();
 }
+
+bool FUZZ_COUNTS_DECIDED(const FUZZ_CALL &call, const MexCallResult &result, int inputs, int outputs,
+                         const char *input_message, const char *output_message) {
+  if (int(call.inputs.size()) != inputs) {
+    FUZZ_REQUIRE(result.error == input_message, "a wrong input count got another end");
+    return true;
+  }
+  if (call.outputs != outputs) {
+    FUZZ_REQUIRE(result.error == output_message, "a wrong output count got another end");
+    return true;
+  }
+  return false;
+}

@@ -71,6 +71,13 @@ double FUZZ_NUMBER(FUZZ_BYTES *bytes);
 */
 FUZZ_CALL FUZZ_DECODE_CALL(FUZZ_BYTES *bytes, const FUZZ_SHAPE *shapes, int inputs, int outputs);
 
+/* FUZZ_COUNTS_DECIDED: true when the call had a wrong number of inputs or of
+** outputs, after requiring that it then ended with the matching count
+** message (inputs are checked first); false when both counts were right and
+** the call's ending is still to be judged. */
+bool FUZZ_COUNTS_DECIDED(const FUZZ_CALL &call, const MexCallResult &result, int inputs, int outputs,
+                         const char *input_message, const char *output_message);
+
 /* FUZZ_REQUIRE: stops the fuzzer, naming what, when a call ended in a way
 ** no call may end (holds is false). */
 void FUZZ_REQUIRE(bool holds, const char *what);

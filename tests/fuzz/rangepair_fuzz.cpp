@@ -47,14 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const MexCallResult result = mex_call(mexFunction, call.inputs, call.outputs);
   FUZZ_REQUIRE(mex_live_arrays() == 0, "host arrays outlived the call");
 
-  if (int(call.inputs.size()) != INPUT_COUNT) {
-    FUZZ_REQUIRE(result.error == "Sao necessarias 8 variaves de entrada.", "a wrong input count got another end");
+  if (FUZZ_COUNTS_DECIDED(call, result, INPUT_COUNT, OUTPUT_COUNT, "Sao necessarias 8 variaves de entrada.",
+                          "Sao necessarias 3 variaves de saida."))
     return 0;
-  }
-  if (call.outputs != OUTPUT_COUNT) {
-    FUZZ_REQUIRE(result.error == "Sao necessarias 3 variaves de saida.", "a wrong output count got another end");
-    return 0;
-  }
   const bool acceptable = inputs_acceptable(call.inputs);
   if (result.failed) {
     FUZZ_REQUIRE(!acceptable, "a call with acceptable inputs was refused");

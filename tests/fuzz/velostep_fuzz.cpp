@@ -49,14 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const MexCallResult result = CALL_CLEARING_REPORT_LEFTOVERS(mexFunction, call.inputs, call.outputs);
   FUZZ_REQUIRE(mex_live_arrays() == 0, "host arrays outlived the call");
 
-  if (int(call.inputs.size()) != INPUT_COUNT) {
-    FUZZ_REQUIRE(result.error == "Sao necessarias 5 variaves de entrada.", "a wrong input count got another end");
+  if (FUZZ_COUNTS_DECIDED(call, result, INPUT_COUNT, OUTPUT_COUNT, "Sao necessarias 5 variaves de entrada.",
+                          "E necessaria 1 variavel de saida."))
     return 0;
-  }
-  if (call.outputs != OUTPUT_COUNT) {
-    FUZZ_REQUIRE(result.error == "E necessaria 1 variavel de saida.", "a wrong output count got another end");
-    return 0;
-  }
   const bool acceptable = inputs_acceptable(call.inputs);
   if (result.failed) {
     FUZZ_REQUIRE(result.outputs.empty(), "a failed call left outputs");
