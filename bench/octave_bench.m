@@ -5,7 +5,7 @@
    %                    rangepair.mex and empty_mex.mex
    %   VELO_BENCH_OUT   the JSON file the figures are written to
    %   VELO_BENCH_REPS  repetitions of every timed loop (default 5)
-   % The Octave references bench/velostep_ref.m and bench/rangepair_ref.m
+   % The Octave references tests/reference/velostep_ref.m and rangepair_ref.m
    % are first checked to agree with the MEX files (within kMaxUlps ulps,
    % not-a-number where the other gives one); then each function is timed in
    % a loop of calls with the same inputs, repeated, and the median time per
@@ -117,7 +117,7 @@ if isnan (reps) || reps < 1
   reps = 5;
 end
 addpath (fullfile (build_dir, "mex"));
-addpath (fileparts (mfilename ("fullpath")));
+addpath (fullfile (fileparts (fileparts (mfilename ("fullpath"))), "tests", "reference"));
 
 r.octave = version ();
 r.reps = reps;

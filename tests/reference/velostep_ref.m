@@ -2,10 +2,12 @@ function X = velostep_ref (X, P, u1, u2, T)
   % VELOSTEP_REF  The velostep model step written in plain Octave code.
   %   X = velostep_ref (X, P, u1, u2, T) gives the same new state as
   %   velostep (X, P, u1, u2, T): ten explicit Euler sub-steps of T / 10 of
-  %   dX/dt = A(X) X + B u.  It is the reference the benchmarks compare the
-  %   MEX file with; every expression keeps the extension's order of
-  %   operations, so the two agree to the last bit or within a few ulps
-  %   (the 2 x 2 inverse and the products sum in the same order).
+  %   dX/dt = A(X) X + B u.  The one plain reference of the extension, used
+  %   by the Octave tests (bit for bit) and by the benchmarks: every
+  %   expression keeps the extension's order of operations and every product
+  %   is summed from the first index up from 0.0, structural zeros included,
+  %   so the two agree to the last bit wherever |det M| >= 1e-12 (below it
+  %   the extension inverts M by elimination, which this reference does not).
   X = X(:);
   mt = P(13) + 2.0 * P(14);
   It = P(13) * P(4) * P(4) + P(14) * P(3) * P(3) / 2.0 + P(11) + 2.0 * P(12);

@@ -1,9 +1,10 @@
 function [Range, Angle, Valid] = rangepair_ref (x, y, theta, Walls, Arcs, RangeLimit, Spacing, Reach)
   % RANGEPAIR_REF  The rangepair measurement written in plain Octave code.
-  %   Same call and results as rangepair (without its input checks); the
-  %   reference the benchmarks compare the MEX file with.  Every expression
-  %   keeps the extension's order of operations; squares are
-  % products (x * x), since Octave's x^2 may differ from them in the last bit.
+  %   Same call and results as rangepair (without its input checks), to the
+  %   last bit: the one plain reference of the extension, used by the Octave
+  %   tests and by the benchmarks.  Every expression keeps the extension's
+  %   order of operations; squares are products (x * x), since Octave's x^2
+  %   may differ from them in the last bit.
   h = (-Spacing) / 2;
   beam{1} = seg_to_world (seg_from_points (h, Reach, h, -Reach), x, y, theta);
   beam{2} = seg_to_world (seg_from_points (Spacing / 2, Reach, Spacing / 2, -Reach), x, y, theta);
