@@ -1,19 +1,26 @@
 // The FUZGRID program end to end: the built binary runs in a fresh temporary
 // directory; its LUT1.MAT, its standard output and its exit status are
-// checked as a user sees them.
+// checked as a user sees them, also when the file cannot be created or
+// written (a full disk, a folder it may not write, closed standard
+// descriptors).
 #include "fuzzy.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -37,6 +44,44 @@ struct ProgramRun {
   std::string output; // everything written to standard output
 };
 
+// How the child is started, beyond the arguments.
+struct ChildSetup {
+  bool closeStdin = false;    // descriptor 0 closed at exec
+  bool closeStdout = false;   // descriptor 1 closed at exec (the output is then not captured)
+  bool closeStderr = false;   // descriptor 2 closed at exec
+  rlim_t fileSizeLimit = RLIM_INFINITY; // RLIMIT_FSIZE in bytes: a disk that fills up
+  bool ignoreFileSizeSignal = true;     // SIGXFSZ ignored, so a write past the limit fails
+  mode_t umaskValue = 022;
+  bool unprivileged = false;  // run as nobody when the test runs as root
+  bool unbufferedOutput = false; // run under stdbuf -o0: every message is written at once
+};
+
+// stdbuf makes a program's standard output unbuffered (through a preloaded
+// library), so a message printed while the table is open reaches
+// descriptor 1 at once, wherever that descriptor leads.
+const char STDBUF[] = "/usr/bin/stdbuf";
+
+// The user an unprivileged child runs as; null when the test is not root
+// (it is then unprivileged already).
+const passwd *UnprivilegedUser() {
+  if (geteuid() != 0) return nullptr;
+  return getpwnam("nobody");
+}
+
+// Names in dir other than the captured output, sorted.
+std::vector<std::string> Entries(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != ".." && name != ".stdout") names.push_back(name);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // A fresh directory per test, removed with its contents afterwards.
 class FuzgridProgram : public ::testing::Test {
 protected:
@@ -55,22 +100,41 @@ protected:
   std::string Path(const char *name) const { return dir + "/" + name; }
 
   // Runs FUZGRID with the given arguments (no shell in between) in dir.
-  ProgramRun RunFuzgrid(const std::vector<std::string> &args) const {
+  ProgramRun RunFuzgrid(const std::vector<std::string> &args, const ChildSetup &setup = ChildSetup()) const {
     const char *bin = std::getenv("FUZGRID_BIN");
     if (bin == nullptr) {
       ADD_FAILURE() << "FUZGRID_BIN is not set";
       return {-1, ""};
     }
+    const passwd *user = setup.unprivileged ? UnprivilegedUser() : nullptr;
     std::string outPath = dir + "/.stdout";
     std::vector<char *> argv;
+    if (setup.unbufferedOutput) {
+      argv.push_back(const_cast<char *>(STDBUF));
+      argv.push_back(const_cast<char *>("-o0"));
+    }
     argv.push_back(const_cast<char *>(bin));
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-      int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(127);
-      execv(bin, argv.data());
+      if (setup.closeStdin) close(STDIN_FILENO);
+      if (setup.closeStdout) close(STDOUT_FILENO);
+      if (setup.closeStderr) close(STDERR_FILENO);
+      umask(setup.umaskValue);
+      if (setup.ignoreFileSizeSignal) signal(SIGXFSZ, SIG_IGN);
+      rlimit limit = {setup.fileSizeLimit, setup.fileSizeLimit};
+      if (setup.fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      if (user != nullptr && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(127);
+      if (setup.unbufferedOutput) {
+        // An instrumented FUZGRID accepts the preloaded library before its runtime.
+        std::string asan = "verify_asan_link_order=0";
+        if (const char *given = std::getenv("ASAN_OPTIONS")) asan = std::string(given) + ":" + asan;
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+      }
+      execv(argv[0], argv.data());
       _exit(127);
     }
     int wstatus = 0;
@@ -78,6 +142,14 @@ protected:
     ProgramRun run = {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, ReadFile(outPath)};
     unlink(outPath.c_str());
     return run;
+  }
+
+  // Lets the unprivileged user of the child write in dir (chmod'ed to mode
+  // by the caller as the case needs).
+  void HandDirectoryTo(const passwd *user) const {
+    if (user != nullptr) {
+      ASSERT_EQ(chown(dir.c_str(), user->pw_uid, user->pw_gid), 0);
+    }
   }
 };
 
@@ -130,20 +202,26 @@ TEST_F(FuzgridProgram, UnitScalesGiveTheKnownTable) {
     for (int c = 0; c < r; c++) EXPECT_EQ(lut[r][c], lut[c][r]) << "row " << r << " column " << c;
 }
 
-TEST_F(FuzgridProgram, FileHoldsTheControllerOnTheGrid) {
-  // unequal and negative scales: rows follow Gama, columns Teta
-  ProgramRun run = RunFuzgrid({"2", "-0.5", "3"});
-  EXPECT_EQ(run.status, 0);
+// The text of LUT1.MAT for the three scales, from the controller itself.
+std::string ExpectedTable(double GamaMax, double TetaMax, double DeltawMax) {
   InitRules();
   std::string expected;
   for (int r = 0; r < 41; r++) {
     for (int c = 0; c < 41; c++)
-      expected += Printed(FuzzyController((r * 0.05 - 1) * 2.0, (c * 0.05 - 1) * -0.5, 2.0, -0.5,
-                                          3.0)) +
+      expected += Printed(FuzzyController((r * 0.05 - 1) * GamaMax, (c * 0.05 - 1) * TetaMax, GamaMax, TetaMax,
+                                          DeltawMax)) +
                   " ";
     expected += "\n";
   }
-  EXPECT_EQ(ReadFile(Path("LUT1.MAT")), expected);
+  return expected;
+}
+
+TEST_F(FuzgridProgram, FileHoldsTheControllerOnTheGrid) {
+  // unequal and negative scales: rows follow Gama, columns Teta
+  ProgramRun run = RunFuzgrid({"2", "-0.5", "3"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFile(Path("LUT1.MAT")), ExpectedTable(2.0, -0.5, 3.0));
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"LUT1.MAT"}) << "no temporary file is left";
 }
 
 TEST_F(FuzgridProgram, ArgumentsAreConvertedWithoutChecks) {
@@ -183,13 +261,135 @@ TEST_F(FuzgridProgram, WrongArgumentCountGivesUsageAndStatusOne) {
   }
 }
 
-TEST_F(FuzgridProgram, UnopenableFileIsReportedWithStatusZero) {
-  ASSERT_EQ(mkdir(Path("LUT1.MAT").c_str(), 0755), 0);
-  ProgramRun run = RunFuzgrid({"1", "1", "1"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, "\nGerando Look-up Table para GamaMax = 1.000000, TetaMax = 1.000000, "
-                        "DeltawMax = 1.000000...\n\nErro na abertura do arquivo LUT1.MAT.");
-  EXPECT_TRUE(Exists(Path("LUT1.MAT/.")));
+const char GERANDO_1_1_1[] = "\nGerando Look-up Table para GamaMax = 1.000000, TetaMax = 1.000000, "
+                            "DeltawMax = 1.000000...\n";
+const char OPEN_FAILED[] = "\nErro na abertura do arquivo LUT1.MAT.";
+const char WRITE_FAILED[] = "\nSalvando look-up table em LUT1.MAT...\nErro na gravacao do arquivo LUT1.MAT.";
+
+// Every way the table cannot be put in place: status 2, the message, the
+// earlier LUT1.MAT intact byte for byte and no temporary file left.
+TEST_F(FuzgridProgram, FailuresLeaveTheEarlierTableAndEndWithStatusTwo) {
+  struct Case {
+    const char *what;
+    ChildSetup setup;
+    mode_t folderMode;   // of dir during the run
+    bool lutIsFolder;    // LUT1.MAT is a folder instead of the earlier table
+    const char *message; // after the Gerando line
+  };
+  ChildSetup fullDisk;
+  fullDisk.fileSizeLimit = 8192; // the table takes about 17 KB
+  ChildSetup fullDiskSignal = fullDisk;
+  fullDiskSignal.ignoreFileSizeSignal = false; // FUZGRID must not die of SIGXFSZ
+  ChildSetup unprivileged;
+  unprivileged.unprivileged = true;
+  const Case cases[] = {
+      {"disk full after 8 KB, SIGXFSZ ignored", fullDisk, 0755, false, WRITE_FAILED},
+      {"disk full after 8 KB, SIGXFSZ by default", fullDiskSignal, 0755, false, WRITE_FAILED},
+      {"folder not writable", unprivileged, 0555, false, OPEN_FAILED},
+      {"LUT1.MAT is a folder", ChildSetup(), 0755, true, OPEN_FAILED},
+  };
+  const std::string earlier = ExpectedTable(1.0, 1.0, 2.0); // a table the run must not destroy
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    std::system(("rm -rf '" + Path("LUT1.MAT") + "'").c_str());
+    if (c.lutIsFolder)
+      ASSERT_EQ(mkdir(Path("LUT1.MAT").c_str(), 0755), 0);
+    else
+      std::ofstream(Path("LUT1.MAT")) << earlier;
+    ASSERT_EQ(chmod(dir.c_str(), c.folderMode), 0);
+
+    ProgramRun run = RunFuzgrid({"1", "1", "1"}, c.setup);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, std::string(GERANDO_1_1_1) + c.message);
+    if (c.lutIsFolder) {
+      EXPECT_TRUE(Exists(Path("LUT1.MAT/.")));
+    } else {
+      EXPECT_EQ(ReadFile(Path("LUT1.MAT")), earlier);
+    }
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"LUT1.MAT"}) << "no temporary file is left";
+  }
+}
+
+// With standard input, output or error closed at the start, the table must
+// not be opened on descriptor 1, where the messages would go into it.
+TEST_F(FuzgridProgram, ClosedStandardDescriptorsKeepTheMessagesOutOfTheTable) {
+  struct Case {
+    const char *what;
+    bool in, out, err; // which are closed
+    bool unbuffered;   // every message written at once
+  };
+  const Case cases[] = {
+      {"output closed", false, true, false, false},
+      {"output closed, unbuffered", false, true, false, true},
+      {"input and output closed, unbuffered", true, true, false, true},
+      {"all three closed, unbuffered", true, true, true, true},
+      {"input closed", true, false, false, false},
+  };
+  const std::string expected = ExpectedTable(1.0, 1.0, 1.0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(Path("LUT1.MAT").c_str());
+    if (c.unbuffered && access(STDBUF, X_OK) != 0) continue; // coreutils' stdbuf is not installed
+    ChildSetup setup;
+    setup.unbufferedOutput = c.unbuffered;
+    setup.closeStdin = c.in;
+    setup.closeStdout = c.out;
+    setup.closeStderr = c.err;
+    ProgramRun run = RunFuzgrid({"1", "1", "1"}, setup);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(Path("LUT1.MAT")), expected);
+    if (!c.out) {
+      EXPECT_EQ(run.output, std::string(GERANDO_1_1_1) + "\nSalvando look-up table em LUT1.MAT...  Ok!");
+    }
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"LUT1.MAT"});
+  }
+}
+
+// A new LUT1.MAT gets 0666 less the umask, as any created file; a replaced
+// one keeps its permissions.  Run unprivileged: root's files would hide a
+// wrong mode only in what root may do with them, not in the bits, but the
+// user's own umask and ownership are what a user meets.
+TEST_F(FuzgridProgram, ModeIsTheUmasksOrTheReplacedFiles) {
+  struct Case {
+    const char *what;
+    mode_t umaskValue;
+    int earlierMode; // -1: no earlier file
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"new file, umask 022", 022, -1, 0644},
+      {"new file, umask 077", 077, -1, 0600},
+      {"new file, umask 002", 002, -1, 0664},
+      {"replaced file keeps 0640", 022, 0640, 0640},
+      {"replaced file keeps 0666 under umask 077", 077, 0666, 0666},
+  };
+  const passwd *user = UnprivilegedUser();
+  HandDirectoryTo(user);
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(Path("LUT1.MAT").c_str());
+    if (c.earlierMode >= 0) {
+      std::ofstream(Path("LUT1.MAT")) << "earlier";
+      ASSERT_EQ(chmod(Path("LUT1.MAT").c_str(), mode_t(c.earlierMode)), 0);
+      if (user != nullptr) {
+        ASSERT_EQ(chown(Path("LUT1.MAT").c_str(), user->pw_uid, user->pw_gid), 0);
+      }
+    }
+    ChildSetup setup;
+    setup.umaskValue = c.umaskValue;
+    setup.unprivileged = true;
+    ProgramRun run = RunFuzgrid({"1", "1", "1"}, setup);
+    EXPECT_EQ(run.status, 0) << run.output;
+    struct stat info;
+    ASSERT_EQ(stat(Path("LUT1.MAT").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+    if (user != nullptr) {
+      EXPECT_EQ(info.st_uid, user->pw_uid);
+    }
+  }
 }
 
 } // namespace
