@@ -1,0 +1,56 @@
+/*
+** gateway.cpp -- the MATLAB entry point of lut_lookup.
+**
+** d = lut_lookup(LUT, Gama, Teta, GamaMax, TetaMax).  Every call checks its
+** argument counts (inputs first), then every input, before it reads
+** anything, so that no table shape can make it read past the array; then
+** it interpolates once and returns d as a new 1 x 1 array.  Nothing is kept
+** between calls.
+*/
+#include "lookup.h"
+#include "mexhost.h"
+
+namespace {
+
+/* Positions of the inputs, counted from 0. */
+enum { IN_LUT, IN_GAMA, IN_TETA, IN_GAMA_MAX, IN_TETA_MAX, INPUT_COUNT };
+
+/* Most outputs a call may ask for: d, also as ans of a statement. */
+const int OUTPUT_COUNT = 1;
+
+/* The inputs' names as the help text gives them, by position. */
+const char *const INPUT_NAMES[INPUT_COUNT] = {"LUT", "Gama", "Teta", "GamaMax", "TetaMax"};
+
+/* Rejects a table the look-up cannot read within its elements: fewer than
+** two rows, or fewer columns than rows. */
+void CHECK_TABLE(const MEX_INPUTS *inputs, int input) {
+  MEX_CHECK_REAL_DOUBLE(inputs, input);
+  const size_t rows = mxGetM(inputs->prhs[input]);
+  if (rows < LUT_MIN_ROWS) MEX_REJECT_INPUT(inputs, input, "ter ao menos %d linhas.", int(LUT_MIN_ROWS));
+  if (mxGetN(inputs->prhs[input]) < rows)
+    MEX_REJECT_INPUT(inputs, input, "ter ao menos tantas colunas quanto linhas.");
+}
+
+} // namespace
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  if (nrhs != INPUT_COUNT) mexErrMsgTxt("Sao necessarias 5 variaves de entrada.");
+  if (nlhs > OUTPUT_COUNT) mexErrMsgTxt("E necessaria 1 variavel de saida.");
+
+  const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
+  CHECK_TABLE(&inputs, IN_LUT);
+  MEX_CHECK_SCALAR(&inputs, IN_GAMA);
+  MEX_CHECK_SCALAR(&inputs, IN_TETA);
+  MEX_CHECK_SCALAR(&inputs, IN_GAMA_MAX);
+  MEX_CHECK_SCALAR(&inputs, IN_TETA_MAX);
+
+  const double *table = mxGetPr(prhs[IN_LUT]);
+  const size_t rows = mxGetM(prhs[IN_LUT]);
+  const double Gama = mxGetScalar(prhs[IN_GAMA]);
+  const double Teta = mxGetScalar(prhs[IN_TETA]);
+  const double GamaMax = mxGetScalar(prhs[IN_GAMA_MAX]);
+  const double TetaMax = mxGetScalar(prhs[IN_TETA_MAX]);
+
+  plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
+  mxGetPr(plhs[0])[0] = LUT_LOOKUP(table, rows, Gama, Teta, GamaMax, TetaMax);
+}
