@@ -21,16 +21,6 @@ const int OUTPUT_COUNT = 1;
 /* The inputs' names as the help text gives them, by position. */
 const char *const INPUT_NAMES[INPUT_COUNT] = {"LUT", "Gama", "Teta", "GamaMax", "TetaMax"};
 
-/* Rejects a table the look-up cannot read within its elements: fewer than
-** two rows, or fewer columns than rows. */
-void CHECK_TABLE(const MEX_INPUTS *inputs, int input) {
-  MEX_CHECK_REAL_DOUBLE(inputs, input);
-  const size_t rows = mxGetM(inputs->prhs[input]);
-  if (rows < LUT_MIN_ROWS) MEX_REJECT_INPUT(inputs, input, "ter ao menos %d linhas.", int(LUT_MIN_ROWS));
-  if (mxGetN(inputs->prhs[input]) < rows)
-    MEX_REJECT_INPUT(inputs, input, "ter ao menos tantas colunas quanto linhas.");
-}
-
 } // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -38,7 +28,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   if (nlhs > OUTPUT_COUNT) mexErrMsgTxt("E necessaria 1 variavel de saida.");
 
   const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
-  CHECK_TABLE(&inputs, IN_LUT);
+  LUT_CHECK_TABLE(&inputs, IN_LUT);
   MEX_CHECK_SCALAR(&inputs, IN_GAMA);
   MEX_CHECK_SCALAR(&inputs, IN_TETA);
   MEX_CHECK_SCALAR(&inputs, IN_GAMA_MAX);

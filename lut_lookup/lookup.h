@@ -15,6 +15,8 @@
 #ifndef LUT_LOOKUP_LOOKUP_H
 #define LUT_LOOKUP_LOOKUP_H
 
+#include "mexhost.h"
+
 #include <cstddef>
 
 /* Fewest rows (and columns) a table may have: one grid interval. */
@@ -34,5 +36,10 @@ const size_t LUT_MIN_ROWS = 2;
 */
 double LUT_LOOKUP(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax);
+
+/* LUT_CHECK_TABLE rejects an input that is not a real double array, or a
+** table the look-up cannot read within its elements: fewer than
+** LUT_MIN_ROWS rows, or fewer columns than rows. */
+void LUT_CHECK_TABLE(const MEX_INPUTS *inputs, int input);
 
 #endif /* LUT_LOOKUP_LOOKUP_H */

@@ -6,20 +6,15 @@
 ** Spacing, Reach).  Every call checks its argument counts and then every
 ** input, before it reads or writes anything, so that a bad input can
 ** neither read past an array nor write past the world tables; then it
-** rebuilds the first WallCount and ArcCount table entries from the map and
-** measures.  The tables are the only state that outlives a call.
+** rebuilds the first WallCount and ArcCount table entries from the map
+** (world.h) and measures.  The tables are the only state that outlives a
+** call.
 */
-#include "measure.h"
-#include "mexhost.h"
+#include "world.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-SEGMENT WallTable[MAP_CAPACITY];
-int WallCount = 0;
-ARC ArcTable[MAP_CAPACITY];
-int ArcCount = 0;
 
 namespace {
 
@@ -29,52 +24,8 @@ enum { IN_X, IN_Y, IN_THETA, IN_WALLS, IN_ARCS, IN_RANGE_LIMIT, IN_SPACING, IN_R
 /* Positions of the outputs, counted from 0. */
 enum { OUT_RANGE, OUT_ANGLE, OUT_VALID, OUTPUT_COUNT };
 
-/* Columns a map row needs: a wall's two end points, an arc's centre, radius and angles. */
-const size_t WALL_COLUMNS = 4;
-const size_t ARC_COLUMNS = 5;
-
 /* The inputs' names as the help text gives them, by position. */
 const char *const INPUT_NAMES[INPUT_COUNT] = {"x", "y", "theta", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach"};
-
-/* Rejects a map matrix whose rows are too short or too many for the tables;
-** a map with no rows is valid whatever its columns. */
-void CHECK_MAP(const MEX_INPUTS *inputs, int input, size_t columns) {
-  MEX_CHECK_REAL_DOUBLE(inputs, input);
-  const size_t rows = mxGetM(inputs->prhs[input]);
-  if (rows > 0 && mxGetN(inputs->prhs[input]) < columns)
-    MEX_REJECT_INPUT(inputs, input, "ter ao menos %d colunas.", int(columns));
-  if (rows > size_t(MAP_CAPACITY)) MEX_REJECT_INPUT(inputs, input, "ter no maximo %d linhas.", MAP_CAPACITY);
-}
-
-/*
-** LOAD_WALLS rebuilds WallTable[0 .. rows - 1] from the rows of a checked
-** Walls matrix: columns 0 to 3 are Xa, Ya, Xb, Yb; further columns ignored.
-**   walls   column-major elements, rows x (at least 4).
-**   rows    0 .. MAP_CAPACITY.
-*/
-void LOAD_WALLS(const double *walls, size_t rows) {
-  WallCount = int(rows);
-  for (size_t i = 0; i < rows; ++i)
-    SEGMENT_FROM_POINTS(&WallTable[i], walls[i], walls[i + rows], walls[i + 2 * rows], walls[i + 3 * rows]);
-}
-
-/*
-** LOAD_ARCS copies the rows of a checked Arcs matrix into ArcTable[0 ..
-** rows - 1] unchanged: columns 0 to 4 are Xc, Yc, Radius, AngleFrom,
-** AngleTo; further columns ignored.
-**   arcs    column-major elements, rows x (at least 5).
-**   rows    0 .. MAP_CAPACITY.
-*/
-void LOAD_ARCS(const double *arcs, size_t rows) {
-  ArcCount = int(rows);
-  for (size_t k = 0; k < rows; ++k) {
-    ArcTable[k].Xc = arcs[k];
-    ArcTable[k].Yc = arcs[k + rows];
-    ArcTable[k].Radius = arcs[k + 2 * rows];
-    ArcTable[k].AngleFrom = arcs[k + 3 * rows];
-    ArcTable[k].AngleTo = arcs[k + 4 * rows];
-  }
-}
 
 /* A new 1 x 1 real double array holding value. */
 mxArray *SCALAR_OUTPUT(double value) {

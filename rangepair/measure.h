@@ -2,7 +2,7 @@
 ** measure.h -- the simulated pair of range sensors and the world tables
 ** they look at.
 **
-** The world tables are filled by the gateway from the map of each call:
+** The world tables are filled from the map of each call (world.h):
 ** entries 0 .. WallCount - 1 of WallTable and 0 .. ArcCount - 1 of ArcTable
 ** hold the current map, in the map's row order; entries beyond the counts
 ** are left from earlier calls and never read.  0 <= WallCount, ArcCount

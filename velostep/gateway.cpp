@@ -36,12 +36,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   MEX_CHECK_SCALAR(&inputs, IN_T);
 
   VEHICLE_STATE state;
-  const double *state_in = mxGetPr(prhs[IN_STATE]);
-  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) *VEHICLE_STATE_COMPONENT(&state, k) = state_in[k - 1];
-
+  VEHICLE_STATE_FROM_ARRAY(&state, mxGetPr(prhs[IN_STATE]));
   VEHICLE_PARAMS params;
-  const double *params_in = mxGetPr(prhs[IN_PARAMS]);
-  for (int k = 1; k <= VEHICLE_PARAMS_COUNT; ++k) *VEHICLE_PARAMS_COMPONENT(&params, k) = params_in[k - 1];
+  VEHICLE_PARAMS_FROM_ARRAY(&params, mxGetPr(prhs[IN_PARAMS]));
 
   const double u1 = mxGetScalar(prhs[IN_U1]);
   const double u2 = mxGetScalar(prhs[IN_U2]);
@@ -50,6 +47,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   VEHICLE_STEP(&state, &params, u1, u2, T);
 
   plhs[0] = mxCreateDoubleMatrix(VEHICLE_STATE_COUNT, 1, mxREAL);
-  double *state_out = mxGetPr(plhs[0]);
-  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) state_out[k - 1] = *VEHICLE_STATE_COMPONENT(&state, k);
+  VEHICLE_STATE_TO_ARRAY(mxGetPr(plhs[0]), &state);
 }

@@ -75,6 +75,21 @@ inline double *VEHICLE_PARAMS_COMPONENT(VEHICLE_PARAMS *pParams, int k) {
   return &(pParams->*fields[k - 1]);
 }
 
+/* VEHICLE_STATE_FROM_ARRAY: Xk = values[k - 1] for k = 1 .. 7. */
+inline void VEHICLE_STATE_FROM_ARRAY(VEHICLE_STATE *pState, const double *values) {
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) *VEHICLE_STATE_COMPONENT(pState, k) = values[k - 1];
+}
+
+/* VEHICLE_STATE_TO_ARRAY: values[k - 1] = Xk for k = 1 .. 7. */
+inline void VEHICLE_STATE_TO_ARRAY(double *values, VEHICLE_STATE *pState) {
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) values[k - 1] = *VEHICLE_STATE_COMPONENT(pState, k);
+}
+
+/* VEHICLE_PARAMS_FROM_ARRAY: Pk = values[k - 1] for k = 1 .. 14. */
+inline void VEHICLE_PARAMS_FROM_ARRAY(VEHICLE_PARAMS *pParams, const double *values) {
+  for (int k = 1; k <= VEHICLE_PARAMS_COUNT; ++k) *VEHICLE_PARAMS_COMPONENT(pParams, k) = values[k - 1];
+}
+
 /*
 ** VEHICLE_STEP advances the state by one sample period T with the drive
 ** inputs u1 and u2 held constant: ten explicit Euler sub-steps of T / 10 of

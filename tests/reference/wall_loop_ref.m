@@ -1,0 +1,33 @@
+function [log, X] = wall_loop_ref (X, P, T, steps, Walls, Arcs, RangeLimit, Spacing, Reach, ...
+                                   LUT, d_set, GamaMax, TetaMax, u_base, u_search, hold_samples, lookup)
+  % WALL_LOOP_REF  The wall-following loop in plain Octave code, call by call.
+  %   [log, X] = wall_loop_ref (X0, P, T, steps, Walls, Arcs, RangeLimit,
+  %   Spacing, Reach, LUT, d_set, GamaMax, TetaMax, u_base, u_search,
+  %   hold_samples) runs the loop of examples/wall_following.m with the
+  %   MEX files rangepair, lut_lookup and velostep: the reference the
+  %   one-call wall_loop must equal to the last bit.  An optional 17th
+  %   argument 'octave' reads the table with the Octave code
+  %   lut_lookup_ref instead of the MEX file.
+  use_ref = nargin > 16 && strcmp (lookup, 'octave');
+  X = X(:);
+  deltaw = 0;  lost = 0;
+  log = zeros (steps, 14);
+  for n = 1:steps
+    [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    if Valid
+      if use_ref
+        deltaw = lut_lookup_ref (LUT, Range - d_set, Angle, GamaMax, TetaMax);
+      else
+        deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
+      end
+      lost = 0;
+    else
+      lost = lost + 1;
+      if lost > hold_samples, deltaw = u_search;  end
+    end
+    u1 = u_base + deltaw;   % right wheel: faster turns the robot left
+    u2 = u_base - deltaw;
+    log(n, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
+    X = velostep (X, P, u1, u2, T);
+  end
+end

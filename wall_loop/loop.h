@@ -1,0 +1,70 @@
+/*
+** loop.h -- the wall-following loop in one call: the sensor pair, the
+** table look-up, the lost-wall rule and the model step, period after
+** period, with a log of every period.
+**
+** The loop is the toolkit's Octave loop (wall_following) written out, so
+** both give the same log to the last bit.  In every sample period n
+** (counted from 0), with X the state at its start:
+**   [Range, Angle, Valid] = the sensor pair at (X1, X2, X3), Range and
+**                           Angle NaN when a sensor saw nothing;
+**   when Valid: deltaw = look-up (Range - d_set, Angle), lost = 0;
+**   else: lost = lost + 1 and, when lost > hold_samples, deltaw = u_search
+**         (otherwise deltaw keeps its value);
+**   u1 = u_base + deltaw, u2 = u_base - deltaw;
+**   log row n = [n T, X1 .. X7, Range, Angle, Valid, u1, u2, deltaw];
+**   X = the model step of X over T with u1, u2.
+** deltaw and lost start at 0.
+*/
+#ifndef WALL_LOOP_LOOP_H
+#define WALL_LOOP_LOOP_H
+
+#include "model.h"
+
+#include <cstddef>
+
+/* Columns of the log, counted from 0. */
+enum {
+  LOG_TIME,                                                    /* n T */
+  LOG_X1, LOG_X2, LOG_X3, LOG_X4, LOG_X5, LOG_X6, LOG_X7,      /* the state at the period's start */
+  LOG_RANGE, LOG_ANGLE, LOG_VALID,                             /* the measurement */
+  LOG_U1, LOG_U2, LOG_DELTAW,                                  /* the drive inputs and their difference */
+  LOG_COLUMNS
+};
+
+/* The sensor pair's geometry, as rangepair takes it; lengths in the map's unit. */
+typedef struct {
+  double RangeLimit; /* |Range| must be below it for a valid measurement */
+  double Spacing;    /* distance between the two sensors along the heading */
+  double Reach;      /* how far each beam reaches to either side */
+} WALL_SENSORS;
+
+/* The controller: FUZGRID's table and the rules around it. */
+typedef struct {
+  const double *Table;  /* the table, column-major, TableRows x (at least TableRows), in volts */
+  size_t TableRows;     /* its rows, at least LUT_MIN_ROWS */
+  double d_set;         /* distance to keep from the wall; Gama = Range - d_set */
+  double GamaMax;       /* scale of Gama the table spans */
+  double TetaMax;       /* scale of Teta (the wall angle) the table spans, radians */
+  double u_base;        /* drive input of both wheels on a straight course */
+  double u_search;      /* difference used once the wall is lost for longer than hold_samples */
+  double hold_samples;  /* invalid periods that keep the last difference */
+} WALL_CONTROLLER;
+
+/*
+** WALL_LOOP_RUN runs the loop for Steps sample periods.
+**   Log          out: Steps x LOG_COLUMNS doubles, column-major (element
+**                (n, column) at n + column * Steps).
+**   pState       in: the state at the first period's start; out: the
+**                state after the last period.
+**   pParams      the model's parameters, only read.
+**   T            sample period.
+**   pSensors, pController  only read.
+** The map must be in the world tables (world.h).  A model step that fails
+** ends the MEX call through the library's report, as velostep's does; the
+** loop itself allocates nothing.
+*/
+void WALL_LOOP_RUN(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController);
+
+#endif /* WALL_LOOP_LOOP_H */

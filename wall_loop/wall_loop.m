@@ -1,0 +1,89 @@
+% WALL_LOOP  The whole wall-following loop of the two-wheeled robot in one call.
+%   [log, X] = wall_loop(X0, P, T, steps, Walls, Arcs, RangeLimit, Spacing, ...
+%                        Reach, LUT, d_set, GamaMax, TetaMax, u_base, ...
+%                        u_search, hold_samples)
+%
+%   Runs steps sample periods of the closed loop that wall_following runs
+%   in Octave code, and returns the same log to the last bit, some twenty
+%   times faster.  In every period n = 1 .. steps, with X the state at its
+%   start:
+%     [Range, Angle, Valid] = rangepair(X(1), X(2), X(3), Walls, Arcs, ...
+%                                       RangeLimit, Spacing, Reach);
+%     if Valid
+%       deltaw = lut_lookup(LUT, Range - d_set, Angle, GamaMax, TetaMax);
+%       lost = 0;
+%     else
+%       lost = lost + 1;
+%       if lost > hold_samples, deltaw = u_search; end
+%     end
+%     u1 = u_base + deltaw;  u2 = u_base - deltaw;
+%     log(n, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
+%     X = velostep(X, P, u1, u2, T);
+%   with deltaw = 0 and lost = 0 at the start.  While the wall is lost for
+%   at most hold_samples periods, deltaw keeps its last value.
+%
+%   Inputs (all real, non-sparse double arrays; scalars are read as their
+%   first element):
+%     X0          the state at the start, 7 elements (see velostep).
+%     P           the 14 parameters of the model (see velostep).
+%     T           sample period, s.
+%     steps       number of sample periods, a whole number from 0 to
+%                 2147483647.
+%     Walls, Arcs the map, as rangepair takes it (at most 20 of each).
+%     RangeLimit, Spacing, Reach
+%                 the sensor pair, as rangepair takes it (m).
+%     LUT         the controller table, as lut_lookup takes it (FUZGRID's
+%                 table scaled to volts).
+%     d_set       distance to keep from the wall on the left, m.
+%     GamaMax     distance error at which the table saturates, m.
+%     TetaMax     wall angle at which the table saturates, rad.
+%     u_base      drive input of both wheels on a straight course, V.
+%     u_search    difference of the drive inputs once the wall is lost, V.
+%     hold_samples  periods an invalid measurement keeps the last command.
+%
+%   Outputs (both optional):
+%     log   steps x 14, one row per period: time, X1 .. X7 (the state at
+%           the period's start), Range, Angle (NaN when a sensor saw
+%           nothing), Valid, u1, u2, deltaw.
+%     X     the state after the last period, 7 x 1.
+%
+%   Errors (messages in Portuguese): a call needs exactly 16 inputs
+%   ("Sao necessarias 16 variaves de entrada.") and at most 2 outputs
+%   ("Sao permitidas no maximo 2 variaves de saida.").  Every input is
+%   checked as velostep, rangepair and lut_lookup check theirs, and steps
+%   must be a whole number, for example
+%   "A entrada 4 (steps) deve ser um inteiro de 0 a 2147483647.".  A model
+%   step that fails (an exactly singular mass matrix) ends the call with the
+%   matrix library's error, as velostep does; no log is returned then.
+%
+%   Example: 60 s of the demo's robot in the demo's room.
+%     [Walls, Arcs] = room_map(3.0, 2.0, 0.6);
+%     LUT = load('-ascii', 'LUT1.MAT') * 3.0;
+%     P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+%     log = wall_loop([2; 0.6; pi; 0; 0; 0; 0], P, 0.02, 3000, Walls, Arcs, ...
+%                     1.0, 0.2, 1.0, LUT, 0.3, 0.1, 0.2, 3.0, 0.5, 10);
+%     plot(log(:, 2), log(:, 3));
+%
+%   The computation is done by the MEX file wall_loop.mex beside this file;
+%   this file holds its help text only.
+%
+%   See also wall_following, velostep, rangepair, lut_lookup.
+
+%!test
+%! % Straight along a wall 0.3 m to the left, on the table's zero.
+%! P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+%! [log, X] = wall_loop (zeros (7, 1), P, 0.02, 50, [-10 0.3 100 0.3], [], 1, 0.2, 1, ...
+%!                       zeros (41), 0.3, 0.1, 0.2, 3, 0.5, 10);
+%! assert (size (log), [50 14]);
+%! assert (log(:, 1), 0.02 * (0:49)');
+%! assert (all (log(:, 11) == 1) && all (log(:, 12) == 3) && all (log(:, 14) == 0));
+%! assert (X(2), 0, 1e-12);
+%! assert (X(1) > 0);
+%!test
+%! % No wall in sight: the command turns to u_search after hold_samples.
+%! P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+%! log = wall_loop (zeros (7, 1), P, 0.02, 20, [], [], 1, 0.2, 1, zeros (41), 0.3, 0.1, 0.2, 3, 0.5, 4);
+%! assert (log(:, 14)', [zeros(1, 4), 0.5 * ones(1, 16)]);
+%! assert (all (isnan (log(:, 9))));
+%!error <Sao necessarias 16 variaves de entrada.> wall_loop (zeros (7, 1))
+%!error <A entrada 4 \(steps\) deve ser um inteiro de 0 a 2147483647.> wall_loop (zeros (7, 1), ones (14, 1), 0.02, 1.5, [], [], 1, 0.2, 1, zeros (41), 0.3, 0.1, 0.2, 3, 0.5, 4)
