@@ -1,9 +1,14 @@
-// Bit-for-bit checks of the factorisations, determinants, inverses, the
-// singular value decomposition and the pseudo-inverse and rank against plain
-// transcriptions of their algorithms, written here on local 1-based arrays:
-// every double operation in the documented order, so the library must agree
-// with them to the last bit on seeded random, integer (pivot ties, exact
-// zeros) and rank-deficient matrices.  Also checks that the factorisations
+// Bit-for-bit checks of the factorisations, determinants, the singular value
+// decomposition and the pseudo-inverse and rank against plain transcriptions
+// of their algorithms, written here on local 1-based arrays: every double
+// operation in the documented order, so the library must agree with them to
+// the last bit on seeded random, integer (pivot ties, exact zeros) and
+// rank-deficient matrices.  These comparisons are the only guard of several
+// orders of operations (the pivot searches and their ties, the Householder
+// and rotation steps, the tolerances of the pseudo-inverse and the rank): a
+// regrouped sum or a swapped pair of operands there keeps every residual
+// small and shows only here.  The closed-form inverses of orders 2 and 3 are
+// checked against known bits instead.  Also checks that the factorisations
 // count in locals and leave the cursors they do not own alone.
 #include "matrix_test_support.h"
 
@@ -11,10 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -505,37 +506,50 @@ TEST(NumbraAlgorithms, FactorisationsAgreeBitForBitWithTheirAlgorithms) {
 }
 
 TEST(NumbraAlgorithms, ClosedFormInversesDivideEachEntryByTheDeterminant) {
-  for (int trial = 0; trial < 200; ++trial) {
-    Matrix a2 = RandomInput(2, 2, UNIFORM_INPUT), a3 = RandomInput(3, 3, UNIFORM_INPUT);
-    Dense x = FromRecord(a2.get()), y = FromRecord(a3.get());
-    const double d2 = E(x, 2, 2) * E(x, 1, 1) - E(x, 1, 2) * E(x, 2, 1);
-    const Dense want2 = {2, 2, {E(x, 2, 2) / d2, -E(x, 2, 1) / d2, -E(x, 1, 2) / d2, E(x, 1, 1) / d2}};
-    auto a = [&y](int r, int c) { return E(y, r, c); };
-    const double d3 = a(1, 1) * a(2, 2) * a(3, 3) - a(1, 1) * a(2, 3) * a(3, 2) - a(2, 1) * a(1, 2) * a(3, 3) +
-                      a(2, 1) * a(1, 3) * a(3, 2) + a(3, 1) * a(1, 2) * a(2, 3) - a(3, 1) * a(1, 3) * a(2, 2);
-    Dense want3 = {3, 3, std::vector<double>(9)};
-    E(want3, 1, 1) = (a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2)) / d3;
-    E(want3, 1, 2) = -(a(1, 2) * a(3, 3) - a(1, 3) * a(3, 2)) / d3;
-    E(want3, 1, 3) = (a(1, 2) * a(2, 3) - a(1, 3) * a(2, 2)) / d3;
-    E(want3, 2, 1) = -(a(2, 1) * a(3, 3) - a(2, 3) * a(3, 1)) / d3;
-    E(want3, 2, 2) = (a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1)) / d3;
-    E(want3, 2, 3) = -(a(1, 1) * a(2, 3) - a(1, 3) * a(2, 1)) / d3;
-    E(want3, 3, 1) = (a(2, 1) * a(3, 2) - a(2, 2) * a(3, 1)) / d3;
-    E(want3, 3, 2) = -(a(1, 1) * a(3, 2) - a(1, 2) * a(3, 1)) / d3;
-    E(want3, 3, 3) = (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) / d3;
-    if (std::fabs(d2) < 1e-12 || std::fabs(d3) < 1e-12) continue;
-    Matrix r2 = Make(2, 2), r3 = Make(3, 3);
-    double got2 = 0.0, got3 = 0.0;
-    mex_run([&] {
-      NUMBRA_INVERSE_COPY(r2.get(), a2.get());
-      NUMBRA_INVERSE_COPY(r3.get(), a3.get());
-      got2 = NUMBRA_DETERMINANT2(a2.get());
-      got3 = NUMBRA_DETERMINANT3(a3.get());
-    });
-    EXPECT_TRUE(SameBits(r2.get(), want2)) << trial;
-    EXPECT_TRUE(SameBits(r3.get(), want3)) << trial;
-    EXPECT_EQ(got2, d2);
-    EXPECT_EQ(got3, d3);
+  // Known answers: the determinant and the inverse, row by row, of fixed
+  // matrices with inexact entries, computed once with one division of each
+  // cofactor by the determinant (|det| >= 1e-12, so no elimination).  A
+  // reciprocal of the determinant multiplied in, or a cofactor's products
+  // taken in another order, changes some of these bits.
+  struct Case {
+    int n;
+    std::vector<double> rows;     /* input */
+    double det;                   /* NUMBRA_DETERMINANT2 or 3 */
+    std::vector<double> inverse;  /* NUMBRA_INVERSE_COPY */
+  };
+  const Case cases[] = {
+      {2, {0.7, -1.3, 2.9, 0.11}, 0x1.ec6a7ef9db22dp+1,
+       {0x1.d47ab5ab38a15p-6, 0x1.5a092eea1b48ap-2, -0x1.81f68cf16d337p-1, 0x1.74a76d99a73a8p-3}},
+      {2, {1e-3, 3.7, -2.2, 5e2}, 0x1.147ae147ae148p+3,
+       {0x1.cef684bda12f6p+5, -0x1.b684bda12f685p-2, 0x1.04bda12f684bep-2, 0x1.e573ac901e573p-14}},
+      {2, {-0.1, 0.3, 0.6, -0.2}, -0x1.47ae147ae147ap-3,
+       {0x1.4000000000001p+0, 0x1.e000000000001p+0, 0x1.e000000000001p+1, 0x1.4000000000001p-1}},
+      {3, {0.3, 0.7, -1.1, 2.3, 0.13, 0.5, -0.9, 1.7, 0.29}, -0x1.5d2378ab0c88ap+2,
+       {0x1.30f32fc52c22ap-3, 0x1.851e3ad7f303bp-2, -0x1.7228dbf983c35p-4, 0x1.a356ca775ad9ep-3, 0x1.5300084a07361p-3,
+        0x1.f70e81ab5f777p-2, -0x1.79f310e562e6ap-1, 0x1.abf93ca4e63bbp-3, 0x1.26e389563996p-2}},
+      {3, {1.1, -0.4, 0.9, 0.05, 2.6, -1.7, 3.3, 0.01, 0.8}, -0x1.93d21ff2e48e8p+1,
+       {-0x1.54525cb11b5bbp-1, -0x1.ab2592fb58a9ep-4, 0x1.0d66ad3c7b3a1p-1, 0x1.ca77fd2d18a5dp+0, 0x1.532f89eafdd88p-1,
+        -0x1.36c8f4921c092p-1, 0x1.5c1762ce5c0f1p+1, 0x1.b003f5ba2049ap-2, -0x1.d365078adbf5cp-1}},
+      {3, {-7.5, 0.2, 1e-2, 0.6, 4.4, -0.35, 2.2, -9.1, 0.7}, 0x1.97a786c226824p-2,
+       {-0x1.0e153886450ep-2, -0x1.291757c6e590dp-1, -0x1.253b9c74857e5p-2, -0x1.7e9e10138c805p+1, -0x1.a7c5de2ce29b2p+3,
+        -0x1.a50a397d33e35p+2, -0x1.303ec31a4d088p+5, -0x1.54ab0d70994c8p+7, -0x1.4cc7dc80de3cp+6}},
+  };
+  for (const Case &c : cases) {
+    Matrix a = Make(c.n, c.n, c.rows), inverse = Make(c.n, c.n), entry = Make(c.n, c.n);
+    double det = 0.0;
+    ASSERT_FALSE(mex_run([&] {
+      NUMBRA_INVERSE_COPY(inverse.get(), a.get());
+      if (c.n == 2) {
+        det = NUMBRA_DETERMINANT2(a.get());
+        NUMBRA_INVERSE2_COPY(entry.get(), a.get());
+      } else {
+        det = NUMBRA_DETERMINANT3(a.get());
+        NUMBRA_INVERSE3_COPY(entry.get(), a.get());
+      }
+    }).failed);
+    EXPECT_EQ(det, c.det) << "order " << c.n << ", first entry " << c.rows[0];
+    EXPECT_EQ(Rows(inverse), Shaped(c.n, c.n, c.inverse)) << "order " << c.n << ", first entry " << c.rows[0];
+    EXPECT_EQ(Rows(entry), Shaped(c.n, c.n, c.inverse)) << "order " << c.n << ", first entry " << c.rows[0];
   }
 }
 
@@ -620,153 +634,4 @@ TEST(NumbraAlgorithms, FactorisationsCountInLocalsAndLeaveOtherCursorsAlone) {
     EXPECT_EQ(x->k, -7);
   }
   for (const NUMBRA *x : {lu.get(), inv.get(), sol.get(), scratch.get()}) EXPECT_EQ(x->k, -7);
-}
-
-TEST(NumbraAlgorithms, EveryReportOfTheFactorisationsInversesAndDecompositions) {
-  const double nan = kNaN;
-  Matrix wide = Make(2, 3), empty = Make(0, 0), noRows = Make(0, 2), noColumns = Make(2, 0);
-  Matrix zeroRow4 = Make(4, 4, {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 9, 1, 0, 2, 3});
-  Matrix nanColumn = Make(2, 2, {nan, 1, nan, 1}), allNan = Make(2, 2, {nan, nan, nan, nan});
-  Matrix singular2 = Make(2, 2, {1, 2, 2, 4}), square3 = Make(3, 3, {2, 0, 0, 0, 3, 0, 0, 0, 4});
-  Matrix square2 = Make(2, 2, {2, 1, 1, 1}), square4 = RandomSquare(4, UNIFORM), small = Make(3, 3);
-  Matrix rhs3 = Make(3, 1), indefinite = Make(2, 2, {4, 0, 0, -1}), tiny = Make(1, 1, {9e-17});
-  Matrix limit = Make(1, 1, {1e-16});
-  Matrix zero1 = Make(1, 1, {0}), none = Make(0, 0, {}, 0), tall = Make(3, 2, {1, 2, 3, 4, 5, 7});
-  Matrix rankOne = Make(3, 2, {1, 1, 1, 1, 1, 1}), tallT = Make(2, 3), out = Make(4, 4);
-  Matrix work = Make(3, 3), work2 = Make(3, 3), same = Make(3, 2), twoByTwo = Make(2, 2);
-  const char *gj1 = "NUMBRA_GAUSSJORDAN: Singular matrix (step 1)";
-  const char *gj2 = "NUMBRA_GAUSSJORDAN: Singular matrix (step 2)";
-  const char *dlp = "NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE";
-  const char *copy = "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)";
-  const char *setsize = "pMat->MaxSize < (Nll*Ncc)";
-  ExpectFailures({
-      {"LU of a wide matrix", [&] { NUMBRA_LUDCMP(out.get(), wide.get()); }, "pMat->Nl != pMat->Nc", "UMBRA_LUDCMP"},
-      {"LU into a small record", [&] { NUMBRA_LUDCMP(small.get(), square4.get()); }, copy, "NUMBRA_COPY"},
-      {"LU with a zero row", [&] { NUMBRA_LUDCMP(out.get(), zeroRow4.get()); }, "1", "NUMBRA_LUDCMP: Singular matrix"},
-      {"LU with NaN candidates", [&] { NUMBRA_LUDCMP(out.get(), nanColumn.get()); }, "1",
-       "NUMBRA_LUDCMP: Singular matrix"},
-      {"GJ of a wide matrix", [&] { NUMBRA_GAUSSJORDAN(out.get(), nullptr, wide.get(), nullptr); },
-       "pA->Nl != pA->Nc", "NUMBRA_GAUSSJORDAN"},
-      {"GJ with right-hand sides of other rows",
-       [&] { NUMBRA_GAUSSJORDAN(out.get(), work.get(), square2.get(), rhs3.get()); }, "pA->Nl != pB->Nl",
-       "NUMBRA_GAUSSJORDAN"},
-      {"GJ of NaN only", [&] { NUMBRA_GAUSSJORDAN(out.get(), nullptr, allNan.get(), nullptr); }, "1", gj1},
-      {"GJ of an exactly singular matrix", [&] { NUMBRA_GAUSSJORDAN(out.get(), nullptr, singular2.get(), nullptr); },
-       "1", gj2},
-      {"GJ into a small record", [&] { NUMBRA_GAUSSJORDAN(small.get(), nullptr, square4.get(), nullptr); }, copy,
-       "NUMBRA_COPY"},
-      {"Cholesky of a wide matrix", [&] { NUMBRA_CHOLESKY(out.get(), wide.get()); }, "pA->Nl != pA->Nc",
-       "NUMBRA_CHOLESKY"},
-      {"Cholesky of diag(4, -1)", [&] { NUMBRA_CHOLESKY(out.get(), indefinite.get()); }, "1",
-       "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix"},
-      {"determinant of a wide matrix", [&] { NUMBRA_DETERMINANT(wide.get(), out.get()); }, "pMat->Nl != pMat->Nc",
-       "NUMBRA_DETERMINANT"},
-      {"determinant of 0 x 0", [&] { NUMBRA_DETERMINANT(empty.get(), out.get()); }, "pMat->Nl == 0",
-       "NUMBRA_DETERMINANT"},
-      {"determinant of order 4 with a zero row", [&] { NUMBRA_DETERMINANT(zeroRow4.get(), out.get()); }, "1",
-       "NUMBRA_LUDCMP: Singular matrix"},
-      {"determinant of order 4, small scratch", [&] { NUMBRA_DETERMINANT(square4.get(), small.get()); }, copy,
-       "NUMBRA_COPY"},
-      {"order-2 determinant of a wide matrix", [&] { NUMBRA_DETERMINANT2(wide.get()); }, "pMat->Nl != pMat->Nc",
-       "NUMBRA_DETERMINANT"},
-      {"order-2 determinant of 0 x 0", [&] { NUMBRA_DETERMINANT2(empty.get()); }, "pMat->Nl == 0",
-       "NUMBRA_DETERMINANT"},
-      {"order-2 determinant of 3 x 3", [&] { NUMBRA_DETERMINANT2(square3.get()); }, "pMat->Nl != 2",
-       "NUMBRA_DETERMINANT"},
-      {"order-3 determinant of 0 x 0", [&] { NUMBRA_DETERMINANT3(empty.get()); }, "pMat->Nl == 0",
-       "NUMBRA_DETERMINANT"},
-      {"order-3 determinant of 2 x 2", [&] { NUMBRA_DETERMINANT3(square2.get()); }, "pMat->Nl != 3",
-       "NUMBRA_DETERMINANT"},
-      {"inverse of a wide matrix", [&] { NUMBRA_INVERSE_COPY(out.get(), wide.get()); }, "pMat->Nl != pMat->Nc",
-       "NUMBRA_INVERSE_COPY"},
-      {"inverse of 0 x 0", [&] { NUMBRA_INVERSE_COPY(out.get(), empty.get()); }, "pMat->Nl == 0",
-       "NUMBRA_INVERSE_COPY"},
-      {"inverse of [9e-17]", [&] { NUMBRA_INVERSE_COPY(out.get(), tiny.get()); }, "1",
-       "NUMBRA_INVERSE_COPY: Singular matrix"},
-      {"inverse of [9e-17] into no room: refused before the resize", [&] { NUMBRA_INVERSE_COPY(none.get(), tiny.get()); },
-       "1", "NUMBRA_INVERSE_COPY: Singular matrix"},
-      {"inverse of [1e-16] into no room: accepted, then resized", [&] { NUMBRA_INVERSE_COPY(none.get(), limit.get()); },
-       setsize, "NUMBRA_SETSIZE"},
-      {"inverse of order 2 into no room", [&] { NUMBRA_INVERSE_COPY(none.get(), square2.get()); }, setsize,
-       "NUMBRA_SETSIZE"},
-      {"inverse of order 4 into a small record", [&] { NUMBRA_INVERSE_COPY(small.get(), square4.get()); }, copy,
-       "NUMBRA_COPY"},
-      {"inverse of an exactly singular 2 x 2", [&] { NUMBRA_INVERSE_COPY(out.get(), singular2.get()); }, "1", gj2},
-      {"order-2 inverse of a wide matrix", [&] { NUMBRA_INVERSE2_COPY(out.get(), wide.get()); },
-       "pMat->Nl != pMat->Nc", "NUMBRA_INVERSE2_COPY"},
-      {"order-2 inverse of 0 x 0", [&] { NUMBRA_INVERSE2_COPY(out.get(), empty.get()); }, "pMat->Nl == 0",
-       "NUMBRA_INVERSE2_COPY"},
-      {"order-2 inverse of 3 x 3", [&] { NUMBRA_INVERSE2_COPY(out.get(), square3.get()); }, "pMat->Nl != 2",
-       "NUMBRA_INVERSE2_COPY"},
-      {"order-2 sum of a wide matrix", [&] { NUMBRA_INVERSE2_ADD(out.get(), wide.get()); }, "pMat->Nl != pMat->Nc",
-       "NUMBRA_INVERSE2_ADD"},
-      {"order-2 sum of 0 x 0", [&] { NUMBRA_INVERSE2_ADD(out.get(), empty.get()); }, "pMat->Nl == 0",
-       "NUMBRA_INVERSE2_ADD"},
-      {"order-2 sum of 3 x 3", [&] { NUMBRA_INVERSE2_ADD(out.get(), square3.get()); }, "pMat->Nl != 2",
-       "NUMBRA_INVERSE2_ADD"},
-      {"order-2 sum of a singular matrix", [&] { NUMBRA_INVERSE2_ADD(out.get(), singular2.get()); }, "1", gj2},
-      {"order-3 inverse of a wide matrix", [&] { NUMBRA_INVERSE3_COPY(out.get(), wide.get()); },
-       "pMat->Nl != pMat->Nc", "NUMBRA_INVERSE3_COPY"},
-      {"order-3 inverse of 0 x 0", [&] { NUMBRA_INVERSE3_COPY(out.get(), empty.get()); }, "pMat->Nl == 0",
-       "NUMBRA_INVERSE3_COPY"},
-      {"order-3 inverse of 2 x 2", [&] { NUMBRA_INVERSE3_COPY(out.get(), square2.get()); }, "pMat->Nl != 3",
-       "NUMBRA_INVERSE3_COPY"},
-      {"order-3 inverse into a small record", [&] { NUMBRA_INVERSE3_COPY(twoByTwo.get(), square3.get()); }, setsize,
-       "NUMBRA_SETSIZE"},
-      {"in-place inverse of a wide matrix", [&] { NUMBRA_INVERSE(wide.get()); }, "pMat->Nl != pMat->Nc",
-       "NUMBRA_INVERSE_COPY"},
-      {"in-place inverse of 0 x 0", [&] { NUMBRA_INVERSE(empty.get()); }, "pMat->Nl == 0", "NUMBRA_INVERSE_COPY"},
-      {"in-place inverse of [0]", [&] { NUMBRA_INVERSE(zero1.get()); }, "1", gj2},
-      {"SVD of 0 x 0", [&] { NUMBRA_SVD(out.get(), work.get(), work2.get(), empty.get(), 0); }, "pMat->Nl <= 0",
-       "NUMBRA_SVD"},
-      {"SVD of 2 x 0", [&] { NUMBRA_SVD(out.get(), work.get(), work2.get(), noColumns.get(), 0); },
-       "pMat->Nc <= 0", "NUMBRA_SVD"},
-      {"SVD with a small U", [&] { NUMBRA_SVD(twoByTwo.get(), work.get(), work2.get(), tall.get(), 0); }, setsize,
-       "NUMBRA_SETSIZE"},
-      {"SVD with a small V", [&] { NUMBRA_SVD(out.get(), work.get(), none.get(), tall.get(), 0); }, setsize,
-       "NUMBRA_SETSIZE"},
-      {"pseudo-inverse of 0 x 2", [&] { NUMBRA_PSEUDOINVERSE(out.get(), noRows.get(), work.get()); },
-       "pA->Nl <= 0", "NUMBRA_PSEUDOINVERSE"},
-      {"pseudo-inverse of 2 x 0", [&] { NUMBRA_PSEUDOINVERSE(out.get(), noColumns.get(), work.get()); },
-       "pA->Nc <= 0", "NUMBRA_PSEUDOINVERSE"},
-      {"pseudo-inverse with a small work record", [&] { NUMBRA_PSEUDOINVERSE(out.get(), tall.get(), twoByTwo.get()); },
-       "pMatDummy->MaxSize < pA->Nl*pA->Nc", "NUMBRA_PSEUDOINVERSE"},
-      {"pseudo-inverse into a small result",
-       [&] {
-#if defined(__SANITIZE_ADDRESS__)
-         // The report ends the call without releasing the decomposition's records.
-         __lsan::ScopedDisabler records_left_behind;
-#endif
-         NUMBRA_PSEUDOINVERSE(twoByTwo.get(), tall.get(), work.get());
-       },
-       setsize, "NUMBRA_SETSIZE"},
-      {"rank of 0 x 2", [&] { NUMBRA_RANK(noRows.get()); }, "pMat->Nl==0", "NUMBRA_RANK"},
-      {"rank of 2 x 0", [&] { NUMBRA_RANK(noColumns.get()); }, "pMat->Nc==0", "NUMBRA_RANK"},
-      {"rank from 0 x 2 values", [&] { NUMBRA_RANK_FROM_SVD(tall.get(), noRows.get(), work.get()); }, "pS->Nl==0",
-       "NUMBRA_RANK"},
-      {"rank from 2 x 0 values", [&] { NUMBRA_RANK_FROM_SVD(tall.get(), noColumns.get(), work.get()); },
-       "pS->Nc==0", "NUMBRA_RANK"},
-      {"left pseudo-inverse of the wrong rows", [&] { NUMBRA_LEFT_PSEUDOINVERSE(same.get(), tall.get(), work.get()); },
-       "pSpinv->Nl!=pS->Nc", dlp},
-      {"left pseudo-inverse of the wrong columns",
-       [&] { NUMBRA_LEFT_PSEUDOINVERSE(twoByTwo.get(), tall.get(), work.get()); }, "pSpinv->Nc!=pS->Nl", dlp},
-      {"left pseudo-inverse of rank one", [&] { NUMBRA_LEFT_PSEUDOINVERSE(tallT.get(), rankOne.get(), work.get()); },
-       "1", gj2},
-      {"derivative, rows of dS", [&] {
-         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), twoByTwo.get(), tall.get(), tallT.get(), work.get(),
-                                              work2.get());
-       }, "pdSdx->Nl!=pS->Nl", dlp},
-      {"derivative, columns of dS", [&] {
-         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), rhs3.get(), tall.get(), tallT.get(), work.get(),
-                                              work2.get());
-       }, "pdSdx->Nc!=pS->Nc", dlp},
-      {"derivative, rows of S+", [&] {
-         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), same.get(), tall.get(), same.get(), work.get(),
-                                              work2.get());
-       }, "pSpinv->Nl!=pS->Nc", dlp},
-      {"derivative, columns of S+", [&] {
-         NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(out.get(), same.get(), tall.get(), twoByTwo.get(), work.get(),
-                                              work2.get());
-       }, "pSpinv->Nc!=pS->Nl", dlp},
-  });
 }

@@ -130,25 +130,25 @@ TEST(NumbraArithmetic, FailuresReportTheFirstFailedCheckAndChangeNothing) {
   Matrix eight = Make(2, 4, {}, 8), five = Make(1, 5);
   const char *rows = "pMatA->Nl != pMatB->Nl", *columns = "pMatA->Nc != pMatB->Nc";
   const char *substract = "UMBRA_SUBSTRACT_COPY", *setsize = "pMat->MaxSize < (Nll*Ncc)";
-  const std::vector<ReportCase> cases = {
-      {[&] { NUMBRA_ADD(a23.get(), b33.get()); }, Warning(rows, "NUMBRA_ADD")},
-      {[&] { NUMBRA_ADD(a23.get(), c34.get()); }, Warning(rows, "NUMBRA_ADD")},
-      {[&] { NUMBRA_ADD(a23.get(), d24.get()); }, Warning(columns, "NUMBRA_ADD")},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), c34.get()); }, Warning(rows, "NUMBRA_ADD_COPY")},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), d24.get()); }, Warning(columns, "NUMBRA_ADD_COPY")},
-      {[&] { NUMBRA_ADD_COPY(five.get(), a23.get(), a23.get()); }, Warning(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_SUBSTRACT(b33.get(), a23.get()); }, Warning(rows, substract)},
-      {[&] { NUMBRA_SUBSTRACT(d24.get(), a23.get()); }, Warning(columns, substract)},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), c34.get(), a23.get()); }, Warning(rows, substract)},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), d24.get()); }, Warning(columns, substract)},
-      {[&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), a23.get()); }, Warning(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY(a23.get()); }, Warning("pMat->Nl != pMat->Nc", substract)},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(b33.get(), a23.get()); }, Warning("pMat->Nl != pMat->Nc", substract)},
-      {[&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(eight.get(), b33.get()); }, Warning(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_MULTIPLY_CONST_COPY(eight.get(), b33.get(), 2.0); }, Warning(setsize, "NUMBRA_SETSIZE")},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(a23.get(), e22.get(), 2.0); }, Warning("pMatResult->Nc != pMat->Nc", "NUMBRA_MULTIPLY_CONST_ADD")},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(b33.get(), a23.get(), 2.0); }, Warning("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
-      {[&] { NUMBRA_MULTIPLY_CONST_ADD(c34.get(), a23.get(), 2.0); }, Warning("pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD")},
+  const std::vector<FailureCase> cases = {
+      {"NUMBRA_ADD(a23, b33)", [&] { NUMBRA_ADD(a23.get(), b33.get()); }, rows, "NUMBRA_ADD"},
+      {"NUMBRA_ADD(a23, c34)", [&] { NUMBRA_ADD(a23.get(), c34.get()); }, rows, "NUMBRA_ADD"},
+      {"NUMBRA_ADD(a23, d24)", [&] { NUMBRA_ADD(a23.get(), d24.get()); }, columns, "NUMBRA_ADD"},
+      {"NUMBRA_ADD_COPY(five, a23, c34)", [&] { NUMBRA_ADD_COPY(five.get(), a23.get(), c34.get()); }, rows, "NUMBRA_ADD_COPY"},
+      {"NUMBRA_ADD_COPY(five, a23, d24)", [&] { NUMBRA_ADD_COPY(five.get(), a23.get(), d24.get()); }, columns, "NUMBRA_ADD_COPY"},
+      {"NUMBRA_ADD_COPY(five, a23, a23)", [&] { NUMBRA_ADD_COPY(five.get(), a23.get(), a23.get()); }, setsize, "NUMBRA_SETSIZE"},
+      {"NUMBRA_SUBSTRACT(b33, a23)", [&] { NUMBRA_SUBSTRACT(b33.get(), a23.get()); }, rows, substract},
+      {"NUMBRA_SUBSTRACT(d24, a23)", [&] { NUMBRA_SUBSTRACT(d24.get(), a23.get()); }, columns, substract},
+      {"NUMBRA_SUBSTRACT_COPY(five, c34, a23)", [&] { NUMBRA_SUBSTRACT_COPY(five.get(), c34.get(), a23.get()); }, rows, substract},
+      {"NUMBRA_SUBSTRACT_COPY(five, a23, d24)", [&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), d24.get()); }, columns, substract},
+      {"NUMBRA_SUBSTRACT_COPY(five, a23, a23)", [&] { NUMBRA_SUBSTRACT_COPY(five.get(), a23.get(), a23.get()); }, setsize, "NUMBRA_SETSIZE"},
+      {"NUMBRA_SUBSTRACT_IDENTITY(a23)", [&] { NUMBRA_SUBSTRACT_IDENTITY(a23.get()); }, "pMat->Nl != pMat->Nc", substract},
+      {"NUMBRA_SUBSTRACT_IDENTITY_COPY(b33, a23)", [&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(b33.get(), a23.get()); }, "pMat->Nl != pMat->Nc", substract},
+      {"NUMBRA_SUBSTRACT_IDENTITY_COPY(eight, b33)", [&] { NUMBRA_SUBSTRACT_IDENTITY_COPY(eight.get(), b33.get()); }, setsize, "NUMBRA_SETSIZE"},
+      {"NUMBRA_MULTIPLY_CONST_COPY(eight, b33, 2.0)", [&] { NUMBRA_MULTIPLY_CONST_COPY(eight.get(), b33.get(), 2.0); }, setsize, "NUMBRA_SETSIZE"},
+      {"NUMBRA_MULTIPLY_CONST_ADD(a23, e22, 2.0)", [&] { NUMBRA_MULTIPLY_CONST_ADD(a23.get(), e22.get(), 2.0); }, "pMatResult->Nc != pMat->Nc", "NUMBRA_MULTIPLY_CONST_ADD"},
+      {"NUMBRA_MULTIPLY_CONST_ADD(b33, a23, 2.0)", [&] { NUMBRA_MULTIPLY_CONST_ADD(b33.get(), a23.get(), 2.0); }, "pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD"},
+      {"NUMBRA_MULTIPLY_CONST_ADD(c34, a23, 2.0)", [&] { NUMBRA_MULTIPLY_CONST_ADD(c34.get(), a23.get(), 2.0); }, "pMatResult->Nl != pMat->Nl", "NUMBRA_MULTIPLY_CONST_ADD"},
   };
-  ExpectReportsChangeNothing(cases, {a23.get(), b33.get(), c34.get(), d24.get(), e22.get(), eight.get(), five.get()});
+  ExpectFailures(cases, {a23.get(), b33.get(), c34.get(), d24.get(), e22.get(), eight.get(), five.get()});
 }

@@ -329,25 +329,46 @@ TEST(NumbraFactorisation, ReportsWithTheirExactTexts) {
   Matrix nanLater = Make(2, 2, {1, kNaN, kNaN, kNaN}), singular = Make(2, 2, {1, 2, 2, 4});
   Matrix zero4 = Make(4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 1, 3, 5, 7}), result = Make(4, 4);
   Matrix small = Make(1, 1, {}, 3), b31 = Make(3, 1), b21 = Make(2, 1), negative = Make(2, 2, {4, 0, 0, -1});
-  Matrix nanPivot = Make(1, 1, {kNaN});
+  Matrix nanPivot = Make(1, 1, {kNaN}), solution = Make(3, 3);
   const char *const notPositive = "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix";
+  const char *const tooSmall = "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)";
+
+  // Shapes and capacities, checked before anything is written.
   ExpectFailures({
       {"LU: not square", [&] { NUMBRA_LUDCMP(result.get(), a23.get()); }, "pMat->Nl != pMat->Nc", "UMBRA_LUDCMP"},
-      {"LU: a row of zeros", [&] { NUMBRA_LUDCMP(result.get(), zeroRow.get()); }, "1", "NUMBRA_LUDCMP: Singular matrix"},
-      {"LU: a row of NaN scales like zeros", [&] { NUMBRA_LUDCMP(result.get(), nanRow.get()); }, "1",
-       "NUMBRA_LUDCMP: Singular matrix"},
-      {"LU: every pivot candidate NaN", [&] { NUMBRA_LUDCMP(result.get(), nanColumn.get()); }, "1",
-       "NUMBRA_LUDCMP: Singular matrix"},
-      {"LU: result too small", [&] { NUMBRA_LUDCMP(small.get(), a22.get()); },
-       "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY"},
+      {"LU: result too small", [&] { NUMBRA_LUDCMP(small.get(), a22.get()); }, tooSmall, "NUMBRA_COPY"},
       {"Gauss-Jordan: not square", [&] { NUMBRA_GAUSSJORDAN(result.get(), nullptr, a23.get(), nullptr); },
        "pA->Nl != pA->Nc", "NUMBRA_GAUSSJORDAN"},
       {"Gauss-Jordan: not square, before the right-hand sides",
        [&] { NUMBRA_GAUSSJORDAN(result.get(), result.get(), a23.get(), b21.get()); }, "pA->Nl != pA->Nc",
        "NUMBRA_GAUSSJORDAN"},
       {"Gauss-Jordan: right-hand sides of another row count",
-       [&] { NUMBRA_GAUSSJORDAN(result.get(), small.get(), a22.get(), b31.get()); }, "pA->Nl != pB->Nl",
+       [&] { NUMBRA_GAUSSJORDAN(result.get(), solution.get(), a22.get(), b31.get()); }, "pA->Nl != pB->Nl",
        "NUMBRA_GAUSSJORDAN"},
+      {"Gauss-Jordan: inverse record too small", [&] { NUMBRA_GAUSSJORDAN(small.get(), nullptr, a22.get(), nullptr); },
+       tooSmall, "NUMBRA_COPY"},
+      {"Cholesky: not square", [&] { NUMBRA_CHOLESKY(result.get(), a23.get()); }, "pA->Nl != pA->Nc", "NUMBRA_CHOLESKY"},
+      {"Cholesky: result too small", [&] { NUMBRA_CHOLESKY(small.get(), a22.get()); }, tooSmall, "NUMBRA_COPY"},
+      {"determinant 2: not square", [&] { NUMBRA_DETERMINANT2(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
+      {"determinant 2: empty", [&] { NUMBRA_DETERMINANT2(a00.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
+      {"determinant 2: of order 3", [&] { NUMBRA_DETERMINANT2(a33.get()); }, "pMat->Nl != 2", "NUMBRA_DETERMINANT"},
+      {"determinant 3: not square", [&] { NUMBRA_DETERMINANT3(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
+      {"determinant 3: empty", [&] { NUMBRA_DETERMINANT3(a00.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
+      {"determinant 3: of order 2", [&] { NUMBRA_DETERMINANT3(a22.get()); }, "pMat->Nl != 3", "NUMBRA_DETERMINANT"},
+      {"determinant: not square", [&] { NUMBRA_DETERMINANT(a23.get(), result.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_DETERMINANT"},
+      {"determinant: empty", [&] { NUMBRA_DETERMINANT(a00.get(), result.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
+      {"determinant: scratch too small", [&] { NUMBRA_DETERMINANT(a44.get(), small.get()); }, tooSmall, "NUMBRA_COPY"},
+  }, {a23.get(), a00.get(), a22.get(), a33.get(), a44.get(), result.get(), small.get(), b31.get(), b21.get(),
+      solution.get()});
+
+  // Singular matrices, found while the result is being worked on: the inputs stay as they were.
+  ExpectFailures({
+      {"LU: a row of zeros", [&] { NUMBRA_LUDCMP(result.get(), zeroRow.get()); }, "1", "NUMBRA_LUDCMP: Singular matrix"},
+      {"LU: a row of NaN scales like zeros", [&] { NUMBRA_LUDCMP(result.get(), nanRow.get()); }, "1",
+       "NUMBRA_LUDCMP: Singular matrix"},
+      {"LU: every pivot candidate NaN", [&] { NUMBRA_LUDCMP(result.get(), nanColumn.get()); }, "1",
+       "NUMBRA_LUDCMP: Singular matrix"},
       {"Gauss-Jordan: no candidate compares (all NaN)",
        [&] { NUMBRA_GAUSSJORDAN(result.get(), nullptr, allNaN.get(), nullptr); }, "1",
        "NUMBRA_GAUSSJORDAN: Singular matrix (step 1)"},
@@ -358,38 +379,10 @@ TEST(NumbraFactorisation, ReportsWithTheirExactTexts) {
        "1", "NUMBRA_GAUSSJORDAN: Singular matrix (step 1)"},
       {"Gauss-Jordan: exactly zero pivot", [&] { NUMBRA_GAUSSJORDAN(result.get(), nullptr, singular.get(), nullptr); },
        "1", "NUMBRA_GAUSSJORDAN: Singular matrix (step 2)"},
-      {"Gauss-Jordan: inverse record too small", [&] { NUMBRA_GAUSSJORDAN(small.get(), nullptr, a22.get(), nullptr); },
-       "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY"},
-      {"Cholesky: not square", [&] { NUMBRA_CHOLESKY(result.get(), a23.get()); }, "pA->Nl != pA->Nc", "NUMBRA_CHOLESKY"},
       {"Cholesky: negative pivot", [&] { NUMBRA_CHOLESKY(result.get(), negative.get()); }, "1", notPositive},
       {"Cholesky: NaN pivot", [&] { NUMBRA_CHOLESKY(result.get(), nanPivot.get()); }, "1", notPositive},
-      {"Cholesky: result too small", [&] { NUMBRA_CHOLESKY(small.get(), a22.get()); },
-       "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY"},
-      {"determinant 2: not square", [&] { NUMBRA_DETERMINANT2(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
-      {"determinant 2: empty", [&] { NUMBRA_DETERMINANT2(a00.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
-      {"determinant 2: of order 3", [&] { NUMBRA_DETERMINANT2(a33.get()); }, "pMat->Nl != 2", "NUMBRA_DETERMINANT"},
-      {"determinant 3: not square", [&] { NUMBRA_DETERMINANT3(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
-      {"determinant 3: empty", [&] { NUMBRA_DETERMINANT3(a00.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
-      {"determinant 3: of order 2", [&] { NUMBRA_DETERMINANT3(a22.get()); }, "pMat->Nl != 3", "NUMBRA_DETERMINANT"},
-      {"determinant: not square", [&] { NUMBRA_DETERMINANT(a23.get(), result.get()); }, "pMat->Nl != pMat->Nc",
-       "NUMBRA_DETERMINANT"},
-      {"determinant: empty", [&] { NUMBRA_DETERMINANT(a00.get(), result.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
       {"determinant: a zero row of order 4", [&] { NUMBRA_DETERMINANT(zero4.get(), result.get()); }, "1",
        "NUMBRA_LUDCMP: Singular matrix"},
-      {"determinant: scratch too small", [&] { NUMBRA_DETERMINANT(a44.get(), small.get()); },
-       "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY"},
-  });
-}
-
-TEST(NumbraFactorisation, FailedChecksChangeNothing) {
-  Matrix a23 = Make(2, 3), a22 = Make(2, 2), b31 = Make(3, 1), result = Make(3, 3), solution = Make(3, 3);
-  const std::vector<std::vector<double>> before = {State(a23.get()), State(a22.get()), State(b31.get()),
-                                                   State(result.get()), State(solution.get())};
-  mex_run([&] { NUMBRA_LUDCMP(result.get(), a23.get()); });
-  mex_run([&] { NUMBRA_GAUSSJORDAN(result.get(), solution.get(), a22.get(), b31.get()); });
-  mex_run([&] { NUMBRA_CHOLESKY(result.get(), a23.get()); });
-  mex_run([&] { NUMBRA_DETERMINANT(a23.get(), result.get()); });
-  const std::vector<std::vector<double>> after = {State(a23.get()), State(a22.get()), State(b31.get()),
-                                                  State(result.get()), State(solution.get())};
-  EXPECT_EQ(after, before);
+  }, {zeroRow.get(), nanRow.get(), nanColumn.get(), allNaN.get(), nanLater.get(), nanPivot.get(), singular.get(),
+      negative.get(), zero4.get()});
 }

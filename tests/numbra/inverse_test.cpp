@@ -134,8 +134,8 @@ TEST(NumbraInverse, ReportsWithTheirExactTexts) {
   Matrix a23 = Make(2, 3), a00 = Make(0, 0, {}, 1), a22 = Make(2, 2), a33 = Make(3, 3), result = Make(4, 4);
   Matrix tiny = Make(1, 1, {9e-17}), zero1 = Make(1, 1, {0.0}), singular2 = Make(2, 2, {1, 2, 2, 4});
   Matrix singular3 = Make(3, 3, {1, 2, 3, 2, 4, 6, 1, 0, 1}), a44 = Make(4, 4), a11 = Make(1, 1, {2.0});
-  Matrix none = Make(0, 0, {}, 1), small = Make(1, 1, {}, 3);
-  const std::vector<double> before = State(result.get());
+  Matrix none = Make(0, 0, {}, 1), small = Make(1, 1, {}, 3), noRoom = Make(0, 0, {}, 0), limit = Make(1, 1, {1e-16});
+  Matrix four = Make(2, 2, {}, 4), diagonal3 = Make(3, 3, {2, 0, 0, 0, 3, 0, 0, 0, 4});
   ExpectFailures({
       {"copy: not square", [&] { NUMBRA_INVERSE_COPY(result.get(), a23.get()); }, "pMat->Nl != pMat->Nc",
        "NUMBRA_INVERSE_COPY"},
@@ -164,8 +164,14 @@ TEST(NumbraInverse, ReportsWithTheirExactTexts) {
        "NUMBRA_INVERSE3_COPY"},
       {"in place: not square", [&] { NUMBRA_INVERSE(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_INVERSE_COPY"},
       {"in place: empty", [&] { NUMBRA_INVERSE(none.get()); }, "pMat->Nl == 0", "NUMBRA_INVERSE_COPY"},
-  });
-  EXPECT_EQ(State(result.get()), before) << "failed checks change nothing";
+      {"copy: below 1e-16 into no room, refused before the resize",
+       [&] { NUMBRA_INVERSE_COPY(noRoom.get(), tiny.get()); }, "1", "NUMBRA_INVERSE_COPY: Singular matrix"},
+      {"copy: 1e-16 into no room, accepted, then resized", [&] { NUMBRA_INVERSE_COPY(noRoom.get(), limit.get()); },
+       "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
+      {"order 3 entry: result too small", [&] { NUMBRA_INVERSE3_COPY(four.get(), diagonal3.get()); },
+       "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
+  }, {result.get(), a23.get(), a00.get(), a22.get(), a33.get(), tiny.get(), zero1.get(), a11.get(), none.get(),
+      noRoom.get(), limit.get(), four.get(), diagonal3.get()});
 
   ExpectFailures({
       {"in place: zero of order 1 eliminates", [&] { NUMBRA_INVERSE(zero1.get()); }, "1",
@@ -180,5 +186,5 @@ TEST(NumbraInverse, ReportsWithTheirExactTexts) {
        "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
       {"result too small, order 4", [&] { NUMBRA_INVERSE_COPY(small.get(), a44.get()); },
        "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)", "NUMBRA_COPY"},
-  });
+  }, {singular2.get(), singular3.get(), a22.get(), a44.get(), small.get()});
 }

@@ -1,6 +1,8 @@
-// Shared by the matrix library's tests: records
-// made from rows or seeded random numbers, plain reference loops, norms for
-// residual ratios, and runners for tables of failure cases.
+// Shared by the matrix library's tests: records owned by the test (freed
+// even when an assertion fails, with a guard value past their capacity that
+// catches a write beyond it), made from rows or seeded random numbers; plain
+// reference loops; norms for residual ratios; and the one runner of tables of
+// failure cases.
 #ifndef MATRIX_TEST_SUPPORT_H
 #define MATRIX_TEST_SUPPORT_H
 
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -19,7 +23,31 @@
 #include <utility>
 #include <vector>
 
+/* A record the test owns: freed when it goes out of scope, also when a
+** failed assertion leaves the test early. */
 typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
+
+/* Takes ownership of a record the library allocated. */
+inline Matrix Own(NUMBRA *a) { return Matrix(a, NUMBRA_FREE); }
+
+/* Bits stored just past the capacity of every record Make() builds: a NaN
+** with a payload no operation computes, so an operation that writes one
+** element beyond a record's capacity changes it, and the plain build sees
+** what otherwise only the address sanitizer would. */
+const uint64_t kGuardBits = 0x7FF4DEADBEEF0B0Eull;
+
+inline uint64_t GuardOf(const NUMBRA *a) {
+  uint64_t bits;
+  std::memcpy(&bits, a->Data + a->MaxSize, sizeof bits);
+  return bits;
+}
+
+/* The deleter of Make()'s records: checks the guard, then frees. */
+inline void FreeGuarded(NUMBRA *a) {
+  EXPECT_EQ(GuardOf(a), kGuardBits) << "an operation wrote past the capacity of a " << a->Nl << " x " << a->Nc
+                                    << " record";
+  NUMBRA_FREE(a);
+}
 
 const double kEps = std::numeric_limits<double>::epsilon();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -32,10 +60,15 @@ inline std::mt19937 &Generator() {
 
 /* An m x n record of capacity `capacity` (m n when negative) holding `rows`
 ** read row by row; elements not given, and the spare capacity, hold seeded
-** random numbers in [-1, 1].  Cursors set to -7. */
+** random numbers in [-1, 1].  Cursors set to -7.  One more double than the
+** capacity is allocated and holds the guard; MaxSize is set to the capacity,
+** so the library never counts the guard as an element. */
 inline Matrix Make(int m, int n, const std::vector<double> &rows = {}, int capacity = -1) {
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-  Matrix a(NUMBRA_ALLOC(1, capacity < 0 ? m * n : capacity), NUMBRA_FREE);
+  const int room = capacity < 0 ? m * n : capacity;
+  Matrix a(NUMBRA_ALLOC(1, room + 1), FreeGuarded);
+  a->MaxSize = room;
+  std::memcpy(a->Data + room, &kGuardBits, sizeof kGuardBits);
   for (int e = 0; e < a->MaxSize; ++e) a->Data[e] = uniform(Generator());
   mex_run([&] { NUMBRA_SETSIZE(a.get(), m, n); });
   for (size_t e = 0; e < rows.size(); ++e) NUMBRA_ELEMENT(a.get(), int(e) / n + 1, int(e) % n + 1) = rows[e];
@@ -159,31 +192,25 @@ struct FailureCase {
   const char *operation;       /* expected operation text */
 };
 
-inline void ExpectFailures(const std::vector<FailureCase> &cases) {
+/* Runs each case as one MEX call: it must print exactly its warning line and
+** end the call with "Aborting...", and no record of `unchanged` may change in
+** any way (shape, cursors, every stored double, compared bit for bit).  A table lists in
+** `unchanged` every record its checks must leave alone; a numerical failure,
+** found after the result was written, leaves out the results. */
+inline void ExpectFailures(const std::vector<FailureCase> &cases, const std::vector<const NUMBRA *> &unchanged) {
   for (const FailureCase &c : cases) {
+    std::vector<std::vector<double>> before;
+    for (const NUMBRA *record : unchanged) before.push_back(State(record));
     MexCallResult r = mex_run(c.call);
     EXPECT_TRUE(r.failed) << c.name;
     EXPECT_EQ(r.printed, Warning(c.condition, c.operation)) << c.name;
     EXPECT_EQ(r.error, "Aborting...") << c.name;
-  }
-}
-
-/* A call that must fail, and the warning line it must print. */
-typedef std::pair<std::function<void()>, std::string> ReportCase;
-
-/* Runs each call as a MEX call: it must end with its warning line and
-** "Aborting...", and no record may have changed in any way (shape, cursors,
-** stored doubles). */
-inline void ExpectReportsChangeNothing(const std::vector<ReportCase> &cases,
-                                       const std::vector<const NUMBRA *> &records) {
-  for (const ReportCase &c : cases) {
-    std::vector<std::vector<double>> before;
-    for (const NUMBRA *record : records) before.push_back(State(record));
-    MexCallResult r = mex_run(c.first);
-    EXPECT_TRUE(r.failed) << c.second;
-    EXPECT_EQ(r.printed, c.second);
-    EXPECT_EQ(r.error, "Aborting...");
-    for (size_t m = 0; m < records.size(); ++m) EXPECT_EQ(State(records[m]), before[m]) << c.second;
+    for (size_t m = 0; m < unchanged.size(); ++m) {
+      const std::vector<double> after = State(unchanged[m]);
+      const bool same = after.size() == before[m].size() &&
+                        std::memcmp(after.data(), before[m].data(), sizeof(double) * after.size()) == 0;
+      EXPECT_TRUE(same) << c.name << ": record " << m << " of the watched ones changed";
+    }
   }
 }
 

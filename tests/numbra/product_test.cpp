@@ -187,9 +187,6 @@ TEST(NumbraProduct, ReportsNameTheFirstFailedCheckAndChangeNothing) {
   std::vector<const NUMBRA *> records = {a23.get(), b23.get(), b34.get(), b32.get(), a32.get(), b43.get(),
                                          r24.get(), r34.get(), r23.get(), sq3.get(), g23.get(), p33.get(),
                                          p34.get(), small.get()};
-  std::vector<std::vector<double>> before;
-  for (const NUMBRA *m : records) before.push_back(State(m));
-
   ExpectFailures({
       {"plain, inner dimensions", [&] { NUMBRA_MULTIPLY_COPY(r24.get(), a23.get(), b23.get()); },
        "pMatA->Nc != pMatB->Nl", "NUMBRA_MULTIPLY_COPY"},
@@ -246,8 +243,7 @@ TEST(NumbraProduct, ReportsNameTheFirstFailedCheckAndChangeNothing) {
        "pMatResidual->Nl != pMatCovResidual->Nl", "NUMBRA_MAHALANOBIS_DISTANCE"},
       {"mahalanobis: residual not a column", [&] { NUMBRA_MAHALANOBIS_DISTANCE(r22.get(), s22.get(), d1.get(), d2.get()); },
        "pMatResidual->Nc != 1", "NUMBRA_MAHALANOBIS_DISTANCE"},
-  });
-  for (size_t m = 0; m < records.size(); ++m) EXPECT_EQ(State(records[m]), before[m]) << "record " << m;
+  }, records);
 
   // Failures found by the inner operations, after earlier steps may have run.
   ExpectFailures({
@@ -268,5 +264,5 @@ TEST(NumbraProduct, ReportsNameTheFirstFailedCheckAndChangeNothing) {
        "1", "NUMBRA_INVERSE_COPY: Singular matrix"},
       {"mahalanobis: singular of order 2", [&] { NUMBRA_MAHALANOBIS_DISTANCE(r21.get(), s22.get(), d1.get(), d2.get()); },
        "1", "NUMBRA_GAUSSJORDAN: Singular matrix (step 2)"},
-  });
+  }, {}); // the steps before the failure stepped the operands' cursors
 }

@@ -7,11 +7,8 @@ namespace {
 
 double &at(const NUMBRA *m, int r, int c) { return NUMBRA_ELEMENT(m, r, c); }
 
-// A record of its own (freed with NUMBRA_FREE) holding the rows.
-NUMBRA *from_rows(int m, int n, const std::vector<double> &rows) { return Make(m, n, rows).release(); }
-
-NUMBRA *clone(const NUMBRA *a) {
-  NUMBRA *b = NUMBRA_ALLOC(a->Nl, a->Nc);
+Matrix clone(const NUMBRA *a) {
+  Matrix b = Make(a->Nl, a->Nc);
   for (int e = 0; e < a->Nl * a->Nc; ++e) b->Data[e] = a->Data[e];
   return b;
 }
@@ -87,10 +84,11 @@ void scramble(NUMBRA *a, std::mt19937 &rng, int count) {
 
 // An m x n matrix of the kind; `sigma` receives its singular values in
 // non-increasing order when the kind fixes them (else it stays empty).
-NUMBRA *make_matrix(Kind kind, int m, int n, unsigned seed, std::vector<double> *sigma) {
+Matrix make_matrix(Kind kind, int m, int n, unsigned seed, std::vector<double> *sigma) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> uni(-1.0, 1.0);
-  NUMBRA *a = NUMBRA_ALLOC(m, n);
+  Matrix owned = Make(m, n);
+  NUMBRA *a = owned.get();
   const int p = m < n ? m : n;
   sigma->clear();
   for (int e = 0; e < m * n; ++e) a->Data[e] = 0.0;
@@ -131,7 +129,7 @@ NUMBRA *make_matrix(Kind kind, int m, int n, unsigned seed, std::vector<double> 
     scramble(a, rng, 4 * (m + n));
     break;
   }
-  return a;
+  return owned;
 }
 
 struct ShapeCase {
@@ -159,60 +157,56 @@ const ShapeCase kShapes[] = {
 class SvdShapes : public ::testing::TestWithParam<ShapeCase> {};
 
 struct Decomposition {
-  NUMBRA *U, *S, *V;
+  Matrix U; /* m x n */
+  Matrix S; /* n x n */
+  Matrix V; /* n x n */
 };
 
 Decomposition decompose(const NUMBRA *A, int flag) {
   int m = A->Nl, n = A->Nc;
-  Decomposition d{NUMBRA_ALLOC(m, n), NUMBRA_ALLOC(n, n), NUMBRA_ALLOC(n, n)};
-  MexCallResult r = mex_run([&] { NUMBRA_SVD(d.U, d.S, d.V, A, flag); });
+  Decomposition d{Make(m, n), Make(n, n), Make(n, n)};
+  MexCallResult r = mex_run([&] { NUMBRA_SVD(d.U.get(), d.S.get(), d.V.get(), A, flag); });
   EXPECT_FALSE(r.failed) << r.printed;
   return d;
-}
-
-void release(Decomposition d) {
-  NUMBRA_FREE(d.U);
-  NUMBRA_FREE(d.S);
-  NUMBRA_FREE(d.V);
 }
 
 TEST_P(SvdShapes, FactorsRebuildTheInputAndAreOrthogonal) {
   const ShapeCase &sc = GetParam();
   std::vector<double> sigma;
-  NUMBRA *A = make_matrix(sc.kind, sc.m, sc.n, 1234u + unsigned(sc.m * 31 + sc.n), &sigma);
-  NUMBRA *A0 = clone(A);
+  Matrix A = make_matrix(sc.kind, sc.m, sc.n, 1234u + unsigned(sc.m * 31 + sc.n), &sigma);
+  Matrix A0 = clone(A.get());
   const int m = sc.m, n = sc.n, big = m > n ? m : n;
-  const double normA = frobenius(A);
+  const double normA = frobenius(A.get());
   for (int flag : {0, 1}) {
     SCOPED_TRACE("sort flag " + std::to_string(flag));
-    Decomposition d = decompose(A, flag);
-    EXPECT_TRUE(same_bits(A, A0)) << "the input is only read";
+    Decomposition d = decompose(A.get(), flag);
+    EXPECT_TRUE(same_bits(A.get(), A0.get())) << "the input is only read";
     ASSERT_EQ(d.U->Nl, m);
     ASSERT_EQ(d.U->Nc, n);
     ASSERT_EQ(d.S->Nl, n);
     ASSERT_EQ(d.V->Nc, n);
 
-    double residual = reconstruction_error(d.U, d.S, d.V, A);
+    double residual = reconstruction_error(d.U.get(), d.S.get(), d.V.get(), A.get());
     if (normA == 0.0)
       EXPECT_EQ(residual, 0.0);
     else
       EXPECT_LT(residual / (big * kEps * normA), 4.0);
-    EXPECT_LT(orthogonality_error(d.V) / (n * kEps), 4.0) << "V is orthogonal";
+    EXPECT_LT(orthogonality_error(d.V.get()) / (n * kEps), 4.0) << "V is orthogonal";
     if (m >= n) {
-      EXPECT_LT(orthogonality_error(d.U) / (m * kEps), 4.0) << "U has orthonormal columns";
+      EXPECT_LT(orthogonality_error(d.U.get()) / (m * kEps), 4.0) << "U has orthonormal columns";
     }
 
     int zeros = 0;
     for (int r = 1; r <= n; ++r)
       for (int c = 1; c <= n; ++c) {
         if (r != c) {
-          EXPECT_EQ(at(d.S, r, c), 0.0) << "S is diagonal";
+          EXPECT_EQ(at(d.S.get(), r, c), 0.0) << "S is diagonal";
           continue;
         }
-        EXPECT_GE(at(d.S, r, r), 0.0) << "singular value " << r;
-        if (at(d.S, r, r) <= big * kEps * normA) ++zeros;
+        EXPECT_GE(at(d.S.get(), r, r), 0.0) << "singular value " << r;
+        if (at(d.S.get(), r, r) <= big * kEps * normA) ++zeros;
         if (flag == 1 && r > 1) {
-          EXPECT_LE(at(d.S, r, r), at(d.S, r - 1, r - 1)) << "non-increasing";
+          EXPECT_LE(at(d.S.get(), r, r), at(d.S.get(), r - 1, r - 1)) << "non-increasing";
         }
       }
     EXPECT_GE(zeros, n - m) << "a wide matrix has at least n - m zero singular values";
@@ -220,12 +214,9 @@ TEST_P(SvdShapes, FactorsRebuildTheInputAndAreOrthogonal) {
     if (!sigma.empty() && flag == 1) {
       const double tol = 8.0 * big * kEps * sigma[0];
       for (int i = 1; i <= n; ++i)
-        EXPECT_NEAR(at(d.S, i, i), sigma[size_t(i - 1)], tol) << "singular value " << i;
+        EXPECT_NEAR(at(d.S.get(), i, i), sigma[size_t(i - 1)], tol) << "singular value " << i;
     }
-    release(d);
   }
-  NUMBRA_FREE(A);
-  NUMBRA_FREE(A0);
 }
 
 // The sort moves each singular value together with its own columns: every
@@ -234,45 +225,36 @@ TEST_P(SvdShapes, FactorsRebuildTheInputAndAreOrthogonal) {
 TEST_P(SvdShapes, SortPermutesValuesAndColumnsAlike) {
   const ShapeCase &sc = GetParam();
   std::vector<double> sigma;
-  NUMBRA *A = make_matrix(sc.kind, sc.m, sc.n, 99u + unsigned(sc.n), &sigma);
-  Decomposition plain = decompose(A, 0);
-  Decomposition sorted = decompose(A, 1);
+  Matrix A = make_matrix(sc.kind, sc.m, sc.n, 99u + unsigned(sc.n), &sigma);
+  Decomposition plain = decompose(A.get(), 0);
+  Decomposition sorted = decompose(A.get(), 1);
   const int m = sc.m, n = sc.n;
   std::vector<bool> used(size_t(n) + 1, false);
   for (int j = 1; j <= n; ++j) {
     bool found = false;
     for (int p = 1; p <= n && !found; ++p) {
-      if (used[size_t(p)] || at(plain.S, p, p) != at(sorted.S, j, j)) continue;
+      if (used[size_t(p)] || at(plain.S.get(), p, p) != at(sorted.S.get(), j, j)) continue;
       bool columns_equal = true;
-      for (int r = 1; r <= m; ++r) columns_equal = columns_equal && at(plain.U, r, p) == at(sorted.U, r, j);
-      for (int r = 1; r <= n; ++r) columns_equal = columns_equal && at(plain.V, r, p) == at(sorted.V, r, j);
+      for (int r = 1; r <= m; ++r) columns_equal = columns_equal && at(plain.U.get(), r, p) == at(sorted.U.get(), r, j);
+      for (int r = 1; r <= n; ++r) columns_equal = columns_equal && at(plain.V.get(), r, p) == at(sorted.V.get(), r, j);
       if (columns_equal) used[size_t(p)] = found = true;
     }
     EXPECT_TRUE(found) << "sorted column " << j << " is no unsorted column";
   }
-  release(plain);
-  release(sorted);
-  NUMBRA_FREE(A);
 }
 
 TEST_P(SvdShapes, InPlaceEqualsSeparateRecord) {
   const ShapeCase &sc = GetParam();
   std::vector<double> sigma;
-  NUMBRA *A = make_matrix(sc.kind, sc.m, sc.n, 7u, &sigma);
+  Matrix A = make_matrix(sc.kind, sc.m, sc.n, 7u, &sigma);
   for (int flag : {0, 1}) {
-    Decomposition d = decompose(A, flag);
-    NUMBRA *inplace = clone(A);
-    NUMBRA *S = NUMBRA_ALLOC(sc.n, sc.n), *V = NUMBRA_ALLOC(sc.n, sc.n);
-    EXPECT_FALSE(mex_run([&] { NUMBRA_SVD(inplace, S, V, inplace, flag); }).failed);
-    EXPECT_TRUE(same_bits(inplace, d.U));
-    EXPECT_TRUE(same_bits(S, d.S));
-    EXPECT_TRUE(same_bits(V, d.V));
-    NUMBRA_FREE(inplace);
-    NUMBRA_FREE(S);
-    NUMBRA_FREE(V);
-    release(d);
+    Decomposition d = decompose(A.get(), flag);
+    Matrix inplace = clone(A.get()), S = Make(sc.n, sc.n), V = Make(sc.n, sc.n);
+    EXPECT_FALSE(mex_run([&] { NUMBRA_SVD(inplace.get(), S.get(), V.get(), inplace.get(), flag); }).failed);
+    EXPECT_TRUE(same_bits(inplace.get(), d.U.get()));
+    EXPECT_TRUE(same_bits(S.get(), d.S.get()));
+    EXPECT_TRUE(same_bits(V.get(), d.V.get()));
   }
-  NUMBRA_FREE(A);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SvdShapes, ::testing::ValuesIn(kShapes),
@@ -316,13 +298,11 @@ const ExactCase kExact[] = {
 TEST(SvdExact, FactorsOfSmallCases) {
   for (const ExactCase &ec : kExact) {
     SCOPED_TRACE(ec.name);
-    NUMBRA *A = from_rows(ec.m, ec.n, ec.a);
-    Decomposition d = decompose(A, ec.flag);
-    EXPECT_EQ(Rows(d.U), Shaped(ec.m, ec.n, ec.u));
-    EXPECT_EQ(Rows(d.S), Shaped(ec.n, ec.n, ec.s));
-    EXPECT_EQ(Rows(d.V), Shaped(ec.n, ec.n, ec.v));
-    release(d);
-    NUMBRA_FREE(A);
+    Matrix A = Make(ec.m, ec.n, ec.a);
+    Decomposition d = decompose(A.get(), ec.flag);
+    EXPECT_EQ(Rows(d.U.get()), Shaped(ec.m, ec.n, ec.u));
+    EXPECT_EQ(Rows(d.S.get()), Shaped(ec.n, ec.n, ec.s));
+    EXPECT_EQ(Rows(d.V.get()), Shaped(ec.n, ec.n, ec.v));
   }
 }
 
@@ -330,51 +310,35 @@ TEST(SvdExact, FactorsOfSmallCases) {
 // scanning past the first row; the NaN shows up in the factors.
 TEST(SvdExact, NotANumberInputEndsWithoutFailure) {
   for (double bad : {NAN, INFINITY}) {
-    NUMBRA *A = from_rows(3, 3, {1, 2, 3, 4, bad, 6, 7, 8, 10});
-    NUMBRA *U = NUMBRA_ALLOC(3, 3), *S = NUMBRA_ALLOC(3, 3), *V = NUMBRA_ALLOC(3, 3);
-    MexCallResult r = mex_run([&] { NUMBRA_SVD(U, S, V, A, 1); });
+    Matrix A = Make(3, 3, {1, 2, 3, 4, bad, 6, 7, 8, 10}), U = Make(3, 3), S = Make(3, 3), V = Make(3, 3);
+    MexCallResult r = mex_run([&] { NUMBRA_SVD(U.get(), S.get(), V.get(), A.get(), 1); });
     EXPECT_FALSE(r.failed) << r.printed;
     bool any_nan = false;
     for (int e = 0; e < 9; ++e) any_nan = any_nan || std::isnan(U->Data[e]) || std::isnan(S->Data[e]);
     EXPECT_TRUE(any_nan);
-    for (NUMBRA *x : {A, U, S, V}) NUMBRA_FREE(x);
   }
 }
 
-struct ShapeFailureCase {
-  const char *name;
-  int m, n;             // shape of the input
-  int capU, capS, capV; // capacities of the output records
-  const char *condition; // expected report
-  const char *operation;
-};
-
-const ShapeFailureCase kFailures[] = {
-    {"no_rows", 0, 3, 9, 9, 9, "pMat->Nl <= 0", "NUMBRA_SVD"},
-    {"no_columns", 3, 0, 9, 9, 9, "pMat->Nc <= 0", "NUMBRA_SVD"},
-    {"no_rows_first", 0, 0, 9, 9, 9, "pMat->Nl <= 0", "NUMBRA_SVD"},
-    {"small_u", 3, 2, 5, 4, 4, "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
-    {"small_s", 3, 2, 6, 3, 4, "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
-    {"small_v", 2, 3, 6, 9, 8, "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
-};
-
+// Records shaped as far as each case gets: every record that has room is
+// already of the shape the decomposition gives it, so a record that changes
+// in any way was written before the check that failed.
 TEST(SvdFailures, ReportedBeforeAnyElementChanges) {
-  for (const ShapeFailureCase &fc : kFailures) {
-    SCOPED_TRACE(fc.name);
-    NUMBRA *A = NUMBRA_ALLOC(3, 3);
-    for (int e = 0; e < 9; ++e) A->Data[e] = e + 1.0;
-    mex_run([&] { NUMBRA_SETSIZE(A, fc.m, fc.n); });
-    NUMBRA *U = NUMBRA_ALLOC(1, fc.capU), *S = NUMBRA_ALLOC(1, fc.capS), *V = NUMBRA_ALLOC(1, fc.capV);
-    for (NUMBRA *x : {U, S, V})
-      for (int e = 0; e < x->MaxSize; ++e) x->Data[e] = -7.0;
-    MexCallResult r = mex_run([&] { NUMBRA_SVD(U, S, V, A, 1); });
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.printed, Warning(fc.condition, fc.operation));
-    EXPECT_EQ(r.error, "Aborting...");
-    for (NUMBRA *x : {U, S, V})
-      for (int e = 0; e < x->MaxSize; ++e) EXPECT_EQ(x->Data[e], -7.0) << "no element is written";
-    for (NUMBRA *x : {A, U, S, V}) NUMBRA_FREE(x);
-  }
+  Matrix noRows = Make(0, 3, {}, 9), noColumns = Make(3, 0, {}, 9), empty = Make(0, 0, {}, 9);
+  Matrix a32 = Make(3, 2), a23 = Make(2, 3), any = Make(3, 3, {}, 9), any2 = Make(3, 3, {}, 9), any3 = Make(3, 3, {}, 9);
+  Matrix u32 = Make(3, 2), u23 = Make(2, 3), smallU = Make(1, 5), s22 = Make(2, 2), smallS = Make(1, 3);
+  Matrix v22 = Make(2, 2), smallV = Make(1, 8), s33 = Make(3, 3);
+  const char *setsize = "pMat->MaxSize < (Nll*Ncc)";
+  ExpectFailures({
+      {"no rows", [&] { NUMBRA_SVD(any.get(), any2.get(), any3.get(), noRows.get(), 1); }, "pMat->Nl <= 0", "NUMBRA_SVD"},
+      {"no columns", [&] { NUMBRA_SVD(any.get(), any2.get(), any3.get(), noColumns.get(), 1); }, "pMat->Nc <= 0",
+       "NUMBRA_SVD"},
+      {"no rows first", [&] { NUMBRA_SVD(any.get(), any2.get(), any3.get(), empty.get(), 1); }, "pMat->Nl <= 0",
+       "NUMBRA_SVD"},
+      {"small U", [&] { NUMBRA_SVD(smallU.get(), s22.get(), v22.get(), a32.get(), 1); }, setsize, "NUMBRA_SETSIZE"},
+      {"small S", [&] { NUMBRA_SVD(u32.get(), smallS.get(), v22.get(), a32.get(), 1); }, setsize, "NUMBRA_SETSIZE"},
+      {"small V", [&] { NUMBRA_SVD(u23.get(), s33.get(), smallV.get(), a23.get(), 1); }, setsize, "NUMBRA_SETSIZE"},
+  }, {noRows.get(), noColumns.get(), empty.get(), a32.get(), a23.get(), any.get(), any2.get(), any3.get(), u32.get(),
+      u23.get(), smallU.get(), s22.get(), smallS.get(), v22.get(), smallV.get(), s33.get()});
 }
 
 struct HypotenuseCase {

@@ -11,14 +11,14 @@
 
 TEST(NumbraWideChecks, ReshapeWhoseElementCountWrapsIsRefused) {
   Matrix m = Make(3, 3);
-  const std::string refused = Warning("pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE");
-  const std::vector<ReportCase> cases = {
-      {[&] { NUMBRA_SETSIZE(m.get(), 65536, 65536); }, refused},    // 2^32 elements: wraps to 0
-      {[&] { NUMBRA_SETSIZE(m.get(), 46341, 46341); }, refused},    // just above 2^31: wraps negative
-      {[&] { NUMBRA_SETSIZE(m.get(), -65536, -65536); }, refused},  // two negative counts, 2^32 elements
-      {[&] { NUMBRA_SETSIZE(m.get(), 65537, 65535); }, refused},    // 2^32 - 1: wraps to -1
-  };
-  ExpectReportsChangeNothing(cases, {m.get()});
+  const char *refused = "pMat->MaxSize < (Nll*Ncc)";
+  ExpectFailures({
+      {"2^32 elements: wraps to 0", [&] { NUMBRA_SETSIZE(m.get(), 65536, 65536); }, refused, "NUMBRA_SETSIZE"},
+      {"just above 2^31: wraps negative", [&] { NUMBRA_SETSIZE(m.get(), 46341, 46341); }, refused, "NUMBRA_SETSIZE"},
+      {"two negative counts, 2^32 elements", [&] { NUMBRA_SETSIZE(m.get(), -65536, -65536); }, refused,
+       "NUMBRA_SETSIZE"},
+      {"2^32 - 1: wraps to -1", [&] { NUMBRA_SETSIZE(m.get(), 65537, 65535); }, refused, "NUMBRA_SETSIZE"},
+  }, {m.get()});
 }
 
 TEST(NumbraWideChecks, BlockReachingPastTheEndOfTheIntegersIsRefused) {
@@ -26,17 +26,20 @@ TEST(NumbraWideChecks, BlockReachingPastTheEndOfTheIntegersIsRefused) {
   const char *rowsPast = "pMat->Nl < (nl+pMatOrigin->Nl-1)", *columnsPast = "pMat->Nc < (nc+pMatOrigin->Nc-1)";
   const char *asStored = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is not transposed)";
   const char *transposed = "NUMBRA_SUBMATRIX_COPY_EXTENDED (pMatOrigin is transposed)";
-  const std::vector<ReportCase> cases = {
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), INT_MAX, 1, b22.get()); }, Warning(rowsPast, "NUMBRA_SUBMATRIX_COPY")},
-      {[&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 1, INT_MAX, b22.get()); }, Warning(columnsPast, "NUMBRA_SUBMATRIX_COPY")},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), INT_MAX, 1, b22.get()); }, Warning(rowsPast, "NUMBRA_SUBMATRIX_ADD")},
-      {[&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, INT_MAX - 1, b23.get()); }, Warning(columnsPast, "NUMBRA_SUBMATRIX_ADD")},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), INT_MAX, 1, b22.get(), 0); }, Warning(rowsPast, asStored)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), 1, INT_MAX, b22.get(), 0); }, Warning(columnsPast, asStored)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), INT_MAX - 1, 1, b23.get(), 1); },
-       Warning("pMat->Nl < (nl+pMatOrigin->Nc-1)", transposed)},
-      {[&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), 1, INT_MAX, b23.get(), 1); },
-       Warning("pMat->Nc < (nc+pMatOrigin->Nl-1)", transposed)},
-  };
-  ExpectReportsChangeNothing(cases, {t44.get(), b22.get(), b23.get()});
+  ExpectFailures({
+      {"copy, rows", [&] { NUMBRA_SUBMATRIX_COPY(t44.get(), INT_MAX, 1, b22.get()); }, rowsPast, "NUMBRA_SUBMATRIX_COPY"},
+      {"copy, columns", [&] { NUMBRA_SUBMATRIX_COPY(t44.get(), 1, INT_MAX, b22.get()); }, columnsPast,
+       "NUMBRA_SUBMATRIX_COPY"},
+      {"add, rows", [&] { NUMBRA_SUBMATRIX_ADD(t44.get(), INT_MAX, 1, b22.get()); }, rowsPast, "NUMBRA_SUBMATRIX_ADD"},
+      {"add, columns", [&] { NUMBRA_SUBMATRIX_ADD(t44.get(), 1, INT_MAX - 1, b23.get()); }, columnsPast,
+       "NUMBRA_SUBMATRIX_ADD"},
+      {"extended as stored, rows", [&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), INT_MAX, 1, b22.get(), 0); },
+       rowsPast, asStored},
+      {"extended as stored, columns", [&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), 1, INT_MAX, b22.get(), 0); },
+       columnsPast, asStored},
+      {"extended transposed, rows", [&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), INT_MAX - 1, 1, b23.get(), 1); },
+       "pMat->Nl < (nl+pMatOrigin->Nc-1)", transposed},
+      {"extended transposed, columns", [&] { NUMBRA_SUBMATRIX_COPY_EXTENDED(t44.get(), 1, INT_MAX, b23.get(), 1); },
+       "pMat->Nc < (nc+pMatOrigin->Nl-1)", transposed},
+  }, {t44.get(), b22.get(), b23.get()});
 }
