@@ -1,21 +1,87 @@
 /*
-** alloc.cpp -- life cycle of a matrix record: allocation, reshaping, release.
+** alloc.cpp -- life cycle of a matrix record: allocation, reshaping, release,
+** and the records of the current call.
+**
+** Every record lives in a heap block of its own, behind the links of the
+** list of live records (TRACKED_RECORD); its Data is a second block.
+**
+** Invariant: the list holds exactly the records allocated by NUMBRA_ALLOC
+** and not yet released, in the order of allocation (oldest first), their
+** serial numbers increasing along it; live_count is its length.  While a
+** scope is open (scope_depth > 0) the records of the scope are those whose
+** serial is at least scope_first_serial: the newest ones, at the list's end.
+**
+** Why the library tracks records itself: the failure report ends the MEX
+** call, and no host runs the caller's clean-up on the way out.  MATLAB's
+** mexErrMsgTxt leaves the MEX file by a long jump; Octave's throws an
+** exception through it, which runs destructors but frees only mxMalloc
+** memory.  So the report releases the scope's records before it calls
+** mexErrMsgTxt, which works the same in both hosts and in the standalone
+** host.  Single-threaded, as every host calls the extension.
 */
 #include "numbra.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+/* The heap block of a record: the list links, then the record itself. */
+struct TRACKED_RECORD {
+  TRACKED_RECORD *older; /* the live record allocated just before; null for the oldest */
+  TRACKED_RECORD *newer; /* the live record allocated just after; null for the newest */
+  uint64_t serial;       /* allocation number, increasing from 0 */
+  NUMBRA record;         /* what NUMBRA_ALLOC hands out */
+};
+
+TRACKED_RECORD *newest = nullptr;  /* end of the list of live records */
+int32_t live_count = 0;            /* records on the list */
+uint64_t next_serial = 0;          /* serial of the next record */
+int32_t scope_depth = 0;           /* NUMBRA_SCOPE_BEGIN calls not yet ended */
+uint64_t scope_first_serial = 0;   /* first serial of the outermost open scope */
+
+TRACKED_RECORD *tracked_of(NUMBRA *pMat) {
+  return reinterpret_cast<TRACKED_RECORD *>(reinterpret_cast<char *>(pMat) - offsetof(TRACKED_RECORD, record));
+}
+
+void unlink_record(TRACKED_RECORD *t) {
+  if (t->older != nullptr) t->older->newer = t->newer;
+  if (t->newer != nullptr)
+    t->newer->older = t->older;
+  else
+    newest = t->older;
+  --live_count;
+}
+
+} // namespace
+
 NUMBRA *NUMBRA_ALLOC(int Nl, int Nc) {
-  NUMBRA *pMatrix = static_cast<NUMBRA *>(std::malloc(sizeof(NUMBRA)));
-  if (pMatrix == nullptr) NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_ALLOC");
-  pMatrix->Data = static_cast<double *>(std::malloc(size_t(Nl) * size_t(Nc) * sizeof(double)));
+  if (Nl < 0 || Nc < 0) NUMBRA_FAIL("(Nl < 0) || (Nc < 0)", "NUMBRA_ALLOC");
+  /* MaxSize is a 32-bit count: a larger product would wrap to a capacity
+  ** that is not the record's. */
+  const int64_t elements = int64_t(Nl) * Nc;
+  if (elements > INT32_MAX) NUMBRA_FAIL("Nl*Nc > 2147483647", "NUMBRA_ALLOC");
+  TRACKED_RECORD *t = static_cast<TRACKED_RECORD *>(std::malloc(sizeof(TRACKED_RECORD)));
+  if (t == nullptr) NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_ALLOC");
+  NUMBRA *pMatrix = &t->record;
+  /* Where size_t has 32 bits the byte count can exceed it: no heap holds that. */
+  pMatrix->Data = uint64_t(elements) > SIZE_MAX / sizeof(double)
+                      ? nullptr
+                      : static_cast<double *>(std::malloc(size_t(elements) * sizeof(double)));
   if (pMatrix->Data == nullptr) {
-    std::free(pMatrix); /* the call ends here; the record would be lost */
+    std::free(t); /* not on the list yet; the call ends here */
     NUMBRA_FAIL("pMatrix->Data==NULL", "NUMBRA_ALLOC");
   }
   pMatrix->Nl = Nl;
   pMatrix->Nc = Nc;
-  pMatrix->MaxSize = Nl * Nc;
+  pMatrix->MaxSize = int32_t(elements);
+  t->serial = next_serial++;
+  t->older = newest;
+  t->newer = nullptr;
+  if (newest != nullptr) newest->newer = t;
+  newest = t;
+  ++live_count;
   return pMatrix;
 }
 
@@ -28,6 +94,28 @@ void NUMBRA_SETSIZE(NUMBRA *pMat, int Nll, int Ncc) {
 }
 
 void NUMBRA_FREE(NUMBRA *pMat) {
+  TRACKED_RECORD *t = tracked_of(pMat);
+  unlink_record(t);
   std::free(pMat->Data);
-  std::free(pMat);
+  std::free(t);
 }
+
+void NUMBRA_SCOPE_BEGIN(void) {
+  if (scope_depth == 0) scope_first_serial = next_serial;
+  ++scope_depth;
+}
+
+void NUMBRA_SCOPE_END(void) {
+  if (scope_depth > 0) --scope_depth;
+}
+
+void NUMBRA_RELEASE_SCOPE(void) {
+  if (scope_depth > 0) {
+    /* The scope's records are the newest: release from the end of the list
+    ** until an older record is reached. */
+    while (newest != nullptr && newest->serial >= scope_first_serial) NUMBRA_FREE(&newest->record);
+  }
+  scope_depth = 0;
+}
+
+int NUMBRA_LIVE_RECORDS(void) { return live_count; }

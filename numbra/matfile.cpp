@@ -74,11 +74,8 @@ const char DAMAGED_DATA[] =
 const char NAME_TOO_LONG[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable name longer than 99 characters.\n";
 
-/* Ends the MEX call; mexErrMsgTxt never returns. */
-[[noreturn]] void end_call() {
-  mexErrMsgTxt("Aborting...");
-  std::abort(); /* should a host ever return, nothing after a failure may run */
-}
+/* Ends the MEX call, as every failure of the library does. */
+[[noreturn]] void end_call() { NUMBRA_END_CALL(); }
 
 [[noreturn]] void close_and_end_call(FILEIO_HANDLE hFile) {
   FILEIO_CLOSE(hFile);

@@ -43,10 +43,40 @@ typedef struct {
 ** Numerical failures pass "1" as the condition and the reason as operation. */
 [[noreturn]] void NUMBRA_FAIL(const char *condition, const char *operation);
 
+/* NUMBRA_END_CALL: releases the records of the open scope (below), then
+** ends the call with mexErrMsgTxt("Aborting...").  Never returns.  Every
+** end of a call inside the library goes through it. */
+[[noreturn]] void NUMBRA_END_CALL(void);
+
+/* ---- Records of a call --------------------------------------------------
+** A failure ends the MEX call at once: the code that allocated records
+** never reaches its NUMBRA_FREE, and no host frees them (MATLAB leaves the
+** MEX file by a long jump, Octave throws through it and frees only mxMalloc
+** memory).  So the library keeps every live record on a list, and a caller
+** that allocates records for the length of one operation brackets it with
+** NUMBRA_SCOPE_BEGIN and NUMBRA_SCOPE_END: when a failure ends the call in
+** between, the records allocated since the outermost open NUMBRA_SCOPE_BEGIN
+** and not yet freed are freed before the call ends, and the scope is closed.
+** Records allocated before it stay with their owner, so code that holds
+** records across a failing operation keeps them.  Without an open scope a
+** failure frees nothing.  Scopes nest; each BEGIN needs its END. */
+void NUMBRA_SCOPE_BEGIN(void);
+void NUMBRA_SCOPE_END(void);
+
+/* NUMBRA_RELEASE_SCOPE: frees the records of the open scope and closes it;
+** nothing when no scope is open.  Internal: called by NUMBRA_END_CALL. */
+void NUMBRA_RELEASE_SCOPE(void);
+
+/* NUMBRA_LIVE_RECORDS: the number of records allocated and not yet freed. */
+int NUMBRA_LIVE_RECORDS(void);
+
 /* ---- Record, allocation ----------------------------------------------- */
 
 /* NUMBRA_ALLOC: a new Nl x Nc record, MaxSize = Nl * Nc.  Elements and
-** cursors are not initialised.  Nl, Nc >= 0. */
+** cursors are not initialised.  Checks in order: Nl, Nc >= 0 ("(Nl < 0) ||
+** (Nc < 0)"), Nl * Nc within 32 bits ("Nl*Nc > 2147483647"), then the two
+** heap blocks ("pMatrix==NULL", "pMatrix->Data==NULL"), all in
+** NUMBRA_ALLOC. */
 NUMBRA *NUMBRA_ALLOC(int Nl, int Nc);
 
 /* NUMBRA_SETSIZE: reshape pMat to Nll x Ncc; requires Nll * Ncc <= MaxSize.

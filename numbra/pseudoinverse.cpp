@@ -28,9 +28,12 @@ typedef struct {
 
 static int larger_of(int a, int b) { return a > b ? a : b; }
 
-/* Allocates U, W, V for the m x n pMat (m, n >= 1) and decomposes it unsorted. */
+/* Allocates U, W, V for the m x n pMat (m, n >= 1) and decomposes it
+** unsorted.  The factors belong to a scope that release_factors ends, so a
+** failure in between frees them. */
 static SVD_FACTORS decompose_unsorted(const NUMBRA *pMat) {
   SVD_FACTORS f;
+  NUMBRA_SCOPE_BEGIN();
   f.pMatU = NUMBRA_ALLOC(pMat->Nl, pMat->Nc);
   f.pMatW = NUMBRA_ALLOC(pMat->Nc, pMat->Nc);
   f.pMatV = NUMBRA_ALLOC(pMat->Nc, pMat->Nc);
@@ -42,6 +45,7 @@ static void release_factors(SVD_FACTORS f) {
   NUMBRA_FREE(f.pMatU);
   NUMBRA_FREE(f.pMatW);
   NUMBRA_FREE(f.pMatV);
+  NUMBRA_SCOPE_END();
 }
 
 void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {

@@ -175,6 +175,9 @@ void EULER_SUBSTEP(VEHICLE_WORK *w, VEHICLE_STATE *pState, const VEHICLE_PARAMS 
 
 void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
                   double T) {
+  /* The scope hands the work records to the failure report, which frees
+  ** them should a failure end the call before FREE_WORK. */
+  NUMBRA_SCOPE_BEGIN();
   VEHICLE_WORK work;
   ALLOC_WORK(&work);
 
@@ -187,4 +190,5 @@ void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u
   for (int step = 0; step < SUBSTEP_COUNT; ++step) EULER_SUBSTEP(&work, pState, pParams, u1, u2, h);
 
   FREE_WORK(&work);
+  NUMBRA_SCOPE_END();
 }

@@ -107,6 +107,12 @@ bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value) {
   return value.cls == MEX_DOUBLE && !value.complex && !value.sparse;
 }
 
+bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result) {
+  return result.failed && result.error == "Aborting..." &&
+         (result.printed.find("\n*** Warning (") != std::string::npos ||
+          result.printed.find("\n*** Error (") != std::string::npos);
+}
+
 void FUZZ_REQUIRE(bool holds, const char *what) {
   if (holds) return;
   std::fprintf(stderr, "fuzz target: %s\n", what);

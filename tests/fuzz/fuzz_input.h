@@ -85,4 +85,8 @@ void FUZZ_REQUIRE(bool holds, const char *what);
 /* FUZZ_IS_PLAIN_DOUBLE: the value is a real, full double array. */
 bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value);
 
+/* FUZZ_ENDED_BY_LIBRARY_REPORT: the matrix library's report ended the call
+** (its "*** Warning" or "*** Error" text, then "Aborting..."). */
+bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result);
+
 #endif /* FUZZ_INPUT_H */

@@ -8,12 +8,11 @@
 ** inside the step (only a call the gateway accepts gets that far), or
 ** stepped, which only a call with five real full double inputs holding 7,
 ** 14, 1, 1 and 1 elements at least and one output may be, giving a 7 x 1
-** state.  A wrong count gets its own message, inputs first.  What a library
-** report leaves behind by design is cleared away, nothing else
-** (report_leftovers.h).
+** state.  A wrong count gets its own message, inputs first.  However the
+** call ends, no matrix record and no host array outlives it.
 */
 #include "fuzz_input.h"
-#include "report_leftovers.h"
+#include "numbra.h"
 #include "standalone_host.h"
 
 #include <cstdint>
@@ -46,8 +45,9 @@ bool inputs_acceptable(const std::vector<MexValue> &inputs) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_BYTES bytes = {data, size, 0};
   const FUZZ_CALL call = FUZZ_DECODE_CALL(&bytes, SHAPES, INPUT_COUNT, OUTPUT_COUNT);
-  const MexCallResult result = CALL_CLEARING_REPORT_LEFTOVERS(mexFunction, call.inputs, call.outputs);
+  const MexCallResult result = mex_call(mexFunction, call.inputs, call.outputs);
   FUZZ_REQUIRE(mex_live_arrays() == 0, "host arrays outlived the call");
+  FUZZ_REQUIRE(NUMBRA_LIVE_RECORDS() == 0, "matrix records outlived the call");
 
   if (FUZZ_COUNTS_DECIDED(call, result, INPUT_COUNT, OUTPUT_COUNT, "Sao necessarias 5 variaves de entrada.",
                           "E necessaria 1 variavel de saida."))
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (result.failed) {
     FUZZ_REQUIRE(result.outputs.empty(), "a failed call left outputs");
     if (acceptable)
-      FUZZ_REQUIRE(ENDED_BY_LIBRARY_REPORT(result), "a call with acceptable inputs was refused by the gateway");
+      FUZZ_REQUIRE(FUZZ_ENDED_BY_LIBRARY_REPORT(result), "a call with acceptable inputs was refused by the gateway");
     else
       FUZZ_REQUIRE(!result.error.empty() && result.error != "Aborting...",
               "a bad input was not refused with the gateway's own message");

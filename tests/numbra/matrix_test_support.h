@@ -196,11 +196,14 @@ struct FailureCase {
 ** end the call with "Aborting...", and no record of `unchanged` may change in
 ** any way (shape, cursors, every stored double, compared bit for bit).  A table lists in
 ** `unchanged` every record its checks must leave alone; a numerical failure,
-** found after the result was written, leaves out the results. */
+** found after the result was written, leaves out the results.  The call must
+** also leave as many live records as there were before it: none of its own
+** behind, none of the caller's freed. */
 inline void ExpectFailures(const std::vector<FailureCase> &cases, const std::vector<const NUMBRA *> &unchanged) {
   for (const FailureCase &c : cases) {
     std::vector<std::vector<double>> before;
     for (const NUMBRA *record : unchanged) before.push_back(State(record));
+    const int live = NUMBRA_LIVE_RECORDS();
     MexCallResult r = mex_run(c.call);
     EXPECT_TRUE(r.failed) << c.name;
     EXPECT_EQ(r.printed, Warning(c.condition, c.operation)) << c.name;
@@ -211,6 +214,7 @@ inline void ExpectFailures(const std::vector<FailureCase> &cases, const std::vec
                         std::memcmp(after.data(), before[m].data(), sizeof(double) * after.size()) == 0;
       EXPECT_TRUE(same) << c.name << ": record " << m << " of the watched ones changed";
     }
+    EXPECT_EQ(NUMBRA_LIVE_RECORDS(), live) << c.name;
   }
 }
 

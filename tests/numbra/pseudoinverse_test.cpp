@@ -4,10 +4,6 @@
 // failure reports.
 #include "matrix_test_support.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
 
 double &at(const NUMBRA *m, int r, int c) { return NUMBRA_ELEMENT(m, r, c); }
@@ -377,14 +373,7 @@ TEST(PseudoInverseFailures, ChecksInOrderWithTheirTexts) {
   // cursors: only the decomposed input stays as it was.
   ExpectFailures({
       // The result is resized only after the decomposition: its size is checked there.
-      {"pinv_small_result",
-       [&] {
-#if defined(__SANITIZE_ADDRESS__)
-         // The report ends the call without releasing the decomposition's records.
-         __lsan::ScopedDisabler records_left_behind;
-#endif
-         NUMBRA_PSEUDOINVERSE(twoByTwo.get(), a32.get(), work.get());
-       },
+      {"pinv_small_result", [&] { NUMBRA_PSEUDOINVERSE(twoByTwo.get(), a32.get(), work.get()); },
        "pMat->MaxSize < (Nll*Ncc)", "NUMBRA_SETSIZE"},
       // S'S of a matrix without full column rank is exactly singular: the
       // elimination reports it.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 double at(const NUMBRA *m, int r, int c) { return m->Data[(r - 1) + (c - 1) * m->Nl]; }
@@ -41,9 +44,101 @@ TEST(NumbraRecord, CapacityExactlyFullAndOneOver) {
   NUMBRA_FREE(m);
 }
 
-TEST(NumbraRecord, AllocationTheHeapRefusesIsReported) {
-  MexCallResult r = mex_run([] { NUMBRA_ALLOC(-1, 1); });
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.printed, "\n*** Warning ( pMatrix->Data==NULL ) in function NUMBRA_ALLOC");
-  EXPECT_EQ(r.error, "Aborting...");
+// Shapes NUMBRA_ALLOC refuses before it takes any heap block; none leaves a
+// record behind.
+TEST(NumbraRecord, AllocationOfAShapeWithoutACapacityIsReported) {
+  struct Case {
+    int Nl, Nc;
+    const char *condition;
+  };
+  const Case cases[] = {
+      {-1, 1, "(Nl < 0) || (Nc < 0)"},
+      {1, -1, "(Nl < 0) || (Nc < 0)"},
+      {-2147483647 - 1, -1, "(Nl < 0) || (Nc < 0)"}, // the product would be positive
+      {65536, 32768, "Nl*Nc > 2147483647"},          // 2^31: MaxSize would be -2^31
+      {46341, 46341, "Nl*Nc > 2147483647"},          // the smallest square beyond 32 bits
+      {2147483647, 2, "Nl*Nc > 2147483647"},
+  };
+  const int live = NUMBRA_LIVE_RECORDS();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Nl << " x " << c.Nc);
+    MexCallResult r = mex_run([&] { NUMBRA_ALLOC(c.Nl, c.Nc); });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.printed, std::string("\n*** Warning ( ") + c.condition + " ) in function NUMBRA_ALLOC");
+    EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_EQ(NUMBRA_LIVE_RECORDS(), live);
+  }
+  // the largest counts within 32 bits keep their capacity exactly
+  NUMBRA *empty = NUMBRA_ALLOC(0, 2147483647);
+  EXPECT_EQ(empty->MaxSize, 0);
+  NUMBRA_FREE(empty);
+}
+
+// A failure inside a scope frees the records allocated since the scope
+// began and not yet freed, and only those; records allocated before it stay
+// usable by their owner.  Without an open scope a failure frees nothing.
+TEST(NumbraRecord, FailureFreesTheRecordsOfTheOpenScopeOnly) {
+  const int live = NUMBRA_LIVE_RECORDS();
+  NUMBRA *held = NUMBRA_ALLOC(2, 2); // the caller's own, across the failing call
+  for (int e = 0; e < 4; ++e) held->Data[e] = e + 0.5;
+
+  struct Case {
+    const char *what;
+    int leftInside; // records of the run still alive after it
+    std::function<void(NUMBRA **kept)> body;
+  };
+  const Case cases[] = {
+      {"records of the scope, one freed already", 0,
+       [](NUMBRA **) {
+         NUMBRA_SCOPE_BEGIN();
+         NUMBRA *a = NUMBRA_ALLOC(3, 3);
+         NUMBRA *b = NUMBRA_ALLOC(1, 4);
+         NUMBRA_FREE(a);
+         NUMBRA_SETSIZE(b, 2, 4);
+       }},
+      {"nested scopes: the outermost one counts", 0,
+       [](NUMBRA **) {
+         NUMBRA_SCOPE_BEGIN();
+         NUMBRA *a = NUMBRA_ALLOC(2, 1);
+         NUMBRA_SCOPE_BEGIN();
+         NUMBRA_ALLOC(2, 1);
+         NUMBRA_SCOPE_END();
+         NUMBRA_SETSIZE(a, 3, 1);
+       }},
+      {"a scope ended before the failure", 1,
+       [](NUMBRA **kept) {
+         NUMBRA_SCOPE_BEGIN();
+         *kept = NUMBRA_ALLOC(1, 1);
+         NUMBRA_SCOPE_END();
+         NUMBRA_SETSIZE(*kept, 1, 2);
+       }},
+      {"no scope", 1,
+       [](NUMBRA **kept) {
+         *kept = NUMBRA_ALLOC(1, 1);
+         NUMBRA_SETSIZE(*kept, 1, 2);
+       }},
+      {"the scope's own allocation fails", 0,
+       [](NUMBRA **) {
+         NUMBRA_SCOPE_BEGIN();
+         NUMBRA_ALLOC(2, 2);
+         NUMBRA_ALLOC(-1, 2);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    NUMBRA *kept = nullptr;
+    MexCallResult r = mex_run([&] { c.body(&kept); });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(NUMBRA_LIVE_RECORDS(), live + 1 + c.leftInside);
+    if (kept != nullptr) NUMBRA_FREE(kept);
+    // the failure closed the scope: a later one frees nothing
+    NUMBRA *after = nullptr;
+    EXPECT_TRUE(mex_run([&] { after = NUMBRA_ALLOC(1, 1); NUMBRA_SETSIZE(after, 2, 1); }).failed);
+    ASSERT_EQ(NUMBRA_LIVE_RECORDS(), live + 2);
+    NUMBRA_FREE(after);
+  }
+  for (int e = 0; e < 4; ++e) EXPECT_EQ(held->Data[e], e + 0.5);
+  EXPECT_EQ(held->MaxSize, 4);
+  NUMBRA_FREE(held);
+  EXPECT_EQ(NUMBRA_LIVE_RECORDS(), live);
 }

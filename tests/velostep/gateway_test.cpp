@@ -3,6 +3,7 @@
 // state returned, and the refusal of inputs it cannot read safely.
 #include "mexhost.h"
 #include "model.h"
+#include "numbra.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -166,16 +163,17 @@ TEST(VelostepGateway, SingularMassMatrixEndsTheCallWithoutOutput) {
   P[9] = 0.0;
   std::vector<MexValue> inputs = GoodInputs();
   inputs[1] = mex_matrix(14, 1, P);
-#if defined(__SANITIZE_ADDRESS__)
-  // The report ends the call without releasing the step's work records.
-  __lsan::ScopedDisabler records_left_behind;
-#endif
-  MexCallResult r = mex_call(mexFunction, inputs, 1);
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_NE(r.printed.find("in function NUMBRA_GAUSSJORDAN: Singular matrix"), std::string::npos) << r.printed;
-  EXPECT_TRUE(r.outputs.empty());
-  EXPECT_EQ(mex_live_arrays(), 0u);
+  const int live = NUMBRA_LIVE_RECORDS();
+  // Many failing calls, as a long session makes them: nothing stays behind.
+  for (int call = 0; call < 1000; ++call) {
+    MexCallResult r = mex_call(mexFunction, inputs, 1);
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_NE(r.printed.find("in function NUMBRA_GAUSSJORDAN: Singular matrix"), std::string::npos) << r.printed;
+    EXPECT_TRUE(r.outputs.empty());
+    ASSERT_EQ(mex_live_arrays(), 0u) << "call " << call;
+    ASSERT_EQ(NUMBRA_LIVE_RECORDS(), live) << "call " << call;
+  }
 }
 
 // ---- Bad inputs ---------------------------------------------------------------------

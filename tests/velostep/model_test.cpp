@@ -1,6 +1,7 @@
 // The vehicle's model step: its layout, its edge cases, and a bit-for-bit
 // comparison with a plain-double implementation of the same equations.
 #include "model.h"
+#include "numbra.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@
 #include <limits>
 #include <random>
 #include <string>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -293,13 +290,18 @@ TEST(VehicleStep, SingularMassMatrixEndsTheCallThroughTheLibrary) {
   for (int k = 1; k <= 7; ++k) *VEHICLE_STATE_COMPONENT(&state, k) = 0.5 * k;
   for (int k = 1; k <= 14; ++k) *VEHICLE_PARAMS_COMPONENT(&params, k) = P[k - 1];
   const VEHICLE_STATE before = state;
-#if defined(__SANITIZE_ADDRESS__)
-  // The report ends the call without releasing the step's work records.
-  __lsan::ScopedDisabler records_left_behind;
-#endif
-  MexCallResult r = mex_run([&] { VEHICLE_STEP(&state, &params, 1.0, 1.0, 0.01); });
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_NE(r.printed.find("NUMBRA_GAUSSJORDAN: Singular matrix"), std::string::npos) << r.printed;
+  const int live = NUMBRA_LIVE_RECORDS();
+  // Repeated: a failed step frees its eight work records, every time.
+  for (int call = 0; call < 1000; ++call) {
+    MexCallResult r = mex_run([&] { VEHICLE_STEP(&state, &params, 1.0, 1.0, 0.01); });
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_NE(r.printed.find("NUMBRA_GAUSSJORDAN: Singular matrix"), std::string::npos) << r.printed;
+    ASSERT_EQ(NUMBRA_LIVE_RECORDS(), live) << "call " << call;
+  }
   EXPECT_EQ(std::memcmp(&state, &before, sizeof state), 0) << "the state is not touched";
+  // and a step after them succeeds and frees its records as usual
+  for (int k = 1; k <= 14; ++k) *VEHICLE_PARAMS_COMPONENT(&params, k) = kRobot[k - 1];
+  EXPECT_FALSE(mex_run([&] { VEHICLE_STEP(&state, &params, 1.0, 1.0, 0.01); }).failed);
+  EXPECT_EQ(NUMBRA_LIVE_RECORDS(), live);
 }
