@@ -233,6 +233,29 @@ TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
+// The shortest names: the empty one (namlen 1, its NUL alone) and one
+// character (namlen 2), written and found again; the search steps over the
+// empty-named variable to reach the one-character one.
+TEST_F(MatFile, EmptyAndOneCharacterNamesAreWrittenAndFound) {
+  NUMBRA *first = matrix(1, 2, {1.5, -0.0}), *second = matrix(2, 1, {7.0, 8.0});
+  write_file(path("short.mat"), {{"", first}, {"a", second}});
+  EXPECT_EQ(read_bytes(path("short.mat")), variable("", 1, 2, {1.5, -0.0}) + variable("a", 2, 1, {7.0, 8.0}));
+  FILEIO_HANDLE h = open_read(path("short.mat"));
+  NUMBRA *a = nullptr, *any = nullptr, *head = nullptr;
+  MexCallResult r = mex_run([&] {
+    a = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "a");
+    any = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "");
+    head = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+  });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_TRUE(holds(a, 2, 1, {7.0, 8.0}));
+  EXPECT_TRUE(holds(any, 1, 2, {1.5, -0.0}));
+  EXPECT_TRUE(holds(head, 1, 2, {1.5, -0.0}));
+  for (NUMBRA *m : {first, second, a, any, head})
+    if (m != nullptr) NUMBRA_FREE(m);
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+}
+
 TEST_F(MatFile, TypeOtherThanZeroIsSteppedOverOrGivesNull) {
   write_bytes(path("t.mat"), raw_variable(1000, 1, 2, 2, std::string("x\0", 2), {9.0, 9.0}) +
                                  variable("x", 1, 1, {4.0}));

@@ -94,6 +94,20 @@ Matrix pseudoinverse_of(NUMBRA *A) {
   return X;
 }
 
+/* The unsorted factors U, S, V of A. */
+struct Decomposition {
+  Matrix U; /* m x n */
+  Matrix S; /* n x n */
+  Matrix V; /* n x n */
+};
+
+Decomposition decompose(const NUMBRA *A) {
+  Decomposition d{Make(A->Nl, A->Nc), Make(A->Nc, A->Nc), Make(A->Nc, A->Nc)};
+  MexCallResult r = mex_run([&] { NUMBRA_SVD(d.U.get(), d.S.get(), d.V.get(), A, 0); });
+  EXPECT_FALSE(r.failed) << r.printed;
+  return d;
+}
+
 int rank_of(const NUMBRA *A) {
   int rank = -1;
   MexCallResult r = mex_run([&] { rank = NUMBRA_RANK(A); });
@@ -216,6 +230,30 @@ TEST(PseudoInverse, ValueExactlyAtToleranceIsDropped) {
   EXPECT_EQ(at(pseudoinverse_of(A.get()).get(), 2, 2), 0.0);
   at(A.get(), 2, 2) = std::nextafter(pinv_tol, 1.0);
   EXPECT_EQ(at(pseudoinverse_of(A.get()).get(), 2, 2), 1.0 / std::nextafter(pinv_tol, 1.0));
+}
+
+// Both tolerances are factor * (max(m, n) * wmax), the product in brackets
+// rounded first: for a 3 x 2 diag(w, v) with a w where the other grouping
+// rounds differently, a v exactly at the tolerance is dropped and the next
+// double above it kept.  diag(w, v) decomposes exactly.
+TEST(PseudoInverse, TolerancesRoundTheSizeTimesTheLargestValueFirst) {
+  for (double factor : {1e-12, 1e-16}) {
+    SCOPED_TRACE(factor);
+    double w = 1.0;
+    while (factor * (3.0 * w) == (factor * 3.0) * w) w = std::nextafter(w + 0.001, 2.0);
+    const double tol = factor * (3.0 * w);
+    for (double v : {tol, std::nextafter(tol, 1.0)}) {
+      Matrix A = Make(3, 2, {w, 0, 0, v, 0, 0});
+      Decomposition d = decompose(A.get());
+      ASSERT_EQ(Rows(d.S.get()), Shaped(2, 2, {w, 0, 0, v})) << "the values come out exactly";
+      const bool kept = v > tol;
+      if (factor == 1e-12) {
+        EXPECT_EQ(at(pseudoinverse_of(A.get()).get(), 2, 2), kept ? 1.0 / v : 0.0) << "v = " << v;
+      } else {
+        EXPECT_EQ(rank_of(A.get()), kept ? 2 : 1) << "v = " << v;
+      }
+    }
+  }
 }
 
 TEST(Rank, IdentitiesAndTheOneToNineMatrix) {

@@ -53,11 +53,17 @@ double orthogonality_error(const NUMBRA *Q) {
 }
 
 // The kinds of test matrix; each knows its singular values where it is built from them.
-enum Kind { kRandom, kRankDeficient, kZero, kDiagonalSigned, kGraded, kNearlySingular, kHuge, kTiny };
+enum Kind {
+  kRandom, kRankDeficient, kZero, kDiagonalSigned, kGraded, kNearlySingular, kHuge, kTiny,
+  kZeroFirstColumn, /* known values, column 1 all zeros: w(1) = 0 and its superdiagonal cancelled */
+  kNear1e155,       /* known values near 1e-155, whose squares are subnormal */
+  kSignedZeros      /* random, with every third entry -0.0 and every fifth +0.0 */
+};
 
-// Applies `count` random plane rotations to the rows and the columns of a:
-// an orthogonal change of basis on both sides that keeps the singular values.
-void scramble(NUMBRA *a, std::mt19937 &rng, int count) {
+// Applies `count` random plane rotations to the rows and (unless rows_only)
+// the columns of a: an orthogonal change of basis that keeps the singular
+// values; rotating rows only also keeps a zero column zero.
+void scramble(NUMBRA *a, std::mt19937 &rng, int count, bool rows_only = false) {
   std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
   for (int t = 0; t < count; ++t) {
     double th = angle(rng), c = std::cos(th), s = std::sin(th);
@@ -70,7 +76,7 @@ void scramble(NUMBRA *a, std::mt19937 &rng, int count) {
           at(a, q, col) = s * x + c * y;
         }
     }
-    if (a->Nc > 1) {
+    if (a->Nc > 1 && !rows_only) {
       int p = 1 + int(rng() % unsigned(a->Nc)), q = 1 + int(rng() % unsigned(a->Nc));
       if (p != q)
         for (int row = 1; row <= a->Nl; ++row) {
@@ -116,11 +122,25 @@ Matrix make_matrix(Kind kind, int m, int n, unsigned seed, std::vector<double> *
   case kDiagonalSigned: // diagonal entries of both signs and unordered magnitudes
     for (int i = 1; i <= p; ++i) at(a, i, i) = (i % 2 ? -1.0 : 1.0) * (1.0 + double((i * 7) % p));
     break;
+  case kSignedZeros:
+    for (int e = 0; e < m * n; ++e) a->Data[e] = e % 3 == 0 ? -0.0 : e % 5 == 0 ? 0.0 : uni(rng);
+    break;
+  case kZeroFirstColumn:
+    for (int i = 1; i <= m && i < n; ++i) {
+      at(a, i, i + 1) = 1.0 + 0.5 * i;
+      sigma->push_back(1.0 + 0.5 * i);
+    }
+    while (int(sigma->size()) < n) sigma->push_back(0.0);
+    std::sort(sigma->begin(), sigma->end(), [](double x, double y) { return x > y; });
+    scramble(a, rng, 4 * (m + n), true);
+    break;
   case kGraded:
   case kNearlySingular:
+  case kNear1e155:
     for (int i = 1; i <= p; ++i) {
       double s = kind == kGraded ? std::pow(10.0, -8.0 * (i - 1) / (p > 1 ? p - 1 : 1))
-                                : (i == p ? 1e-13 : 1.0 + 1.0 / i);
+                 : kind == kNear1e155 ? 1e-155 * (1.0 + 0.25 * i)
+                                      : (i == p ? 1e-13 : 1.0 + 1.0 / i);
       at(a, i, i) = s;
       sigma->push_back(s);
     }
@@ -152,6 +172,10 @@ const ShapeCase kShapes[] = {
     {"graded_tall", kGraded, 9, 6},       {"graded_wide", kGraded, 6, 9},
     {"nearly_singular", kNearlySingular, 5, 5}, {"nearly_singular_tall", kNearlySingular, 7, 4},
     {"huge", kHuge, 5, 4},                {"tiny", kTiny, 4, 5},
+    {"zero_first_column", kZeroFirstColumn, 5, 4}, {"zero_first_column_wide", kZeroFirstColumn, 3, 5},
+    {"zero_first_column_square", kZeroFirstColumn, 6, 6}, {"near_1e155", kNear1e155, 6, 4},
+    {"near_1e155_wide", kNear1e155, 3, 5}, {"signed_zeros", kSignedZeros, 6, 5},
+    {"signed_zeros_wide", kSignedZeros, 4, 7},
 };
 
 class SvdShapes : public ::testing::TestWithParam<ShapeCase> {};
@@ -280,6 +304,8 @@ const ExactCase kExact[] = {
     // A zero leading entry reflects as a positive one: g = -sgn(0) * 3, so
     // w(1) = -3 is made positive by negating V.
     {"zero_leading_entry", 2, 1, 0, {0, 3}, {0, -1}, {3}, {-1}},
+    // -0.0 is no negative number: sgn(-0) = 1 as well, the same factors.
+    {"negative_zero_leading_entry", 2, 1, 0, {-0.0, 3}, {0, -1}, {3}, {-1}},
     // Each value stays where its entry was; U = -I, and V differs from U in
     // the sign of the column whose entry was negative.  Flag 2 does not sort.
     {"signed_diagonal", 3, 3, 0, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, 0, -1, 0, 0, 0, -1},
