@@ -7,12 +7,13 @@
 #   make bench          run the benchmarks and write bench/RESULTS.md
 #   make windows        cross-build the extensions as Windows DLLs (32- and 64-bit)
 #   make install PREFIX=/some/folder
+#   make package        the Octave package build/velotoolkit-<version>.tar.gz
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build demo test test-sanitize bench windows install clean
+.PHONY: all deps configure build demo test test-sanitize bench windows install package clean
 
 all: build
 
@@ -107,6 +108,12 @@ windows:
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# What `pkg install` takes: sources, help files, toolkit functions and a
+# Makefile for mkoctfile, in Octave's package layout.
+package: configure
+	@cmake --build $(BUILD) --target octave_package
+	@ls $(BUILD)/velotoolkit-*.tar.gz
 
 clean:
 	@rm -rf $(BUILD)

@@ -73,3 +73,66 @@
 %
 %   The computation is done by the MEX file rangepair.mex beside this
 %   file; this file holds its help text only.
+
+%!test
+%! % A sloped wall to the left, bit for bit: Range 2.25, Angle atan(0.025).
+%! [Range, Angle, Valid] = rangepair (0, 0, 0, [-10 2 10 2.5], [], 3, 0.5, 5);
+%! assert (num2hex ([Range; Angle; Valid]), ['4002000000000000'; '3f99983c34a77538'; ...
+%!                                          '3ff0000000000000']);
+
+%!test
+%! % An arc seen beyond Reach (a map of arcs only), bit for bit.
+%! [Range, Angle, Valid] = rangepair (0, 0, 0, zeros (0, 4), [0 5 2 pi 2*pi], 8, 0.5, 5);
+%! assert (num2hex ([Range; Angle; Valid]), ['4008202040a1c550'; '0000000000000000'; ...
+%!                                          '3ff0000000000000']);
+
+%!test
+%! % The wall given last gives the reading, whichever is nearer; extra
+%! % columns are ignored; a blind sensor gives NaN, NaN and 0.
+%! [Range, Angle, Valid] = rangepair (0, 0, 0, [-10 2 10 2; -10 -1 10 -1], [], 3, 0.5, 5);
+%! assert ([Range, Angle, Valid], [-1 0 1]);
+%! [Range, Angle, Valid] = rangepair (0, 0, 0, [-10 -1 10 -1 7; -10 2 10 2 7], [], 3, 0.5, 5);
+%! assert ([Range, Angle, Valid], [2 0 1]);
+%! [Range, Angle, Valid] = rangepair (0, 0, 0, [-10 5 10 5], [], 9, 0.5, 5);
+%! assert ([Range, Angle, Valid], [NaN NaN 0]);
+
+%!test
+%! % A map of exactly 20 walls and 20 arcs is accepted.
+%! Walls = [-10 2 10 2] + [zeros(20, 1) (0:19)' / 100 zeros(20, 1) (0:19)' / 100];
+%! Arcs = repmat ([0 50 1 0 pi], 20, 1);
+%! [Range, Angle, Valid] = rangepair (0, 0, 0, Walls, Arcs, 3, 0.5, 5);
+%! assert ([Range, Angle, Valid], [2.19 0 1], 4 * eps);
+
+%% 21 rows of either kind are refused.
+%!error <A entrada 4 \(Walls\) deve ter no maximo 20 linhas\.> [R, A, V] = rangepair (0, 0, 0, repmat ([-10 2 10 2], 21, 1), [], 3, 0.5, 5)
+%!error <A entrada 5 \(Arcs\) deve ter no maximo 20 linhas\.> [R, A, V] = rangepair (0, 0, 0, [], repmat ([0 50 1 0 pi], 21, 1), 3, 0.5, 5)
+
+%% The argument counts, inputs checked first.
+%!error <Sao necessarias 8 variaves de entrada\.> [R, A, V] = rangepair (0, 0, 0, [], [], 3, 0.5)
+%!error <Sao necessarias 8 variaves de entrada\.> rangepair (0, 0, 0, [], [], 3, 0.5, 5, 1)
+%!error <Sao necessarias 3 variaves de saida\.> [R, A] = rangepair (0, 0, 0, [], [], 3, 0.5, 5)
+%!error <Sao necessarias 3 variaves de saida\.> rangepair (0, 0, 0, [], [], 3, 0.5, 5)
+
+%% Inputs it cannot read: not real double, empty, too few columns.
+%!error <A entrada 1 \(x\) deve ser double, real e nao esparsa\.> [R, A, V] = rangepair (int32 (0), 0, 0, [], [], 3, 0.5, 5)
+%!error <A entrada 4 \(Walls\) deve ser double, real e nao esparsa\.> [R, A, V] = rangepair (0, 0, 0, sparse ([-10 2 10 2]), [], 3, 0.5, 5)
+%!error <A entrada 6 \(RangeLimit\) deve ter ao menos um elemento\.> [R, A, V] = rangepair (0, 0, 0, [], [], [], 0.5, 5)
+%!error <A entrada 4 \(Walls\) deve ter ao menos 4 colunas\.> [R, A, V] = rangepair (0, 0, 0, [-10 2 10], [], 3, 0.5, 5)
+%!error <A entrada 5 \(Arcs\) deve ter ao menos 5 colunas\.> [R, A, V] = rangepair (0, 0, 0, [], [0 5 2 pi], 3, 0.5, 5)
+
+%!demo
+%! % The sensor pair swept along a wall that bends upwards at x = 0, then
+%! % past its end at x = 4: Range follows the wall, Angle shows the bend,
+%! % and beyond the end the far sensor goes blind (Valid 0).
+%! Walls = [-5 1 0 1; 0 1 4 2];
+%! x = -4:0.05:5;
+%! Range = zeros (size (x)); Angle = Range; Valid = Range;
+%! for k = 1:numel (x)
+%!   [Range(k), Angle(k), Valid(k)] = rangepair (x(k), 0, 0, Walls, [], 3, 0.5, 3);
+%! end
+%! subplot (2, 1, 1);
+%! plot (Walls(:, [1 3])', Walls(:, [2 4])', 'k-', x, zeros (size (x)), 'b--');
+%! axis equal; grid on; ylabel ('y'); title ('The wall and the path of the sensors');
+%! subplot (2, 1, 2);
+%! plot (x, Range, '-', x, Angle, '-', x, Valid, ':');
+%! grid on; xlabel ('x'); legend ('Range', 'Angle, rad', 'Valid', 'location', 'northwest');

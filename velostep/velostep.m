@@ -85,3 +85,67 @@
 %
 %   The computation is done by the MEX file velostep.mex beside this file;
 %   this file holds its help text only.
+
+%!shared P, X0
+%! P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+%! X0 = [0.5; -0.2; 0.3; 1.2; 0.8; 0.05; 0.02];
+
+%!test
+%! % One period from a moving, turning state, bit for bit.
+%! X = velostep (X0, P, 1.1, 0.8, 0.01);
+%! assert (size (X), [7 1]);
+%! assert (num2hex (X), ['3fe04e20410b1888'; 'bfc936e35f91f888'; '3fd40ae643a8b1c4'; ...
+%!                       '3ff31d7b2a1232b2'; '3fe9c9df7a0d9209'; '3f52d18e4282607c'; ...
+%!                       '3f4f24e1d13965be']);
+
+%!test
+%! % A row state, longer inputs and arrays for the scalars read the same
+%! % elements; T = 0 returns the state unchanged.
+%! X = velostep (X0, P, 1.1, 0.8, 0.01);
+%! assert (num2hex (velostep ([X0' 9], [P 9 9], [1.1 5], 0.8, [0.01 3])), num2hex (X));
+%! assert (velostep (X0, P, 1, 1, 0), X0);
+
+%!test
+%! % Ten seconds straight ahead at 3 V on both wheels: 0.15 m/s, bit for bit.
+%! P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+%! X = zeros (7, 1);
+%! for k = 1:500
+%!   X = velostep (X, P, 3, 3, 0.02);
+%! end
+%! assert (num2hex (X), ['3ff73ff7ced915f1'; '0000000000000000'; '0000000000000000'; ...
+%!                       '3fc33333333332ff'; '3fc33333333332ff'; '3ce963ae3304497e'; ...
+%!                       '3ce963ae3304497e']);
+
+%% The argument counts, inputs checked first.
+%!error <Sao necessarias 5 variaves de entrada\.> X = velostep (zeros (7, 1), ones (1, 14), 1, 1)
+%!error <Sao necessarias 5 variaves de entrada\.> velostep (zeros (7, 1), ones (1, 14), 1, 1, 0.01, 2)
+%!error <E necessaria 1 variavel de saida\.> velostep (zeros (7, 1), ones (1, 14), 1, 1, 0.01)
+%!error <E necessaria 1 variavel de saida\.> [X, Y] = velostep (zeros (7, 1), ones (1, 14), 1, 1, 0.01)
+
+%% Inputs it cannot read: too short, empty, not real double.
+%!error <A entrada 1 \(X\) deve ter ao menos 7 elementos\.> X = velostep (zeros (6, 1), ones (1, 14), 1, 1, 0.01)
+%!error <A entrada 2 \(P\) deve ter ao menos 14 elementos\.> X = velostep (zeros (7, 1), ones (1, 13), 1, 1, 0.01)
+%!error <A entrada 5 \(T\) deve ter ao menos um elemento\.> X = velostep (zeros (7, 1), ones (1, 14), 1, 1, [])
+%!error <A entrada 1 \(X\) deve ser double, real e nao esparsa\.> X = velostep (single (zeros (7, 1)), ones (1, 14), 1, 1, 0.01)
+%!error <A entrada 3 \(u1\) deve ser double, real e nao esparsa\.> X = velostep (zeros (7, 1), ones (1, 14), 1i, 1, 0.01)
+%!error <A entrada 2 \(P\) deve ser double, real e nao esparsa\.> X = velostep (zeros (7, 1), sparse (ones (1, 14)), 1, 1, 0.01)
+
+%% An exactly singular mass matrix M (no rotor inertia, no wheel inertia)
+%% ends the call with the matrix library's report.
+%!error <Aborting\.\.\.> evalc ('X = velostep (zeros (7, 1), [1 1 1 0 1 1 1 1 1 0 0 0 1 0], 1, 1, 0.1);')
+
+%!demo
+%! % The robot drives a circle: 3 V on the left drive, 2 V on the right,
+%! % for one full turn of its heading.
+%! P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+%! T = 0.05;
+%! X = zeros (7, 1);
+%! xy = zeros (2, 0);
+%! while X(3) < 2 * pi
+%!   X = velostep (X, P, 3, 2, T);
+%!   xy(:, end + 1) = X(1:2);
+%! end
+%! plot (xy(1, :), xy(2, :), '-', xy(1, 1), xy(2, 1), 'o');
+%! axis equal; grid on;
+%! xlabel ('X(1), m'); ylabel ('X(2), m');
+%! title (sprintf ('velostep: one turn in %d periods of %g s', size (xy, 2), T));
