@@ -150,7 +150,13 @@ function(velo_add_octave_package)
       -P ${CMAKE_CURRENT_FUNCTION_LIST_FILE}
     COMMENT "Octave package ${tarball}"
     VERBATIM)
-  set(VELO_PACKAGE_TARBALL ${tarball} PARENT_SCOPE)
+  # The package as a user gets it: installed by pkg into a throwaway prefix
+  # and checked against this build (tests/package).
+  if(VELO_BUILD_TESTS AND OCTAVE_CLI)
+    add_test(NAME package.check_package
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/package/check_package.sh
+        ${tarball} ${PROJECT_VERSION} ${VELO_MEX_DIR} $<TARGET_FILE:FUZGRID>)
+  endif()
 endfunction()
 
 return()
@@ -305,12 +311,13 @@ string(TIMESTAMP YEAR "%Y" UTC)
 configure_file(${templates}/velotoolkit.m.in ${root}/inst/velotoolkit.m @ONLY)
 configure_file(${templates}/INDEX.in ${root}/INDEX @ONLY)
 
-# --- Description, licence, history, citation, install hook --------------------
+# --- Description, licence, history, citation, install and unload hooks --------
 configure_file(${templates}/DESCRIPTION.in ${root}/DESCRIPTION @ONLY)
 configure_file(${templates}/NEWS.in ${root}/NEWS @ONLY)
 configure_file(${templates}/CITATION.in ${root}/CITATION @ONLY)
 configure_file(${VELO_PACKAGE_SOURCE_DIR}/LICENSE ${root}/COPYING COPYONLY)
 configure_file(${templates}/post_install.m ${root}/post_install.m COPYONLY)
+configure_file(${templates}/PKG_DEL ${root}/inst/PKG_DEL COPYONLY)
 
 file(REMOVE ${VELO_PACKAGE_TARBALL})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${VELO_PACKAGE_TARBALL} ${top}

@@ -1,0 +1,196 @@
+1; % The Octave package as a user gets it, run by check_package.sh in a
+   % throwaway folder: pkg install of the tarball, pkg load, the package's
+   % own tests, every extension bit for bit against the build tree's MEX
+   % files on seeded inputs, help, lookfor, the table of contents, pkg
+   % describe, ver, citation and news, FUZGRID through system, the demos,
+   % and pkg uninstall leaving the prefixes empty.
+
+function check (condition, varargin)
+  if (! condition)
+    error ("check_package: %s", sprintf (varargin{:}));
+  end
+end
+
+function files = files_below (folder)
+  % Every file below folder, recursively, as full names.
+  files = {};
+  entries = dir (folder);
+  for k = 1:numel (entries)
+    name = entries(k).name;
+    if (any (strcmp (name, {".", ".."})))
+      continue;
+    end
+    full = fullfile (folder, name);
+    if (entries(k).isdir)
+      files = [files, files_below(full)];
+    else
+      files{end + 1} = full;
+    end
+  end
+end
+
+function same_bits (got, wanted, what)
+  check (isequal (size (got), size (wanted)) && isequal (num2hex (got), num2hex (wanted)),
+         "%s: %s, the build tree gives %s", what, mat2str (got, 17), mat2str (wanted, 17));
+end
+
+work = getenv ("VELO_CHECK_DIR");
+tarball = getenv ("VELO_PACKAGE_TARBALL");
+version = getenv ("VELO_PACKAGE_VERSION");
+build_mex = getenv ("VELO_BUILD_MEX_DIR");
+check (! isempty (work) && ! isempty (tarball) && ! isempty (version) && ! isempty (build_mex),
+       "run through check_package.sh");
+
+% --- pkg install into the throwaway prefixes -----------------------------------
+% Separate prefixes for the .m files and the compiled files, as Octave's own
+% global layout has them; root installs globally and others locally, and
+% both lists are ours.
+share = fullfile (work, "share");
+lib = fullfile (work, "lib");
+mkdir (share); mkdir (lib);
+pkg ("prefix", share, lib);
+pkg ("local_list", fullfile (work, "local_list"));
+pkg ("global_list", fullfile (work, "global_list"));
+pkg ("install", tarball);
+installed = pkg ("list");
+check (numel (installed) == 1 && strcmp (installed{1}.name, "velotoolkit")
+       && strcmp (installed{1}.version, version),
+       "pkg list after install does not show velotoolkit %s", version);
+pkg load velotoolkit
+
+% The extensions are the build tree's: every MEX file with its help file.
+built = dir (fullfile (build_mex, "*.mex"));
+extensions = {};
+for k = 1:numel (built)
+  [~, name] = fileparts (built(k).name);
+  if (exist (fullfile (build_mex, [name ".m"]), "file"))
+    extensions{end + 1} = name;
+  end
+end
+check (all (ismember ({"velostep", "rangepair"}, extensions)), "the build tree lacks an extension");
+
+% --- Each extension: the installed MEX file, its help, its first sentence ------
+for k = 1:numel (extensions)
+  name = extensions{k};
+  where = which (name);
+  check (strncmp (where, lib, numel (lib)) && ! isempty (regexp (where, '\.mex$', "once")),
+         "%s resolves to %s, not to the installed MEX file", name, where);
+  [text, format] = get_help_text (name);
+  [wanted, wanted_format] = get_help_text_from_file (fullfile (build_mex, [name ".m"]));
+  check (strcmp (format, wanted_format) && strcmp (text, wanted), "help %s differs from its help file", name);
+  sentence = get_first_help_sentence (name);
+  check (isempty (strfind (sentence, "\n")) && sentence(end) == ".",
+         "lookfor shows a first sentence of %s that runs on: \"%s\"", name, sentence);
+end
+
+% --- The toolkit functions: installed, on the path, documented ------------------
+functions = setdiff ({dir(fullfile (installed{1}.dir, "*.m")).name}, {"velotoolkit.m"});
+functions = regexprep (functions, '\.m$', "");
+for k = 1:numel (functions)
+  check (exist (functions{k}, "file") == 2, "%s is not on the path", functions{k});
+  check (! isempty (get_help_text (functions{k})), "%s has no help text", functions{k});
+end
+
+% --- help velotoolkit, pkg describe, ver, citation, news ----------------------
+contents = help ("velotoolkit");
+for name = [extensions, functions]
+  check (! isempty (regexp (contents, ['^ +' name{1} ' +- \S'], "once", "lineanchors")),
+         "help velotoolkit does not list %s", name{1});
+end
+check (! isempty (strfind (contents, "FUZGRID")), "help velotoolkit does not mention FUZGRID");
+described = evalc ("pkg describe velotoolkit");
+check (! isempty (strfind (described, "velotoolkit")) && ! isempty (strfind (described, version)),
+       "pkg describe: %s", described);
+v = ver ("velotoolkit");
+check (numel (v) == 1 && strcmp (v.Version, version), "ver does not show velotoolkit %s", version);
+cited = evalc ("citation velotoolkit");
+check (! isempty (strfind (cited, ["version " version])), "citation velotoolkit: %s", cited);
+history = evalc ("news velotoolkit");
+check (! isempty (strfind (history, ["velotoolkit-" version])), "news velotoolkit lacks %s", version);
+
+% --- The package's own tests ---------------------------------------------------
+report = evalc ("pkg test velotoolkit");
+passed = str2double (regexp (report, 'PASS\s+(\d+)', "tokens", "once"));
+failed = str2double (regexp (report, 'FAIL\s+(\d+)', "tokens", "once"));
+if (isnan (failed) || failed != 0 || isnan (passed) || passed == 0)
+  disp (report);
+  check (false, "pkg test velotoolkit: %d passed, %d failed", passed, failed);
+end
+printf ("pkg test velotoolkit: %d passed, 0 failed\n", passed);
+
+% --- Bit for bit against the build tree, on seeded inputs ----------------------
+% The build tree's MEX files under other names, so both can be called.
+reference = fullfile (work, "reference");
+mkdir (reference);
+for name = {"velostep", "rangepair"}
+  copyfile (fullfile (build_mex, [name{1} ".mex"]), fullfile (reference, [name{1} "_build.mex"]));
+end
+addpath (reference);
+rand ("state", 19);
+for n = 1:300
+  X = 2 * rand (7, 1) - 1;
+  P = 0.01 + rand (1, 14);
+  u = 10 * rand (1, 2) - 5;
+  T = 0.05 * rand ();
+  same_bits (velostep (X, P, u(1), u(2), T), velostep_build (X, P, u(1), u(2), T),
+             sprintf ("velostep, case %d", n));
+end
+for n = 1:500
+  walls = 10 * rand (randi ([0 20]), 4) - 5;
+  from = 2 * pi * rand (randi ([0 20]), 1) - pi;
+  arcs = [10 * rand(numel (from), 2) - 5, 3 * rand(numel (from), 1), from, from + 2 * pi * rand(numel (from), 1)];
+  if (isempty (walls)) walls = zeros (0, 4); end
+  if (isempty (arcs)) arcs = zeros (0, 5); end
+  inputs = {10 * rand() - 5, 10 * rand() - 5, 2 * pi * rand() - pi, walls, arcs, ...
+            5 * rand(), 0.1 + rand(), 5 * rand()};
+  [r, a, valid] = rangepair (inputs{:});
+  [wanted_r, wanted_a, wanted_valid] = rangepair_build (inputs{:});
+  same_bits ([r a valid], [wanted_r wanted_a wanted_valid], sprintf ("rangepair, case %d", n));
+end
+rmpath (reference);
+
+% --- FUZGRID through system: the package's own program --------------------------
+runs = fullfile (work, "fuzgrid");
+mkdir (fullfile (runs, "package")); mkdir (fullfile (runs, "build"));
+[status, found] = system ("command -v FUZGRID");
+check (status == 0 && strncmp (strtrim (found), work, numel (work)),
+       "FUZGRID on the program path is not the package's: %s", found);
+start = pwd ();
+cd (fullfile (runs, "package"));
+[status, output] = system ("FUZGRID 1 1 1");
+check (status == 0 && ! isempty (strfind (output, "Ok!")), "FUZGRID 1 1 1: status %d, %s", status, output);
+cd (fullfile (runs, "build"));
+[status, output] = system ('"$VELO_BUILD_FUZGRID" 1 1 1');
+check (status == 0, "the build tree's FUZGRID: status %d, %s", status, output);
+cd (start);
+table = fileread (fullfile (runs, "package", "LUT1.MAT"));
+check (strcmp (table, fileread (fullfile (runs, "build", "LUT1.MAT"))),
+       "the package's FUZGRID writes another LUT1.MAT than the build tree's");
+check (isequal (size (load ("-ascii", fullfile (runs, "package", "LUT1.MAT"))), [41 41]), "LUT1.MAT is not 41 x 41");
+
+% --- The demos, where a graphics toolkit can draw without a screen -------------
+if (! isempty (getenv ("DISPLAY")) || system ("command -v gnuplot >/dev/null") == 0)
+  if (isempty (getenv ("DISPLAY")))
+    warning ("off", "Octave:gnuplot-graphics");
+    graphics_toolkit ("gnuplot");
+  end
+  set (0, "defaultfigurevisible", "off");
+  for name = {"velostep", "rangepair"}
+    close all;
+    evalc ("demo (name{1}, 1)");
+    check (! isempty (findobj (0, "type", "line")), "demo %s draws nothing", name{1});
+  end
+  close all;
+else
+  disp ("no graphics toolkit without a screen: the demos are not run");
+end
+
+% --- pkg uninstall removes everything -------------------------------------------
+pkg unload velotoolkit
+pkg ("uninstall", "velotoolkit");
+check (isempty (pkg ("list")), "pkg list still shows a package after uninstall");
+left = [files_below(share), files_below(lib)];
+check (isempty (left), "pkg uninstall left %s", strjoin (left, ", "));
+check (isempty (strfind (path (), work)), "the package's folders are still on the path");
+check (isempty (strfind (EXEC_PATH (), work)), "the package's bin folder is still on the program path");
+disp ("check_package: all checks passed");
