@@ -1,4 +1,5 @@
 % LUT_LOOKUP  Bilinear interpolation in a FUZGRID look-up table.
+%
 %   d = lut_lookup(LUT, Gama, Teta, GamaMax, TetaMax)
 %
 %   Reads the controller table LUT at the point (Gama, Teta) by bilinear

@@ -1,4 +1,5 @@
 %RANGEPAIR Simulate a pair of range sensors beside a vehicle against a map.
+%
 %   [Range, Angle, Valid] = rangepair(x, y, theta, Walls, Arcs, ...
 %                                     RangeLimit, Spacing, Reach)
 %

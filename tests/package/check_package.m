@@ -40,6 +40,9 @@ version = getenv ("VELO_PACKAGE_VERSION");
 build_mex = getenv ("VELO_BUILD_MEX_DIR");
 check (! isempty (work) && ! isempty (tarball) && ! isempty (version) && ! isempty (build_mex),
        "run through check_package.sh");
+% run () works in the script's own folder; everything the checks write
+% (pkg test's log, the tables of FUZGRID) goes to the throwaway folder.
+cd (fullfile (work, "run"));
 
 % --- pkg install into the throwaway prefixes -----------------------------------
 % Separate prefixes for the .m files and the compiled files, as Octave's own
@@ -118,11 +121,30 @@ if (isnan (failed) || failed != 0 || isnan (passed) || passed == 0)
 end
 printf ("pkg test velotoolkit: %d passed, 0 failed\n", passed);
 
+% --- FUZGRID through system: the package's own program --------------------------
+runs = fullfile (work, "fuzgrid");
+mkdir (fullfile (runs, "package")); mkdir (fullfile (runs, "build"));
+[status, found] = system ("command -v FUZGRID");
+check (status == 0 && strncmp (strtrim (found), work, numel (work)),
+       "FUZGRID on the program path is not the package's: %s", found);
+start = pwd ();
+cd (fullfile (runs, "package"));
+[status, output] = system ("FUZGRID 1 1 1");
+check (status == 0 && ! isempty (strfind (output, "Ok!")), "FUZGRID 1 1 1: status %d, %s", status, output);
+cd (fullfile (runs, "build"));
+[status, output] = system ('"$VELO_BUILD_FUZGRID" 1 1 1');
+check (status == 0, "the build tree's FUZGRID: status %d, %s", status, output);
+cd (start);
+table = fileread (fullfile (runs, "package", "LUT1.MAT"));
+check (strcmp (table, fileread (fullfile (runs, "build", "LUT1.MAT"))),
+       "the package's FUZGRID writes another LUT1.MAT than the build tree's");
+check (isequal (size (load ("-ascii", fullfile (runs, "package", "LUT1.MAT"))), [41 41]), "LUT1.MAT is not 41 x 41");
+
 % --- Bit for bit against the build tree, on seeded inputs ----------------------
 % The build tree's MEX files under other names, so both can be called.
 reference = fullfile (work, "reference");
 mkdir (reference);
-for name = {"velostep", "rangepair"}
+for name = extensions
   copyfile (fullfile (build_mex, [name{1} ".mex"]), fullfile (reference, [name{1} "_build.mex"]));
 end
 addpath (reference);
@@ -147,26 +169,27 @@ for n = 1:500
   [wanted_r, wanted_a, wanted_valid] = rangepair_build (inputs{:});
   same_bits ([r a valid], [wanted_r wanted_a wanted_valid], sprintf ("rangepair, case %d", n));
 end
+% The compiled look-up and the one-call loop, when the build has them, on
+% FUZGRID's table.
+LUT = load ("-ascii", fullfile (runs, "package", "LUT1.MAT"));
+if (any (strcmp (extensions, "lut_lookup")))
+  for n = 1:500
+    inputs = {LUT, 3 * rand() - 1.5, 3 * rand() - 1.5, 0.1 + rand(), 0.1 + rand()};
+    same_bits (lut_lookup (inputs{:}), lut_lookup_build (inputs{:}), sprintf ("lut_lookup, case %d", n));
+  end
+end
+if (any (strcmp (extensions, "wall_loop")))
+  % A room of four walls, the robot starting near the lower one.
+  room = [-2 -1 2 -1; 2 -1 2 1; 2 1 -2 1; -2 1 -2 -1];
+  P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+  inputs = {[0; -0.7; pi; 0; 0; 0; 0], P, 0.02, 2000, room, [0 0 0.5 0 pi], 1, 0.2, 1, ...
+            LUT, 0.3, 0.1, 0.2, 3, 0.5, 10};
+  [log, X] = wall_loop (inputs{:});
+  [wanted_log, wanted_X] = wall_loop_build (inputs{:});
+  same_bits (log, wanted_log, "wall_loop, log");
+  same_bits (X, wanted_X, "wall_loop, state");
+end
 rmpath (reference);
-
-% --- FUZGRID through system: the package's own program --------------------------
-runs = fullfile (work, "fuzgrid");
-mkdir (fullfile (runs, "package")); mkdir (fullfile (runs, "build"));
-[status, found] = system ("command -v FUZGRID");
-check (status == 0 && strncmp (strtrim (found), work, numel (work)),
-       "FUZGRID on the program path is not the package's: %s", found);
-start = pwd ();
-cd (fullfile (runs, "package"));
-[status, output] = system ("FUZGRID 1 1 1");
-check (status == 0 && ! isempty (strfind (output, "Ok!")), "FUZGRID 1 1 1: status %d, %s", status, output);
-cd (fullfile (runs, "build"));
-[status, output] = system ('"$VELO_BUILD_FUZGRID" 1 1 1');
-check (status == 0, "the build tree's FUZGRID: status %d, %s", status, output);
-cd (start);
-table = fileread (fullfile (runs, "package", "LUT1.MAT"));
-check (strcmp (table, fileread (fullfile (runs, "build", "LUT1.MAT"))),
-       "the package's FUZGRID writes another LUT1.MAT than the build tree's");
-check (isequal (size (load ("-ascii", fullfile (runs, "package", "LUT1.MAT"))), [41 41]), "LUT1.MAT is not 41 x 41");
 
 % --- The demos, where a graphics toolkit can draw without a screen -------------
 if (! isempty (getenv ("DISPLAY")) || system ("command -v gnuplot >/dev/null") == 0)
