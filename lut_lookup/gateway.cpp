@@ -7,27 +7,28 @@
 ** it interpolates once and returns d as a new 1 x 1 array.  Nothing is kept
 ** between calls.
 */
+#include "input_checks.h"
 #include "lookup.h"
-#include "mexhost.h"
 
 namespace {
 
 /* Positions of the inputs, counted from 0. */
 enum { IN_LUT, IN_GAMA, IN_TETA, IN_GAMA_MAX, IN_TETA_MAX, INPUT_COUNT };
 
-/* Most outputs a call may ask for: d, also as ans of a statement. */
-const int OUTPUT_COUNT = 1;
-
 /* The inputs' names as the help text gives them, by position. */
 const char *const INPUT_NAMES[INPUT_COUNT] = {"LUT", "Gama", "Teta", "GamaMax", "TetaMax"};
+
+/* The gateway for the checks: exactly five inputs and at most one output,
+** d, also as ans of a statement; its errors are "lut_lookup:nargin",
+** "lut_lookup:nargout" and "lut_lookup:input". */
+const MEX_GATEWAY GATEWAY = {"lut_lookup", INPUT_COUNT, "Sao necessarias 5 variaves de entrada.",
+                             0,            1,           "E necessaria 1 variavel de saida.",
+                             INPUT_NAMES};
 
 } // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  if (nrhs != INPUT_COUNT) mexErrMsgTxt("Sao necessarias 5 variaves de entrada.");
-  if (nlhs > OUTPUT_COUNT) mexErrMsgTxt("E necessaria 1 variavel de saida.");
-
-  const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
+  const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&GATEWAY, nlhs, nrhs, prhs);
   LUT_CHECK_TABLE(&inputs, IN_LUT);
   MEX_CHECK_SCALAR(&inputs, IN_GAMA);
   MEX_CHECK_SCALAR(&inputs, IN_TETA);

@@ -15,7 +15,7 @@
 #ifndef LUT_LOOKUP_LOOKUP_H
 #define LUT_LOOKUP_LOOKUP_H
 
-#include "mexhost.h"
+#include "input_checks.h"
 
 #include <cstddef>
 

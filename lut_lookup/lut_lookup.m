@@ -40,7 +40,9 @@
 %   ("E necessaria 1 variavel de saida.").  An input that is not a real,
 %   non-sparse double array, an empty scalar, and a table with fewer than
 %   2 rows or fewer columns than rows are rejected, for example
-%   "A entrada 1 (LUT) deve ter ao menos 2 linhas.".
+%   "A entrada 1 (LUT) deve ter ao menos 2 linhas.".  Their identifiers,
+%   for try/catch and err.identifier: lut_lookup:nargin, lut_lookup:nargout
+%   and lut_lookup:input.
 %
 %   Example: the controller's output at a distance error of 2 cm and a
 %   wall angle of 0.05 rad.

@@ -1,28 +1,45 @@
 /*
-** input_checks.cpp -- the gateways' checks of their inputs, with one
-** wording for every input error.
+** input_checks.cpp -- the gateways' checks of their argument counts and
+** inputs.
+**
+** The texts are composed in static buffers: the call ends in MEX_END_CALL,
+** and a local would be gone by the time the host shows it.
 */
-#include "mexhost.h"
+#include "input_checks.h"
 
+#include "end_call.h"
+
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-/* The text of the current call's input error; static, since the call ends
-** in mexErrMsgTxt and a local would be gone by the time the host shows it. */
-char input_error[160];
+char identifier[80];   /* "<name>:<what>" of the current call's error */
+char input_error[160]; /* the text of the current call's input error */
+
+/* Ends the call with the identifier "<gateway's name>:<what>" and message. */
+[[noreturn]] void end_call_as(const MEX_GATEWAY *gateway, const char *what, const char *message) {
+  std::snprintf(identifier, sizeof identifier, "%s:%s", gateway->Name, what);
+  MEX_END_CALL(identifier, message);
+}
 
 } // namespace
 
-void MEX_REJECT_INPUT(const MEX_INPUTS *inputs, int input, const char *requirement, int limit) {
+MEX_INPUTS MEX_CHECK_COUNTS(const MEX_GATEWAY *gateway, int nlhs, int nrhs, const mxArray *const prhs[]) {
+  if (nrhs != gateway->InputCount) end_call_as(gateway, "nargin", gateway->InputCountMessage);
+  if (nlhs < gateway->FewestOutputs || nlhs > gateway->MostOutputs)
+    end_call_as(gateway, "nargout", gateway->OutputCountMessage);
+  return MEX_INPUTS{gateway, prhs};
+}
+
+void MEX_REJECT_INPUT(const MEX_INPUTS *inputs, int input, const char *requirement, ...) {
   int length = std::snprintf(input_error, sizeof input_error, "A entrada %d (%s) deve ", input + 1,
-                             inputs->names[input]);
-  std::snprintf(input_error + length, sizeof input_error - size_t(length), requirement, limit);
-  mexErrMsgTxt(input_error);
-  /* mexErrMsgTxt ends the call; should a host ever return from it, nothing
-  ** may read the input just rejected. */
-  std::abort();
+                             inputs->gateway->InputNames[input]);
+  va_list arguments;
+  va_start(arguments, requirement);
+  std::vsnprintf(input_error + length, sizeof input_error - size_t(length), requirement, arguments);
+  va_end(arguments);
+  end_call_as(inputs->gateway, "input", input_error);
 }
 
 void MEX_CHECK_REAL_DOUBLE(const MEX_INPUTS *inputs, int input) {

@@ -12,8 +12,13 @@
 **                     number of outputs requested, the output slots, the
 **                     number of inputs and the input arrays.
 **   mexPrintf         printf-style text to the command window.
-**   mexErrMsgTxt      ends the current call with the text as its error; it
-**                     never returns to the caller.
+**   mexErrMsgIdAndTxt (identifier, format, ...)
+**                     ends the current call with the error identifier and
+**                     the printf-style message; it never returns to the
+**                     caller.  The extensions call it only through
+**                     MEX_END_CALL (end_call.h).
+**   mexErrMsgTxt      ends the current call with the text as its error and
+**                     no identifier; the extensions do not use it.
 **   mxGetPr           pointer to the real elements, doubles, column-major.
 **   mxGetScalar       the first real element as a double.
 **   mxGetM, mxGetN    the number of rows, of columns.
@@ -25,6 +30,15 @@
 */
 #ifndef MEXHOST_H
 #define MEXHOST_H
+
+/* MEXHOST_PRINTF(f, a) marks a function whose parameter f is a printf format
+** and whose arguments start at parameter a (0: a va_list), so that the
+** compiler checks every call against its format. */
+#if defined(__GNUC__) || defined(__clang__)
+#define MEXHOST_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define MEXHOST_PRINTF(f, a)
+#endif
 
 #if defined(MEXHOST_REAL_HOST) || defined(MATLAB_MEX_FILE)
 
@@ -48,7 +62,8 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
-int mexPrintf(const char *format, ...);
+int mexPrintf(const char *format, ...) MEXHOST_PRINTF(1, 2);
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...) MEXHOST_PRINTF(2, 3);
 void mexErrMsgTxt(const char *text);
 
 double *mxGetPr(const mxArray *array);
@@ -66,38 +81,5 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
 #endif
 
 #endif /* real host */
-
-#ifdef __cplusplus
-/*
-** Input checks shared by the gateways.  Every input error has one wording,
-** "A entrada <n> (<name>) deve <requirement>.", with n counted from 1 and
-** the name as the help text gives it.  A failed check ends the call through
-** mexErrMsgTxt, before the gateway reads the input.
-*/
-
-/* The inputs of one call, for the checks. */
-typedef struct {
-  const mxArray *const *prhs; /* the call's input arrays */
-  const char *const *names;   /* each input's name, by position */
-} MEX_INPUTS;
-
-/* MEX_REJECT_INPUT ends the call with the input error of one input.
-**   input        position, counted from 0.
-**   requirement  what the input must be or have, in Portuguese, ending in a
-**                full stop; it may name limit through %d. */
-[[noreturn]] void MEX_REJECT_INPUT(const MEX_INPUTS *inputs, int input, const char *requirement, int limit = 0);
-
-/* MEX_CHECK_REAL_DOUBLE rejects an input that is not a real, full, double
-** array (complex, sparse, single, integer, logical, char, cell, struct). */
-void MEX_CHECK_REAL_DOUBLE(const MEX_INPUTS *inputs, int input);
-
-/* MEX_CHECK_SCALAR rejects what MEX_CHECK_REAL_DOUBLE rejects, and an input
-** with no element to read as the scalar. */
-void MEX_CHECK_SCALAR(const MEX_INPUTS *inputs, int input);
-
-/* MEX_CHECK_ELEMENTS rejects what MEX_CHECK_REAL_DOUBLE rejects, and an
-** input with fewer than count elements; its shape does not matter. */
-void MEX_CHECK_ELEMENTS(const MEX_INPUTS *inputs, int input, int count);
-#endif
 
 #endif /* MEXHOST_H */

@@ -19,7 +19,7 @@
 ** mexErrMsgTxt, which works the same in both hosts and in the standalone
 ** host.  Single-threaded, as every host calls the extension.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include <cstddef>
 #include <cstdint>

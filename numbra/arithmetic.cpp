@@ -9,7 +9,7 @@
 ** may be the same record as any operand.  Shape checks come first, then the
 ** resizing of a _COPY result, then the pass.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 ** in k only, so a caller's loop on the swapped matrix's i and j survives.
 ** Every check is made before any element or shape changes.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include <cmath>
 

@@ -2,20 +2,16 @@
 ** failure.cpp -- the one error reporter of the library, and the one way it
 ** ends a call.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
+#include "end_call.h"
 #include "mexhost.h"
-
-#include <cstdlib>
 
 void NUMBRA_END_CALL(void) {
   /* First the records of the open scope: nothing of the caller runs after
-  ** mexErrMsgTxt, in any host. */
+  ** the call ends, in any host. */
   NUMBRA_RELEASE_SCOPE();
-  mexErrMsgTxt("Aborting...");
-  /* mexErrMsgTxt ends the call; should a host ever return from it, nothing
-  ** after a failed check may run. */
-  std::abort();
+  MEX_END_CALL("velostep:numbra", "Aborting...");
 }
 
 void NUMBRA_FAIL(const char *condition, const char *operation) {

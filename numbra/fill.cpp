@@ -6,7 +6,7 @@
 ** (outer) and j over the columns (inner), so elements are visited row by
 ** row; the random fills draw their numbers in that order.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 ** so a nearly singular matrix changes path but is never refused.  Inputs of
 ** the _COPY and _ADD operations are only read.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include <cmath>
 

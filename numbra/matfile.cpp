@@ -19,13 +19,12 @@
 ** All reader messages carry the search's name, also when the first-variable
 ** reader prints them.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include "fileio.h"
 #include "mexhost.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,16 +44,11 @@ const int NAME_BUFFER_BYTES = 100;  /* the readers' name buffers */
 const size_t WRITE_NAMLEN_MAX = 16; /* longest namlen written: 15 characters and the NUL */
 const uint32_t MOST_DATA_BYTES = 0xFFFFFFFFu; /* a data block must fit 32-bit positions */
 
-const char WRITE_FAILED_1[] =
-    "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (1). GetLastError = %s\n";
-const char WRITE_FAILED_3[] =
-    "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (3). GetLastError = %s\n";
-const char READ_FAILED_1[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Could not read the file (1). GetLastError = %s\n";
-const char READ_FAILED_2[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Could not read the file (2). GetLastError = %s\n";
-const char READ_FAILED_3[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Could not read the file (3). GetLastError = %s\n";
+/* The writer and the readers as their messages of a failed transfer name
+** them; each such message also gives the step that failed: (1) a header or
+** name, (2) a name, (3) the data. */
+const char kWriterName[] = "NUMBRA NUMBRA_WRITE_MATLABDATAFILE";
+const char kReaderName[] = "NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH";
 const char EMPTY_SHAPE[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Incorrect format file.";
 
 /* Texts of damaged files and unusable arguments, in the same form. */
@@ -74,28 +68,31 @@ const char DAMAGED_DATA[] =
 const char NAME_TOO_LONG[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable name longer than 99 characters.\n";
 
-/* Ends the MEX call, as every failure of the library does. */
-[[noreturn]] void end_call() { NUMBRA_END_CALL(); }
-
 [[noreturn]] void close_and_end_call(FILEIO_HANDLE hFile) {
   FILEIO_CLOSE(hFile);
-  end_call();
+  NUMBRA_END_CALL();
 }
 
-/* Prints format with the system's text of the failure that just happened
-** (before anything else can replace it), closes hFile when closeHandle is
-** set, and ends the call. */
-[[noreturn]] void end_call_on_system_error(const char *format, FILEIO_HANDLE hFile, bool closeHandle) {
-  mexPrintf(format, FILEIO_LAST_ERROR_TEXT());
+/* Prints that step of operation failed, with the system's text of the
+** failure that just happened (before anything else can replace it). */
+void print_system_error(const char *operation, int step) {
+  mexPrintf("\n*** Error (%s): Could not read the file (%d). GetLastError = %s\n", operation, step,
+            FILEIO_LAST_ERROR_TEXT());
+}
+
+/* print_system_error, then closes hFile when closeHandle is set, and ends
+** the call. */
+[[noreturn]] void end_call_on_system_error(const char *operation, int step, FILEIO_HANDLE hFile, bool closeHandle) {
+  print_system_error(operation, step);
   if (closeHandle) FILEIO_CLOSE(hFile);
-  end_call();
+  NUMBRA_END_CALL();
 }
 
 /* What both open operations do with the platform's answer. */
 FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
   if (hFile == FILEIO_INVALID_HANDLE) {
     mexPrintf("Error: Could not open file %s. GetLastError = %s\n", FileName, FILEIO_LAST_ERROR_TEXT());
-    end_call();
+    NUMBRA_END_CALL();
   }
   FILEIO_REWIND(hFile);
   return hFile;
@@ -105,7 +102,7 @@ FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
 ** (where hFile stands) and checks its name length against the name buffer. */
 void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
   uint32_t transferred = 0;
-  if (!FILEIO_READ(hFile, pHead, HEADER_BYTES, &transferred)) end_call_on_system_error(READ_FAILED_1, hFile, true);
+  if (!FILEIO_READ(hFile, pHead, HEADER_BYTES, &transferred)) end_call_on_system_error(kReaderName, 1, hFile, true);
   if (transferred == 0 && position == 0) {
     mexPrintf(DAMAGED_EMPTY);
     close_and_end_call(hFile);
@@ -126,7 +123,7 @@ void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[NAME_BUFFER
   std::memset(name, 0, NAME_BUFFER_BYTES);
   uint32_t transferred = 0;
   uint32_t count = static_cast<uint32_t>(pHead->namlen);
-  if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(READ_FAILED_2, hFile, true);
+  if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(kReaderName, 2, hFile, true);
   if (transferred < count) {
     mexPrintf(DAMAGED_NAME);
     close_and_end_call(hFile);
@@ -163,9 +160,9 @@ NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataB
   NUMBRA *pMatrix = NUMBRA_ALLOC(pHead->mrows, pHead->ncols);
   uint32_t transferred = 0;
   if (!FILEIO_READ(hFile, pMatrix->Data, dataBytes, &transferred)) {
-    mexPrintf(READ_FAILED_3, FILEIO_LAST_ERROR_TEXT());
+    print_system_error(kReaderName, 3);
     NUMBRA_FREE(pMatrix); /* the call ends here; the record would be lost */
-    end_call();           /* the handle stays open */
+    NUMBRA_END_CALL();           /* the handle stays open */
   }
   if (transferred < dataBytes) {
     mexPrintf(DAMAGED_DATA);
@@ -217,9 +214,9 @@ int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const c
     NUMBRA_FAIL("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
 
   if (!FILEIO_WRITE(hFile, &DataHead, HEADER_BYTES) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
-    end_call_on_system_error(WRITE_FAILED_1, hFile, true);
+    end_call_on_system_error(kWriterName, 1, hFile, true);
   if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize)))
-    end_call_on_system_error(WRITE_FAILED_3, hFile, false);
+    end_call_on_system_error(kWriterName, 3, hFile, false);
   return 0;
 }
 

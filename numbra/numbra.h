@@ -37,17 +37,6 @@ typedef struct {
   int32_t k;       /* third loop cursor (row and column swaps only) */
 } NUMBRA;
 
-/* ---- Failure report (internal to the library) -------------------------
-** Prints "\n*** Warning ( condition ) in function operation" with mexPrintf,
-** then ends the call with mexErrMsgTxt("Aborting...").  Never returns.
-** Numerical failures pass "1" as the condition and the reason as operation. */
-[[noreturn]] void NUMBRA_FAIL(const char *condition, const char *operation);
-
-/* NUMBRA_END_CALL: releases the records of the open scope (below), then
-** ends the call with mexErrMsgTxt("Aborting...").  Never returns.  Every
-** end of a call inside the library goes through it. */
-[[noreturn]] void NUMBRA_END_CALL(void);
-
 /* ---- Records of a call --------------------------------------------------
 ** A failure ends the MEX call at once: the code that allocated records
 ** never reaches its NUMBRA_FREE, and no host frees them (MATLAB leaves the
@@ -62,10 +51,6 @@ typedef struct {
 ** failure frees nothing.  Scopes nest; each BEGIN needs its END. */
 void NUMBRA_SCOPE_BEGIN(void);
 void NUMBRA_SCOPE_END(void);
-
-/* NUMBRA_RELEASE_SCOPE: frees the records of the open scope and closes it;
-** nothing when no scope is open.  Internal: called by NUMBRA_END_CALL. */
-void NUMBRA_RELEASE_SCOPE(void);
 
 /* NUMBRA_LIVE_RECORDS: the number of records allocated and not yet freed. */
 int NUMBRA_LIVE_RECORDS(void);

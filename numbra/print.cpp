@@ -6,7 +6,7 @@
 ** are the same after a print as before it.  Every output begins with a line
 ** break and none ends with one, so consecutive prints follow on each other.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include "mexhost.h"
 
@@ -19,18 +19,37 @@ char sign_character(double value) { return value < 0.0 ? '-' : ' '; }
 
 double element(const NUMBRA *pMat, int r, int c) { return pMat->Data[(r - 1) + (c - 1) * pMat->Nl]; }
 
-/* Writes one element as its sign character and its magnitude in format,
-** which takes a char and a double. */
-void print_element(const char *format, double value) {
-  mexPrintf(format, sign_character(value), std::fabs(value));
+/* The three ways an element is written after its sign character. */
+enum ELEMENT_FORM {
+  kFixed8,    /* "%4.8f" */
+  kExponent8, /* "%4.8e" */
+  kFixed5     /* "%4.5f" */
+};
+
+/* Writes one element as its sign character and its magnitude in form,
+** followed by a blank. */
+void print_element(ELEMENT_FORM form, double value) {
+  const char sign = sign_character(value);
+  const double magnitude = std::fabs(value);
+  switch (form) {
+  case kFixed8:
+    mexPrintf("%c%4.8f ", sign, magnitude);
+    break;
+  case kExponent8:
+    mexPrintf("%c%4.8e ", sign, magnitude);
+    break;
+  case kFixed5:
+    mexPrintf("%c%4.5f ", sign, magnitude);
+    break;
+  }
 }
 
 /* The heading and one line per row, shared by the fixed and exponent forms. */
-void print_rows(const char *name, const NUMBRA *pMat, const char *elementFormat) {
+void print_rows(const char *name, const NUMBRA *pMat, ELEMENT_FORM form) {
   mexPrintf("\n%s (%i x %i):", name, pMat->Nl, pMat->Nc);
   for (int r = 1; r <= pMat->Nl; ++r) {
     mexPrintf("\n   ");
-    for (int c = 1; c <= pMat->Nc; ++c) print_element(elementFormat, element(pMat, r, c));
+    for (int c = 1; c <= pMat->Nc; ++c) print_element(form, element(pMat, r, c));
   }
 }
 
@@ -42,19 +61,19 @@ void print_aligned(double value) {
   if (!(a < 1.0)) mexPrintf(" ");
   if (a != 0.0)
     for (int k = 0; 4.0 - std::log10(a) > k; ++k) mexPrintf(" ");
-  print_element("%c%4.8f ", value);
+  print_element(kFixed8, value);
 }
 
 } // namespace
 
 void _NUMBRA_PRINT(const char *name, const NUMBRA *pMat) {
   if (pMat == nullptr) NUMBRA_FAIL("pMat == NULL", "_NUMBRA_PRINT");
-  print_rows(name, pMat, "%c%4.8f ");
+  print_rows(name, pMat, kFixed8);
 }
 
 void _NUMBRA_PRINT_EXP(const char *name, const NUMBRA *pMat) {
   if (pMat == nullptr) NUMBRA_FAIL("pMat == NULL", "_NUMBRA_PRINT_EXP");
-  print_rows(name, pMat, "%c%4.8e ");
+  print_rows(name, pMat, kExponent8);
 }
 
 void _NUMBRA_PRINTROW(const char *name, const NUMBRA *pMat, int row) {
@@ -63,7 +82,7 @@ void _NUMBRA_PRINTROW(const char *name, const NUMBRA *pMat, int row) {
   if (row < 1 || row > pMat->Nl) NUMBRA_FAIL("row < 1 || row > pMat->Nl", "_NUMBRA_PRINTROW");
   mexPrintf("\nRow %i of %s (%i x %i):", row, name, pMat->Nl, pMat->Nc);
   mexPrintf("\n   ");
-  for (int c = 1; c <= pMat->Nc; ++c) print_element("%c%4.5f ", element(pMat, row, c));
+  for (int c = 1; c <= pMat->Nc; ++c) print_element(kFixed5, element(pMat, row, c));
 }
 
 void _NUMBRA_PRINT_MATLABFORM(const char *name, const NUMBRA *pMat) {

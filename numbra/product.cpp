@@ -12,7 +12,7 @@
 ** all made before its first write.  Nothing here allocates memory; the
 ** intermediate products go to the caller's work matrices.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 namespace {
 

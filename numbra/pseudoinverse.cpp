@@ -12,7 +12,7 @@
 ** intermediate products in the caller's work records.  No operation here
 ** uses a record cursor of its own: the called products step their operands'.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 ** target's size; once the checks hold, the target's size never ends a loop
 ** first.  The block placed is only read and its cursors are not touched.
 */
-#include "numbra.h"
+#include "numbra_private.h"
 
 #include <algorithm>
 

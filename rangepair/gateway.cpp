@@ -10,25 +10,30 @@
 ** (world.h) and measures.  The tables are the only state that outlives a
 ** call.
 */
+#include "input_checks.h"
 #include "world.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 /* Positions of the inputs, counted from 0. */
-enum { IN_X, IN_Y, IN_THETA, IN_WALLS, IN_ARCS, IN_RANGE_LIMIT, IN_SPACING, IN_REACH, INPUT_COUNT };
+enum { kInX, kInY, kInTheta, kInWalls, kInArcs, kInRangeLimit, kInSpacing, kInReach, kInputCount };
 
 /* Positions of the outputs, counted from 0. */
-enum { OUT_RANGE, OUT_ANGLE, OUT_VALID, OUTPUT_COUNT };
+enum { kOutRange, kOutAngle, kOutValid, kOutputCount };
 
 /* The inputs' names as the help text gives them, by position. */
-const char *const INPUT_NAMES[INPUT_COUNT] = {"x", "y", "theta", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach"};
+const char *const kInputNames[kInputCount] = {"x", "y", "theta", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach"};
+
+/* The gateway for the checks: exactly eight inputs and three outputs; its
+** errors are "rangepair:nargin", "rangepair:nargout" and "rangepair:input". */
+const MEX_GATEWAY kGateway = {"rangepair",  kInputCount,  "Sao necessarias 8 variaves de entrada.",
+                              kOutputCount, kOutputCount, "Sao necessarias 3 variaves de saida.",
+                              kInputNames};
 
 /* A new 1 x 1 real double array holding value. */
-mxArray *SCALAR_OUTPUT(double value) {
+mxArray *scalar_output(double value) {
   mxArray *array = mxCreateDoubleMatrix(1, 1, mxREAL);
   mxGetPr(array)[0] = value;
   return array;
@@ -37,30 +42,27 @@ mxArray *SCALAR_OUTPUT(double value) {
 } // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  if (nrhs != INPUT_COUNT) mexErrMsgTxt("Sao necessarias 8 variaves de entrada.");
-  if (nlhs != OUTPUT_COUNT) mexErrMsgTxt("Sao necessarias 3 variaves de saida.");
+  const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kGateway, nlhs, nrhs, prhs);
+  MEX_CHECK_SCALAR(&inputs, kInX);
+  MEX_CHECK_SCALAR(&inputs, kInY);
+  MEX_CHECK_SCALAR(&inputs, kInTheta);
+  CHECK_MAP(&inputs, kInWalls, WALL_COLUMNS);
+  CHECK_MAP(&inputs, kInArcs, ARC_COLUMNS);
+  MEX_CHECK_SCALAR(&inputs, kInRangeLimit);
+  MEX_CHECK_SCALAR(&inputs, kInSpacing);
+  MEX_CHECK_SCALAR(&inputs, kInReach);
 
-  const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
-  MEX_CHECK_SCALAR(&inputs, IN_X);
-  MEX_CHECK_SCALAR(&inputs, IN_Y);
-  MEX_CHECK_SCALAR(&inputs, IN_THETA);
-  CHECK_MAP(&inputs, IN_WALLS, WALL_COLUMNS);
-  CHECK_MAP(&inputs, IN_ARCS, ARC_COLUMNS);
-  MEX_CHECK_SCALAR(&inputs, IN_RANGE_LIMIT);
-  MEX_CHECK_SCALAR(&inputs, IN_SPACING);
-  MEX_CHECK_SCALAR(&inputs, IN_REACH);
+  const double x = mxGetScalar(prhs[kInX]);
+  const double y = mxGetScalar(prhs[kInY]);
+  const double theta = mxGetScalar(prhs[kInTheta]);
+  const double *walls = mxGetPr(prhs[kInWalls]);
+  const double *arcs = mxGetPr(prhs[kInArcs]);
+  const double RangeLimit = mxGetScalar(prhs[kInRangeLimit]);
+  const double Spacing = mxGetScalar(prhs[kInSpacing]);
+  const double Reach = mxGetScalar(prhs[kInReach]);
 
-  const double x = mxGetScalar(prhs[IN_X]);
-  const double y = mxGetScalar(prhs[IN_Y]);
-  const double theta = mxGetScalar(prhs[IN_THETA]);
-  const double *walls = mxGetPr(prhs[IN_WALLS]);
-  const double *arcs = mxGetPr(prhs[IN_ARCS]);
-  const double RangeLimit = mxGetScalar(prhs[IN_RANGE_LIMIT]);
-  const double Spacing = mxGetScalar(prhs[IN_SPACING]);
-  const double Reach = mxGetScalar(prhs[IN_REACH]);
-
-  LOAD_WALLS(walls, mxGetM(prhs[IN_WALLS]));
-  LOAD_ARCS(arcs, mxGetM(prhs[IN_ARCS]));
+  LOAD_WALLS(walls, mxGetM(prhs[kInWalls]));
+  LOAD_ARCS(arcs, mxGetM(prhs[kInArcs]));
 
   /* What a call returns when a sensor saw nothing: the measurement leaves
   ** both untouched then. */
@@ -68,7 +70,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   double Angle = NAN;
   const int valid = SENSOR_PAIR_MEASURE(&Range, &Angle, x, y, theta, RangeLimit, Spacing, Reach);
 
-  plhs[OUT_RANGE] = SCALAR_OUTPUT(Range);
-  plhs[OUT_ANGLE] = SCALAR_OUTPUT(Angle);
-  plhs[OUT_VALID] = SCALAR_OUTPUT(valid != 0 ? 1.0 : 0.0);
+  plhs[kOutRange] = scalar_output(Range);
+  plhs[kOutAngle] = scalar_output(Angle);
+  plhs[kOutValid] = scalar_output(valid != 0 ? 1.0 : 0.0);
 }

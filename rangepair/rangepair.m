@@ -72,6 +72,13 @@
 %     [Range, Angle, Valid] = rangepair(0, 0, 0, Walls, [], 3, 0.5, 5)
 %     % Range = 2, Angle = 0, Valid = 1
 %
+%   Errors: each error carries an identifier, so a script can catch it
+%   with try/catch and test err.identifier:
+%     rangepair:nargin   not exactly 8 inputs
+%     rangepair:nargout  not exactly 3 outputs
+%     rangepair:input    an input that cannot be read, or a map with too
+%                        many rows or too few columns (its message names it)
+%
 %   The computation is done by the MEX file rangepair.mex beside this
 %   file; this file holds its help text only.
 

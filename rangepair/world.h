@@ -11,7 +11,7 @@
 #define RANGEPAIR_WORLD_H
 
 #include "measure.h"
-#include "mexhost.h"
+#include "input_checks.h"
 
 /* Columns a map row needs: a wall's two end points, an arc's centre, radius and angles. */
 const size_t WALL_COLUMNS = 4;

@@ -8,41 +8,41 @@
 ** model step and returns the new state as a new 7 x 1 column.  The input
 ** arrays are only read, and nothing is kept between calls.
 */
+#include "input_checks.h"
 #include "model.h"
-#include "mexhost.h"
 
 namespace {
 
 /* Positions of the inputs, counted from 0. */
-enum { IN_STATE, IN_PARAMS, IN_U1, IN_U2, IN_T, INPUT_COUNT };
-
-/* Number of outputs a call must ask for. */
-const int OUTPUT_COUNT = 1;
+enum { kInState, kInParams, kInU1, kInU2, kInT, kInputCount };
 
 /* The inputs' names as the help text gives them, by position. */
-const char *const INPUT_NAMES[INPUT_COUNT] = {"X", "P", "u1", "u2", "T"};
+const char *const kInputNames[kInputCount] = {"X", "P", "u1", "u2", "T"};
+
+/* The gateway for the checks: exactly five inputs and one output; its
+** errors are "velostep:nargin", "velostep:nargout" and "velostep:input". */
+const MEX_GATEWAY kGateway = {"velostep", kInputCount, "Sao necessarias 5 variaves de entrada.",
+                              1,          1,           "E necessaria 1 variavel de saida.",
+                              kInputNames};
 
 } // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  if (nrhs != INPUT_COUNT) mexErrMsgTxt("Sao necessarias 5 variaves de entrada.");
-  if (nlhs != OUTPUT_COUNT) mexErrMsgTxt("E necessaria 1 variavel de saida.");
-
-  const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
-  MEX_CHECK_ELEMENTS(&inputs, IN_STATE, VEHICLE_STATE_COUNT);
-  MEX_CHECK_ELEMENTS(&inputs, IN_PARAMS, VEHICLE_PARAMS_COUNT);
-  MEX_CHECK_SCALAR(&inputs, IN_U1);
-  MEX_CHECK_SCALAR(&inputs, IN_U2);
-  MEX_CHECK_SCALAR(&inputs, IN_T);
+  const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kGateway, nlhs, nrhs, prhs);
+  MEX_CHECK_ELEMENTS(&inputs, kInState, VEHICLE_STATE_COUNT);
+  MEX_CHECK_ELEMENTS(&inputs, kInParams, VEHICLE_PARAMS_COUNT);
+  MEX_CHECK_SCALAR(&inputs, kInU1);
+  MEX_CHECK_SCALAR(&inputs, kInU2);
+  MEX_CHECK_SCALAR(&inputs, kInT);
 
   VEHICLE_STATE state;
-  VEHICLE_STATE_FROM_ARRAY(&state, mxGetPr(prhs[IN_STATE]));
+  VEHICLE_STATE_FROM_ARRAY(&state, mxGetPr(prhs[kInState]));
   VEHICLE_PARAMS params;
-  VEHICLE_PARAMS_FROM_ARRAY(&params, mxGetPr(prhs[IN_PARAMS]));
+  VEHICLE_PARAMS_FROM_ARRAY(&params, mxGetPr(prhs[kInParams]));
 
-  const double u1 = mxGetScalar(prhs[IN_U1]);
-  const double u2 = mxGetScalar(prhs[IN_U2]);
-  const double T = mxGetScalar(prhs[IN_T]);
+  const double u1 = mxGetScalar(prhs[kInU1]);
+  const double u2 = mxGetScalar(prhs[kInU2]);
+  const double T = mxGetScalar(prhs[kInT]);
 
   VEHICLE_STEP(&state, &params, u1, u2, T);
 

@@ -83,6 +83,14 @@
 %     end
 %     plot(xy(1, :), xy(2, :));
 %
+%   Errors: each error carries an identifier, so a script can catch it
+%   with try/catch and test err.identifier:
+%     velostep:nargin   not exactly 5 inputs
+%     velostep:nargout  not exactly 1 output
+%     velostep:input    an input that cannot be read (its message names it)
+%     velostep:numbra   the matrix library refused the step, for example an
+%                       exactly singular M (message "Aborting...")
+%
 %   The computation is done by the MEX file velostep.mex beside this file;
 %   this file holds its help text only.
 

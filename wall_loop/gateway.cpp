@@ -12,8 +12,8 @@
 */
 #include "loop.h"
 
+#include "input_checks.h"
 #include "lookup.h"
-#include "mexhost.h"
 #include "world.h"
 
 #include <climits>
@@ -37,6 +37,13 @@ const char *const INPUT_NAMES[INPUT_COUNT] = {
     "X0", "P", "T", "steps", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach",
     "LUT", "d_set", "GamaMax", "TetaMax", "u_base", "u_search", "hold_samples"};
 
+/* The gateway for the checks: exactly 16 inputs and at most two outputs;
+** its errors are "wall_loop:nargin", "wall_loop:nargout" and
+** "wall_loop:input". */
+const MEX_GATEWAY GATEWAY = {"wall_loop", INPUT_COUNT,  "Sao necessarias 16 variaves de entrada.",
+                             0,           OUTPUT_COUNT, "Sao permitidas no maximo 2 variaves de saida.",
+                             INPUT_NAMES};
+
 /* Most sample periods of one call: the log's rows are counted in an int. */
 const int STEPS_LIMIT = INT_MAX;
 
@@ -51,10 +58,7 @@ void CHECK_STEPS(const MEX_INPUTS *inputs, int input) {
 } // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
-  if (nrhs != INPUT_COUNT) mexErrMsgTxt("Sao necessarias 16 variaves de entrada.");
-  if (nlhs > OUTPUT_COUNT) mexErrMsgTxt("Sao permitidas no maximo 2 variaves de saida.");
-
-  const MEX_INPUTS inputs = {prhs, INPUT_NAMES};
+  const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&GATEWAY, nlhs, nrhs, prhs);
   MEX_CHECK_ELEMENTS(&inputs, IN_STATE, VEHICLE_STATE_COUNT);
   MEX_CHECK_ELEMENTS(&inputs, IN_PARAMS, VEHICLE_PARAMS_COUNT);
   MEX_CHECK_SCALAR(&inputs, IN_T);

@@ -56,6 +56,9 @@
 %   "A entrada 4 (steps) deve ser um inteiro de 0 a 2147483647.".  A model
 %   step that fails (an exactly singular mass matrix) ends the call with the
 %   matrix library's error, as velostep does; no log is returned then.
+%   Their identifiers, for try/catch and err.identifier: wall_loop:nargin,
+%   wall_loop:nargout, wall_loop:input, and velostep:numbra for the
+%   library's error.
 %
 %   Example: 60 s of the demo's robot in the demo's room.
 %     [Walls, Arcs] = room_map(3.0, 2.0, 0.6);

@@ -4,7 +4,7 @@
 ** Invariant: every mxArray this host hands out was made by new_array and is
 ** counted in live_arrays until delete_array frees it; mex_call frees all the
 ** arrays of its call (inputs, and outputs once copied) before it returns,
-** also when the call ended through mexErrMsgTxt.
+** also when the call ended through mexErrMsgIdAndTxt or mexErrMsgTxt.
 */
 #include "standalone_host.h"
 
@@ -19,8 +19,9 @@ struct mxArray_tag {
 
 namespace {
 
-/* Thrown by mexErrMsgTxt; caught only by mex_run. */
+/* Thrown by mexErrMsgIdAndTxt and mexErrMsgTxt; caught only by mex_run. */
 struct MexCallEnded {
+  std::string identifier; /* empty when the call ended through mexErrMsgTxt */
   std::string text;
 };
 
@@ -37,6 +38,32 @@ void delete_array(const mxArray *array) {
   if (array == nullptr) return;
   --live_arrays;
   delete array;
+}
+
+/* The text of format with its arguments. */
+std::string formatted(const char *format, va_list args) MEXHOST_PRINTF(1, 0);
+std::string formatted(const char *format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  std::string text;
+  if (length > 0) {
+    std::unique_ptr<char[]> buffer(new char[size_t(length) + 1]);
+    vsnprintf(buffer.get(), size_t(length) + 1, format, again);
+    text.assign(buffer.get(), size_t(length));
+  }
+  va_end(again);
+  return text;
+}
+
+/* Ends the current run with the identifier and text; outside a run there is
+** no call to end, so the process stops. */
+[[noreturn]] void end_call(const char *identifier, const std::string &text) {
+  if (!inside_run) {
+    fprintf(stderr, "call ended outside a call: %s\n", text.c_str());
+    std::abort();
+  }
+  throw MexCallEnded{identifier, text};
 }
 
 } // namespace
@@ -70,6 +97,7 @@ MexCallResult mex_run(const std::function<void()> &body) {
     body();
   } catch (const MexCallEnded &ended) {
     result.failed = true;
+    result.identifier = ended.identifier;
     result.error = ended.text;
   }
   inside_run = false;
@@ -101,29 +129,24 @@ extern "C" {
 int mexPrintf(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = vsnprintf(nullptr, 0, format, args);
+  const std::string text = formatted(format, args);
   va_end(args);
-  if (length > 0) {
-    std::unique_ptr<char[]> text(new char[size_t(length) + 1]);
-    vsnprintf(text.get(), size_t(length) + 1, format, again);
-    if (inside_run)
-      captured.append(text.get(), size_t(length));
-    else
-      fputs(text.get(), stdout);
-  }
-  va_end(again);
-  return length;
+  if (inside_run)
+    captured += text;
+  else
+    fputs(text.c_str(), stdout);
+  return int(text.size());
 }
 
-void mexErrMsgTxt(const char *text) {
-  if (!inside_run) {
-    fprintf(stderr, "mexErrMsgTxt outside a call: %s\n", text);
-    std::abort();
-  }
-  throw MexCallEnded{text};
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = formatted(format, args);
+  va_end(args);
+  end_call(identifier, text);
 }
+
+void mexErrMsgTxt(const char *text) { end_call("", text); }
 
 double *mxGetPr(const mxArray *array) {
   return const_cast<double *>(array->value.re.data());

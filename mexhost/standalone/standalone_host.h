@@ -5,9 +5,9 @@
 ** Arrays are plain values here (MexValue); mex_call turns them into host
 ** arrays, runs one call of a mexFunction, copies the outputs back into values
 ** and frees every array it made.  mexPrintf appends to a capture buffer and
-** mexErrMsgTxt ends the call: it throws an exception private to this host,
-** which only mex_run catches.  Code under test therefore sees exactly the
-** contract of a real host: mexErrMsgTxt never returns.
+** mexErrMsgIdAndTxt (like mexErrMsgTxt) ends the call: it throws an
+** exception private to this host, which only mex_run catches.  Code under
+** test therefore sees exactly the contract of a real host: neither returns.
 */
 #ifndef STANDALONE_HOST_H
 #define STANDALONE_HOST_H
@@ -41,8 +41,9 @@ MexValue mex_empty(size_t m = 0, size_t n = 0);
 
 /* What one call left behind. */
 struct MexCallResult {
-  bool failed = false;             /* the call ended through mexErrMsgTxt */
-  std::string error;               /* the text given to mexErrMsgTxt */
+  bool failed = false;             /* the call ended through mexErrMsgIdAndTxt or mexErrMsgTxt */
+  std::string identifier;          /* the error identifier; empty after mexErrMsgTxt */
+  std::string error;               /* the error text, formatted */
   std::string printed;             /* everything mexPrintf wrote during the call */
   std::vector<MexValue> outputs;   /* the output slots the call filled, in order */
 };
@@ -53,7 +54,7 @@ typedef void (*MexFunctionPointer)(int nlhs, mxArray *plhs[], int nrhs, const mx
 MexCallResult mex_call(MexFunctionPointer fn, const std::vector<MexValue> &inputs, int nout);
 
 /* Runs body as if it were a MEX call: captures its printing and its end
-** through mexErrMsgTxt.  outputs stays empty. */
+** through mexErrMsgIdAndTxt or mexErrMsgTxt.  outputs stays empty. */
 MexCallResult mex_run(const std::function<void()> &body);
 
 /* Number of host arrays alive now (created and not yet freed); lets tests

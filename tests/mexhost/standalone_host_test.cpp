@@ -1,5 +1,8 @@
-// The standalone host keeps the contract of a real host: mexErrMsgTxt ends
-// the call, printing is captured, and every array of a call is freed.
+// The standalone host keeps the contract of a real host: mexErrMsgIdAndTxt
+// and mexErrMsgTxt end the call, printing is captured, and every array of a
+// call is freed.  MEX_END_CALL passes its identifier and text through as
+// they are.
+#include "end_call.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -59,4 +62,25 @@ TEST(StandaloneHost, ScalarOfAnEmptyArrayIsZeroAndClassTagsAreSeen) {
       },
       {v, c}, 0);
   EXPECT_EQ(r.printed, "0 0 1 0");
+}
+
+TEST(StandaloneHost, EndingACallKeepsItsIdentifierAndText) {
+  const struct {
+    const char *what;
+    void (*body)();
+    const char *identifier;
+    const char *text;
+  } cases[] = {
+      {"formatted", [] { mexErrMsgIdAndTxt("demo:input", "A entrada %d (%s) deve ser.", 2, "y"); }, "demo:input",
+       "A entrada 2 (y) deve ser."},
+      {"no identifier", [] { mexErrMsgTxt("stop"); }, "", "stop"},
+      {"MEX_END_CALL", [] { MEX_END_CALL("demo:numbra", "Aborting..."); }, "demo:numbra", "Aborting..."},
+      {"a '%' in the text is printed", [] { MEX_END_CALL("demo:input", "100% %d %s"); }, "demo:input", "100% %d %s"},
+  };
+  for (const auto &c : cases) {
+    const MexCallResult r = mex_run(c.body);
+    EXPECT_TRUE(r.failed) << c.what;
+    EXPECT_EQ(r.identifier, c.identifier) << c.what;
+    EXPECT_EQ(r.error, c.text) << c.what;
+  }
 }

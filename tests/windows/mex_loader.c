@@ -12,7 +12,7 @@
 ** An input is one argument "m n e1 e2 ...": its shape, then its m * n
 ** elements in column-major order.  Exit status 0 after the call, 2 on a bad
 ** command line or a DLL or export not found; the stand-in host ends the
-** process with 3 when the call ends through mexErrMsgTxt.
+** process with 3 when the call ends through mexErrMsgIdAndTxt.
 */
 #include "mexhost.h"
 
