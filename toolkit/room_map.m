@@ -1,0 +1,63 @@
+function [Walls, Arcs] = room_map (width, height, corner_radius)
+  % ROOM_MAP  A rectangular room with rounded corners, as rangepair maps it.
+  %   [Walls, Arcs] = room_map (width, height, corner_radius) gives the room
+  %   [0, width] x [0, height] (metres, or any length unit) whose four
+  %   corners are quarter circles of radius corner_radius.
+  %
+  %   Walls is 4 x 4, one straight wall per row (Xa, Ya, Xb, Yb), in the
+  %   order floor side (y = 0), right side (x = width), top side
+  %   (y = height), left side (x = 0).  Arcs is 4 x 5, one arc per row
+  %   (Xc, Yc, Radius, AngleFrom, AngleTo), each running counter-clockwise
+  %   from AngleFrom to AngleTo (radians), in the order lower right, upper
+  %   right, upper left, lower left.  Each arc spans a quarter turn, so
+  %   rangepair sees all of it (see map_check).  corner_radius must lie in
+  %   [0, min(width, height) / 2]; with 0 the arcs have radius 0 and the
+  %   walls meet in sharp corners.
+  %
+  %   Example:
+  %     [Walls, Arcs] = room_map (3, 2, 0.6);
+  %     plot_map (Walls, Arcs);
+  %
+  %   See also map_check, plot_map, rangepair, wall_following.
+  if nargin ~= 3
+    error ('room_map:nargin', 'room_map: needs 3 inputs: width, height, corner_radius');
+  end
+  sizes = [width, height, corner_radius];
+  if ~isnumeric (sizes) || ~isreal (sizes) || numel (sizes) ~= 3 || any (~isfinite (sizes))
+    error ('room_map:input', 'room_map: width, height and corner_radius must be finite real scalars');
+  end
+  w = width;  h = height;  c = corner_radius;
+  if w <= 0 || h <= 0 || c < 0 || 2 * c > min (w, h)
+    error ('room_map:input', ...
+           'room_map: needs width > 0, height > 0 and 0 <= corner_radius <= min (width, height) / 2');
+  end
+  Walls = [c, 0, w - c, 0;          % floor side (y = 0)
+           w, c, w, h - c;          % right side (x = width)
+           w - c, h, c, h;          % top side (y = height)
+           0, h - c, 0, c];         % left side (x = 0)
+  Arcs = [w - c, c,     c, 3 * pi / 2, 2 * pi;       % lower right
+          w - c, h - c, c, 0,          pi / 2;       % upper right
+          c,     h - c, c, pi / 2,     pi;           % upper left
+          c,     c,     c, pi,         3 * pi / 2];  % lower left
+end
+
+%!test
+%! [Walls, Arcs] = room_map (3, 2, 0.6);
+%! assert (size (Walls), [4 4]);
+%! assert (size (Arcs), [4 5]);
+%! assert (Walls(1, :), [0.6 0 2.4 0]);
+%! assert (Arcs(1, :), [2.4 0.6 0.6 3 * pi / 2 2 * pi]);
+
+%!test
+%! % Each wall ends where the next arc begins: the outline is closed.
+%! [Walls, Arcs] = room_map (4, 3, 0.5);
+%! for k = 1:4
+%!   e = Walls(k, 3:4);
+%!   a = Arcs(k, :);
+%!   assert (a(1:2) + a(3) * [cos(a(4)), sin(a(4))], e, 1e-12);
+%!   next = Walls(mod (k, 4) + 1, 1:2);
+%!   assert (a(1:2) + a(3) * [cos(a(5)), sin(a(5))], next, 1e-12);
+%! end
+
+%!error <corner_radius> room_map (3, 2, 1.5)
+%!error <finite> room_map (3, NaN, 0.5)
