@@ -1,6 +1,6 @@
 # The newcomer's entry point.  Each target sets up what it needs first.
 #
-#   make demo           build everything and run the toolkit's main job
+#   make demo           build what the demo needs and run the toolkit's main job
 #   make test           build everything and run every test through CTest
 #   make test-sanitize  every unit test again under ASan and UBSan
 #   make fuzz           every fuzz target for FUZZ_SECONDS (60) seconds
@@ -26,18 +26,16 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The closed-loop simulation: FUZGRID tabulates the controller into demo/,
-# then Octave runs examples/wall_following.m headless with the MEX files.
+# The closed-loop simulation: only FUZGRID, the extensions and the toolkit's
+# functions are built (target toolkit), then Octave runs
+# examples/demo_wall_following.m headless from this folder, which writes
+# demo/LUT1.MAT, demo/trajectory.csv and demo/trajectory.svg.
 OCTAVE ?= octave-cli --norc --no-history --no-gui
-demo: build
+demo: configure
 	@scripts/deps.sh demo
-	@mkdir -p demo
-	@cd demo && ../$(BUILD)/bin/FUZGRID 1 1 1 && echo
-	@$(OCTAVE) --eval "warning('off', 'Octave:gnuplot-graphics'); \
-	  if isempty (getenv ('DISPLAY')), graphics_toolkit ('gnuplot'); end; \
-	  addpath ('$(CURDIR)/$(BUILD)/mex'); addpath ('$(CURDIR)/examples'); \
-	  out_dir = '$(CURDIR)/demo'; wall_following"
-	@echo "Results in $(CURDIR)/demo: LUT1.MAT (controller table), trajectory.csv, trajectory.svg"
+	@cmake --build $(BUILD) --target toolkit -j $(JOBS)
+	@VELO_MEX_DIR="$(CURDIR)/$(BUILD)/mex" $(OCTAVE) --eval \
+	  "addpath (getenv ('VELO_MEX_DIR')); run ('examples/demo_wall_following.m');"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # deps.sh -- makes sure the Debian packages a target needs are installed.
 #
-#   scripts/deps.sh build   compiler, CMake, GoogleTest, Google Benchmark, Octave, valgrind
+#   scripts/deps.sh build   compiler, CMake, GoogleTest, Google Benchmark, Octave with its
+#                           parallel package and gnuplot (the sweep and plot tests), valgrind
 #   scripts/deps.sh demo    build, plus the plotting Octave needs headless
 #   scripts/deps.sh bench   build, plus the libraries we compare against
 #
@@ -10,7 +11,7 @@
 # script stops with status 1.
 set -euo pipefail
 
-build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev valgrind)
+build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel gnuplot-nox valgrind)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   demo) wanted=("${build[@]}" gnuplot-nox fonts-freefont-otf) ;;

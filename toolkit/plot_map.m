@@ -48,6 +48,7 @@ function [x, y] = arc_points (arc)
 end
 
 %!test
+%! warning ('off', 'Octave:gnuplot-graphics', 'local');
 %! f = figure ('visible', 'off');
 %! [Walls, Arcs] = room_map (3, 2, 0.6);
 %! h = plot_map (Walls, Arcs);

@@ -12,40 +12,25 @@ function fig = plot_run (result, file)
   %   fig = plot_run (...) returns the figure's handle (closed when a file
   %   was written).
   %
-  %   Every text uses one sans-serif font, and no Ghostscript is needed: the
-  %   warning Octave's print gives when it finds none is not shown, as SVG
-  %   and PNG output do not use it.
+  %   Every text uses one sans-serif font.  Headless, it draws without a
+  %   warning (see plot_file).
   %
   %   Example:
   %     r = wall_following (struct ('horizon', 60));
   %     plot_run (r, 'run.svg');
   %
-  %   See also wall_following, plot_map.
+  %   See also wall_following, plot_map, plot_file.
   if nargin < 1 || ~isstruct (result) || ~isfield (result, 'log') || ~isfield (result, 'options')
     error ('plot_run:input', 'plot_run: needs the result of wall_following');
   end
-  to_file = nargin > 1 && ~isempty (file);
-  quiet = {'Octave:gnuplot-graphics', 'print:nogs'};
-  states = warning ('query', quiet{1});
-  states(2) = warning ('query', quiet{2});
-  warning ('off', quiet{1});
-  warning ('off', quiet{2});
-  try
-    if to_file
-      fig = figure ('visible', 'off');
-    else
-      fig = figure ();
-    end
-    draw (fig, result);
-    if to_file
-      write_figure (fig, file);
-      close (fig);
-    end
-  catch err
-    restore (states);
-    rethrow (err);
+  if nargin < 2
+    file = '';
   end
-  restore (states);
+  fig = plot_file (file);
+  draw (fig, result);
+  if ~isempty (file)
+    plot_file (fig, file);
+  end
 end
 
 function draw (fig, result)
@@ -159,25 +144,6 @@ function A = reference_arcs (Arcs, samples, d)
         A(end + 1, :) = [c, r, Arcs(k, 4:5)];
       end
     end
-  end
-end
-
-function write_figure (fig, file)
-  [~, ~, ext] = fileparts (file);
-  switch lower (ext)
-    case '.svg'
-      device = '-dsvg';
-    case '.png'
-      device = '-dpng';
-    otherwise
-      error ('plot_run:file', 'plot_run: %s: give a file name ending in .svg or .png', file);
-  end
-  print (fig, file, device);
-end
-
-function restore (states)
-  for k = 1:numel (states)
-    warning (states(k).state, states(k).identifier);
   end
 end
 

@@ -1,25 +1,173 @@
-% The closed-loop example with a short horizon: the robot keeps to the wall
-% and inside the room, and its measurements are valid.
-src = getenv ('VELO_SOURCE_DIR');
-addpath (fullfile (src, 'examples'));
-horizon = 30;
-out_dir = tempname ();
-make_plot = false;
-run (fullfile (src, 'examples', 'wall_following.m'));
+1; % wall_following as a user calls it, with only build/mex on the path: the
+   % default run equal bit for bit to the original example script (its log's
+   % fingerprint was taken from that script before it became a function),
+   % the Octave loop equal to that script's loop on maps and controllers
+   % that reach every branch (lost wall, hold, search), the options and
+   % their errors, the result's contents, the files written only where
+   % asked, and the caller's workspace left as it was.
 
-assert (size (log, 1), round (horizon / T));
-assert (all (isfinite (log(:))), 'the log holds NaN or Inf');
-x = log(:, 2);  y = log(:, 3);
-assert (all (x > 0 & x < 3 & y > 0 & y < 2), 'the robot left the room');
-assert (mean (log(:, 11)) > 0.9, 'too few valid measurements');
-err = abs (log(:, 9) - d_set);
-early = err(log(:, 1) < 5);
-late = err(log(:, 1) >= 10);
-assert (max (late) < 0.1, sprintf ('distance error %.3f m after 10 s', max (late)));
-assert (mean (late) < mean (early) + 0.02, 'the distance error did not settle');
-assert (exist (fullfile (out_dir, 'trajectory.csv'), 'file') == 2);
-csv = dlmread (fullfile (out_dir, 'trajectory.csv'), ',', 1, 0);
-assert (size (csv), [size(log, 1), 14]);
-confirm_recursive_rmdir (false);
-rmdir (out_dir, 's');
+function check (condition, what)
+  if ~condition
+    error ('test_wall_following: %s', what);
+  end
+end
+
+function expect_error (id, text, options)
+  try
+    wall_following (options);
+  catch err
+    check (strcmp (err.identifier, id), sprintf ('identifier %s, wanted %s', err.identifier, id));
+    check (~isempty (strfind (err.message, text)), sprintf ('"%s" lacks "%s"', err.message, text));
+    return;
+  end
+  error ('test_wall_following: no error, wanted %s', id);
+end
+
+function fingerprint = log_fingerprint (log_)
+  fingerprint = hash ('md5', char (typecast (log_(:), 'uint8')'));
+end
+
+function log_ = original_loop (o, LUT, controller)
+  % The loop of the original examples/wall_following.m, statement for
+  % statement; controller, when not empty, stands where the table look-up was.
+  T = o.T;  P = o.P;  Walls = o.Walls;  Arcs = o.Arcs;
+  RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
+  d_set = o.d_set;  GamaMax = o.GamaMax;  TetaMax = o.TetaMax;
+  u_base = o.u_base;  u_search = o.u_search;  hold_samples = o.hold_samples;
+  steps = round (o.horizon / T);
+  X = o.X0;
+  deltaw = 0;  lost = 0;
+  log_ = zeros (steps, 14);
+  for n = 1:steps
+    [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    if Valid
+      if isempty (controller)
+        deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
+      else
+        deltaw = controller (Range - d_set, Angle);
+      end
+      lost = 0;
+    else
+      lost = lost + 1;
+      if lost > hold_samples, deltaw = u_search;  end
+    end
+    u1 = u_base + deltaw;
+    u2 = u_base - deltaw;
+    log_(n, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
+    X = velostep (X, P, u1, u2, T);
+  end
+end
+
+function same_log (got, wanted, what)
+  check (isequal (size (got), size (wanted)), [what ': log size']);
+  differs = find (typecast (got(:), 'uint64') ~= typecast (wanted(:), 'uint64') ...
+                  & ~(isnan (got(:)) & isnan (wanted(:))), 1);
+  check (isempty (differs), sprintf ('%s: log element %d differs', what, differs));
+end
+
+mex_dir = fullfile (getenv ('VELO_BUILD_DIR'), 'mex');
+check (strcmp (fileparts (which ('wall_following')), mex_dir), 'wall_following comes from build/mex');
+
+% --- The default run: 6000 steps, bit for bit the original script's log ------
+r = wall_following ();
+check (isequal (size (r.log), [6000 14]), 'default log is 6000 x 14');
+check (strcmp (log_fingerprint (r.log), 'bdc16bb99eb660e3df19f7e2369711a8'), ...
+       'default log differs from the original example script''s');
+check (isequal (r.columns, {'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', 'Range', 'Angle', ...
+                            'Valid', 'u1', 'u2', 'Deltaw'}), 'column names');
+check (isempty (r.files), 'no file written without out_dir');
+s = r.summary;
+check (s.steps == 6000 && s.time == 120 && s.settle_time == 10, 'summary: steps, time, settle_time');
+late = r.log(:, 1) >= 10 & r.log(:, 11) == 1;
+check (s.mean_error == mean (abs (r.log(late, 9) - 0.3)), 'summary: mean error');
+check (s.worst_error == max (abs (r.log(late, 9) - 0.3)), 'summary: worst error');
+check (s.valid_share == mean (r.log(:, 11)), 'summary: valid share');
+check (s.worst_error < 0.05, sprintf ('the robot keeps to the wall (worst error %.3f m)', s.worst_error));
+check (isequal (r.options.LUT, fuzgrid_table (1, 1, 1) * 3), 'the table used is FUZGRID 1 1 1 times DeltawMax');
+
+% --- The Octave loop against the original loop, every branch reached ----------
+% An open map: one wall that ends, so the robot loses it, holds, then searches.
+cases = {struct('horizon', 20, 'Walls', [0 0 1.5 0], 'Arcs', zeros (0, 5), ...
+                'X0', [0.2; 0.3; 0; 0; 0; 0; 0]), [], 'wall that ends';
+         struct('horizon', 15, 'd_set', 0.25, 'u_base', 2.5, 'GamaMax', 0.05, 'TetaMax', 0.4, ...
+                'DeltawMax', 2, 'hold_samples', 3, 'u_search', 0.8), [], 'other settings';
+         struct('horizon', 15, 'Walls', [0 0 1.5 0], 'Arcs', zeros (0, 5), ...
+                'X0', [0.2; 0.3; 0; 0; 0; 0; 0]), @(g, t) 4 * g + 2 * t, 'a controller handle'};
+for k = 1:rows (cases)
+  o = cases{k, 1};
+  if ~isempty (cases{k, 2})
+    o.controller = cases{k, 2};
+  end
+  got = wall_following (o);
+  full = got.options;
+  same_log (got.log, original_loop (full, full.LUT, cases{k, 2}), cases{k, 3});
+  if k == 1
+    check (any (got.log(:, 11) == 0) && any (got.log(:, 14) == 0.5), ...
+           'the open map loses the wall and searches');
+  end
+end
+check (isempty (got.options.LUT), 'a controller handle needs no table');
+
+% --- Options: unknown names, wrong values, the engines ---------------------------
+expect_error ('wall_following:option', 'unknown option ''dset''', struct ('dset', 0.3));
+expect_error ('wall_following:option', 'horizon', struct ('horizon', 'long'));
+expect_error ('wall_following:option', 'controller', struct ('controller', 3));
+expect_error ('wall_following:option', 'LUT', struct ('LUT', ones (3)));
+expect_error ('wall_following:options', 'one struct', 42);
+expect_error ('wall_following:engine', 'engine', struct ('engine', 'fast'));
+if exist ('wall_loop') ~= 3
+  expect_error ('wall_following:engine', 'wall_loop', struct ('engine', 'compiled', 'horizon', 1));
+end
+expect_error ('wall_following:controller', 'real scalar', ...
+              struct ('horizon', 1, 'controller', @(g, t) [1 2]));
+defaults = wall_following ('defaults');
+check (isequal (sort (fieldnames (defaults)), sort (fieldnames (r.options))), 'defaults hold every option');
+o = wall_following (struct ('horizon', 3, 'X0', [2 0.6 pi 0 0 0 0])).options;
+check (isequal (size (o.X0), [7 1]), 'a row X0 becomes a column');
+
+% --- Files only where asked ----------------------------------------------------
+here = pwd ();
+work = tempname ();
+mkdir (work);
+cd (work);
+unwind_protect
+  wall_following (struct ('horizon', 2));
+  check (numel (dir (work)) == 2, 'nothing written into the current folder');
+  out = fullfile (work, 'out', 'deeper');
+  r2 = wall_following (struct ('horizon', 2, 'out_dir', out, 'plot', true));
+  check (isequal (r2.files, {fullfile(out, 'trajectory.csv'), fullfile(out, 'trajectory.svg')}), 'files listed');
+  fid = fopen (r2.files{1});
+  header = fgetl (fid);
+  fclose (fid);
+  check (strcmp (header, 'time,X1,X2,X3,X4,X5,X6,X7,Range,Angle,Valid,u1,u2,Deltaw'), 'CSV header');
+  csv = dlmread (r2.files{1}, ',', 1, 0);
+  check (isequal (size (csv), [100 14]), 'CSV size');
+  check (max (abs (csv(:) - r2.log(:)) ./ max (1, abs (r2.log(:)))) < 1e-8, 'CSV holds the log to 9 digits');
+  check (numel (dir (work)) == 3, 'only out_dir was written');
+unwind_protect_cleanup
+  cd (here);
+  confirm_recursive_rmdir (false);
+  rmdir (work, 's');
+end_unwind_protect
+
+% --- The caller's workspace: from this script and from a script of its own -----
+before = who ();
+result_of_call = wall_following (struct ('horizon', 1));
+after = who ();
+d = setdiff (after, before);
+check (isequal (d(:), {'before'; 'result_of_call'}), 'a call adds only its output');
+clear result_of_call;
+script_dir = tempname ();
+mkdir (script_dir);
+fid = fopen (fullfile (script_dir, 'calls_wall_following.m'), 'w');
+fprintf (fid, 'names_before = who ();\nres = wall_following (struct (''horizon'', 1));\nnames_after = who ();\n');
+fclose (fid);
+addpath (script_dir);
+calls_wall_following;
+rmpath (script_dir);
+delete (fullfile (script_dir, 'calls_wall_following.m'));
+rmdir (script_dir);
+d = setdiff (names_after, names_before);
+check (isequal (d(:), {'names_before'; 'res'}), ...
+       'a script''s call adds only its output');
 disp ('wall following: ok');

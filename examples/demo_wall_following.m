@@ -1,0 +1,32 @@
+% DEMO_WALL_FOLLOWING  The robot follows the wall of a room for two minutes.
+%
+% Run it from the repository's root folder with build/mex on the path (make
+% demo does both).  It writes into the folder demo/:
+%   LUT1.MAT         FUZGRID's controller table for the scales 1 1 1
+%   trajectory.csv   one row per sample period (time, X1..X7, Range, Angle,
+%                    Valid, u1, u2, Deltaw)
+%   trajectory.svg   the map, the path and the distance error (plot_run)
+% and prints a summary.  help wall_following lists every option.
+
+out_dir = 'demo';
+if ~exist (out_dir, 'dir')
+  mkdir (out_dir);
+end
+
+% The room: 3 m x 2 m with corners rounded to 0.6 m; map_check stays silent
+% on a map that the sensors see as drawn.
+[Walls, Arcs] = room_map (3.0, 2.0, 0.6);
+map_check (Walls, Arcs);
+
+% The controller's table from FUZGRID, kept as FUZGRID writes it ("%f ").
+% Its input scales only matter through rounding; scaled by DeltawMax it
+% gives the drive difference in volts.
+table = fuzgrid_table (1, 1, 1);
+fid = fopen (fullfile (out_dir, 'LUT1.MAT'), 'w');
+fprintf (fid, [repmat('%f ', 1, 41), '\n'], table');
+fclose (fid);
+
+options = struct ('horizon', 120, 'Walls', Walls, 'Arcs', Arcs, ...
+                  'd_set', 0.3, 'DeltawMax', 3.0, 'LUT', 3.0 * table, ...
+                  'out_dir', out_dir, 'plot', true, 'verbose', true);
+result = wall_following (options);
