@@ -35,7 +35,7 @@ demo: configure
 	@scripts/deps.sh demo
 	@cmake --build $(BUILD) --target toolkit -j $(JOBS)
 	@VELO_MEX_DIR="$(CURDIR)/$(BUILD)/mex" $(OCTAVE) --eval \
-	  "addpath (getenv ('VELO_MEX_DIR')); run ('examples/demo_wall_following.m');"
+	  "addpath (getenv ('VELO_MEX_DIR')); source ('examples/demo_wall_following.m');"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

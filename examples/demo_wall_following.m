@@ -1,7 +1,8 @@
 % DEMO_WALL_FOLLOWING  The robot follows the wall of a room for two minutes.
 %
-% Run it from the repository's root folder with build/mex on the path (make
-% demo does both).  It writes into the folder demo/:
+% Put the toolkit's folder (build/mex, or the installed one) on the path and
+% call demo_wall_following; make demo does that from the repository's root
+% folder.  It writes into the folder demo/ below the current folder:
 %   LUT1.MAT         FUZGRID's controller table for the scales 1 1 1
 %   trajectory.csv   one row per sample period (time, X1..X7, Range, Angle,
 %                    Valid, u1, u2, Deltaw)
