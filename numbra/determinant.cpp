@@ -11,25 +11,22 @@
 
 namespace {
 
-/* The checks every determinant makes first, in this order. */
-void CheckSquareNotEmpty(const NUMBRA *pMat) {
-  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT");
-  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", "NUMBRA_DETERMINANT");
-}
+/* The one operation text of every determinant's report. */
+const char kDeterminant[] = "NUMBRA_DETERMINANT";
 
 } // namespace
 
 double NUMBRA_DETERMINANT2(const NUMBRA *pMat) {
-  CheckSquareNotEmpty(pMat);
-  if (pMat->Nl != 2) NUMBRA_FAIL("pMat->Nl != 2", "NUMBRA_DETERMINANT");
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, kDeterminant);
+  if (pMat->Nl != 2) NUMBRA_FAIL("pMat->Nl != 2", kDeterminant);
   const double a11 = NUMBRA_ELEMENT(pMat, 1, 1), a12 = NUMBRA_ELEMENT(pMat, 1, 2);
   const double a21 = NUMBRA_ELEMENT(pMat, 2, 1), a22 = NUMBRA_ELEMENT(pMat, 2, 2);
   return a22 * a11 - a12 * a21;
 }
 
 double NUMBRA_DETERMINANT3(const NUMBRA *pMat) {
-  CheckSquareNotEmpty(pMat);
-  if (pMat->Nl != 3) NUMBRA_FAIL("pMat->Nl != 3", "NUMBRA_DETERMINANT");
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, kDeterminant);
+  if (pMat->Nl != 3) NUMBRA_FAIL("pMat->Nl != 3", kDeterminant);
   auto a = [pMat](int r, int c) { return NUMBRA_ELEMENT(pMat, r, c); };
   /* Expansion along the first column; each triple product is formed left to
   ** right and the six are summed left to right. */
@@ -38,7 +35,7 @@ double NUMBRA_DETERMINANT3(const NUMBRA *pMat) {
 }
 
 double NUMBRA_DETERMINANT(const NUMBRA *pMat, NUMBRA *pMatScratch) {
-  CheckSquareNotEmpty(pMat);
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, kDeterminant);
   if (pMat->Nl == 1) return NUMBRA_ELEMENT(pMat, 1, 1);
   if (pMat->Nl == 2) return NUMBRA_DETERMINANT2(pMat);
   if (pMat->Nl == 3) return NUMBRA_DETERMINANT3(pMat);

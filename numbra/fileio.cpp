@@ -83,7 +83,7 @@ namespace {
 /* Largest count handed to one read or write call: every platform's
 ** read/write takes it whole, so the loops below only resume where a call
 ** stopped early. */
-const uint32_t CHUNK_BYTES = 0x40000000u;
+const uint32_t kChunkBytes = 0x40000000u;
 
 int descriptor_of(FILEIO_HANDLE hFile) { return static_cast<int>(reinterpret_cast<intptr_t>(hFile)); }
 
@@ -143,7 +143,7 @@ int FILEIO_READ(FILEIO_HANDLE hFile, void *Buffer, uint32_t Count, uint32_t *pTr
   uint32_t done = 0;
   int ok = 1;
   while (done < Count) {
-    uint32_t want = Count - done < CHUNK_BYTES ? Count - done : CHUNK_BYTES;
+    uint32_t want = Count - done < kChunkBytes ? Count - done : kChunkBytes;
     ssize_t got = read(descriptor_of(hFile), into + done, want);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -161,7 +161,7 @@ int FILEIO_WRITE(FILEIO_HANDLE hFile, const void *Buffer, uint32_t Count) {
   const char *from = static_cast<const char *>(Buffer);
   uint32_t done = 0;
   while (done < Count) {
-    uint32_t want = Count - done < CHUNK_BYTES ? Count - done : CHUNK_BYTES;
+    uint32_t want = Count - done < kChunkBytes ? Count - done : kChunkBytes;
     ssize_t put = write(descriptor_of(hFile), from + done, want);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {

@@ -14,40 +14,40 @@
 namespace {
 
 /* The pi of the sine and cosine test matrices, as the double written here. */
-const double ORTHOGONAL_PI = 3.141592653589793;
+const double kOrthogonalPi = 3.141592653589793;
 
-/* Largest value of a draw: draws are integers 0 .. RAND_DRAW_MAX. */
-const int RAND_DRAW_MAX = 32767;
+/* Largest value of a draw: draws are integers 0 .. kRandDrawMax. */
+const int kRandDrawMax = 32767;
 
 /* One draw R in 0 .. 32767 from one rand() call: the high-order part of
 ** rand()'s 0 .. RAND_MAX range scaled onto 32768 equal bins.  Exact in 64-bit
 ** integers; rand() = 0 gives 0 and rand() = RAND_MAX gives 32767, and where
 ** RAND_MAX is 32767 the draw is rand() itself. */
-int RandDraw() {
+int rand_draw() {
   const long long value = std::rand();
-  return int((value * (RAND_DRAW_MAX + 1LL)) / (RAND_MAX + 1LL));
+  return int((value * (kRandDrawMax + 1LL)) / (RAND_MAX + 1LL));
 }
 
 /* Sets every element of pMat to pattern(r, c), row by row on pMat's cursors.
 ** The pattern is a template argument so that it is inlined into the loop. */
 template <double (*pattern)(int r, int c)>
-void FillRowByRow(NUMBRA *pMat) {
+void fill_row_by_row(NUMBRA *pMat) {
   for (pMat->i = 1; pMat->i <= pMat->Nl; pMat->i++)
     for (pMat->j = 1; pMat->j <= pMat->Nc; pMat->j++)
       NUMBRA_ELEMENT(pMat, pMat->i, pMat->j) = pattern(pMat->i, pMat->j);
 }
 
-double ZeroPattern(int, int) { return 0.0; }
-double OnePattern(int, int) { return 1.0; }
-double IndexSumPattern(int r, int c) { return double(r + c); }
-double RandPattern(int, int) { return RandDraw() / 32767.0; }
-double RandSignedPattern(int, int) { return 2.0 * (RandDraw() / 32767.0) - 1.0; }
+double zero_pattern(int, int) { return 0.0; }
+double one_pattern(int, int) { return 1.0; }
+double index_sum_pattern(int r, int c) { return double(r + c); }
+double rand_pattern(int, int) { return rand_draw() / 32767.0; }
+double rand_signed_pattern(int, int) { return 2.0 * (rand_draw() / 32767.0) - 1.0; }
 
 /* Element (r, c) of the sine or cosine test matrix Type of order n.  Each
 ** expression is written in the order of operations that fixes its last bit;
 ** the parentheses are that order, not decoration. */
-double OrthogonalElement(int Type, double n, int r, int c) {
-  const double pi = ORTHOGONAL_PI;
+double orthogonal_element(int Type, double n, int r, int c) {
+  const double pi = kOrthogonalPi;
   switch (Type) {
   case 1: {
     const double s = std::sqrt(2.0 / (n + 1));
@@ -64,24 +64,20 @@ double OrthogonalElement(int Type, double n, int r, int c) {
   }
 }
 
-void RequireSquare(const NUMBRA *pMat, const char *operation) {
-  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", operation);
-}
-
 } // namespace
 
-void NUMBRA_ZEROS(NUMBRA *pMat) { FillRowByRow<ZeroPattern>(pMat); }
+void NUMBRA_ZEROS(NUMBRA *pMat) { fill_row_by_row<zero_pattern>(pMat); }
 
-void NUMBRA_ONES(NUMBRA *pMat) { FillRowByRow<OnePattern>(pMat); }
+void NUMBRA_ONES(NUMBRA *pMat) { fill_row_by_row<one_pattern>(pMat); }
 
-void NUMBRA_INDEXSUM(NUMBRA *pMat) { FillRowByRow<IndexSumPattern>(pMat); }
+void NUMBRA_INDEXSUM(NUMBRA *pMat) { fill_row_by_row<index_sum_pattern>(pMat); }
 
-void NUMBRA_RAND(NUMBRA *pMat) { FillRowByRow<RandPattern>(pMat); }
+void NUMBRA_RAND(NUMBRA *pMat) { fill_row_by_row<rand_pattern>(pMat); }
 
-void NUMBRA_RAND_SIGNED(NUMBRA *pMat) { FillRowByRow<RandSignedPattern>(pMat); }
+void NUMBRA_RAND_SIGNED(NUMBRA *pMat) { fill_row_by_row<rand_signed_pattern>(pMat); }
 
 void NUMBRA_IDENTITY(NUMBRA *pMat) {
-  RequireSquare(pMat, "NUMBRA_IDENTITY");
+  NUMBRA_REQUIRE_SQUARE(pMat, "NUMBRA_IDENTITY");
   for (pMat->i = 1; pMat->i <= pMat->Nl; pMat->i++) {
     for (pMat->j = 1; pMat->j <= pMat->Nc; pMat->j++) NUMBRA_ELEMENT(pMat, pMat->i, pMat->j) = 0.0;
     NUMBRA_ELEMENT(pMat, pMat->i, pMat->i) = 1.0;
@@ -89,7 +85,7 @@ void NUMBRA_IDENTITY(NUMBRA *pMat) {
 }
 
 void NUMBRA_WILKINSON(NUMBRA *pMat) {
-  RequireSquare(pMat, "NUMBRA_WILKINSON");
+  NUMBRA_REQUIRE_SQUARE(pMat, "NUMBRA_WILKINSON");
   if ((pMat->Nl % 2) == 0)
     NUMBRA_FAIL("(pMat->Nl % 2) == 0",
                 "In NUMBRA_WILKINSON, the matrix must have an odd number of columns");
@@ -110,11 +106,11 @@ void NUMBRA_WILKINSON(NUMBRA *pMat) {
 
 void NUMBRA_ORTHOGONAL(NUMBRA *pMat, int Type) {
   const double n = pMat->Nl;
-  RequireSquare(pMat, "NUMBRA_ORTHOGONAL");
+  NUMBRA_REQUIRE_SQUARE(pMat, "NUMBRA_ORTHOGONAL");
   if ((Type != 1) && (Type != 2) && (Type != -1) && (Type != -2))
     NUMBRA_FAIL("(Type!=1)&&(Type!=2)&&(Type!=-1)&&(Type!=-2)",
                 "NUMBRA_ORTHOGONAL, Type is not a valid value");
   for (pMat->i = 1; pMat->i <= pMat->Nl; pMat->i++)
     for (pMat->j = 1; pMat->j <= pMat->Nc; pMat->j++)
-      NUMBRA_ELEMENT(pMat, pMat->i, pMat->j) = OrthogonalElement(Type, n, pMat->i, pMat->j);
+      NUMBRA_ELEMENT(pMat, pMat->i, pMat->j) = orthogonal_element(Type, n, pMat->i, pMat->j);
 }

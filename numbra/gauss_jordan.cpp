@@ -33,7 +33,7 @@ struct PIVOT {
 ** number in the column test.  A column pivoted twice, or a pass in which no
 ** candidate compares (every one is NaN), is reported as singular before
 ** anything of the pass is changed. */
-PIVOT SearchPivot(const NUMBRA *a, int n, const std::vector<int> &count) {
+PIVOT search_pivot(const NUMBRA *a, int n, const std::vector<int> &count) {
   double big = 0.0;
   PIVOT pivot = {0, 0};
   for (int r = 1; r <= n; r++) {
@@ -53,24 +53,24 @@ PIVOT SearchPivot(const NUMBRA *a, int n, const std::vector<int> &count) {
 }
 
 /* Row `row` of x (its Nc columns) times factor, element by element. */
-void ScaleRow(NUMBRA *x, int row, double factor) {
+void scale_row(NUMBRA *x, int row, double factor) {
   for (int c = 1; c <= x->Nc; c++) NUMBRA_ELEMENT(x, row, c) = NUMBRA_ELEMENT(x, row, c) * factor;
 }
 
 /* Row ll of x less factor times row `row` of x, over x's Nc columns. */
-void SubtractRowMultiple(NUMBRA *x, int ll, int row, double factor) {
+void subtract_row_multiple(NUMBRA *x, int ll, int row, double factor) {
   for (int c = 1; c <= x->Nc; c++)
     NUMBRA_ELEMENT(x, ll, c) = NUMBRA_ELEMENT(x, ll, c) - NUMBRA_ELEMENT(x, row, c) * factor;
 }
 
 /* Exchanges rows p and q of x over its Nc columns.  The exchanges count in
 ** locals: the elimination steps no cursor of its records. */
-void ExchangeRows(NUMBRA *x, int p, int q) {
+void exchange_rows(NUMBRA *x, int p, int q) {
   for (int c = 1; c <= x->Nc; c++) std::swap(NUMBRA_ELEMENT(x, p, c), NUMBRA_ELEMENT(x, q, c));
 }
 
 /* Exchanges columns p and q of x over its Nl rows. */
-void ExchangeColumns(NUMBRA *x, int p, int q) {
+void exchange_columns(NUMBRA *x, int p, int q) {
   for (int r = 1; r <= x->Nl; r++) std::swap(NUMBRA_ELEMENT(x, r, p), NUMBRA_ELEMENT(x, r, q));
 }
 
@@ -89,12 +89,12 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
   std::vector<int> pivotColumn(n + 1), pivotRow(n + 1), count(n + 1, 0); /* entry 0 unused */
 
   for (int p = 1; p <= n; p++) {
-    const PIVOT pivot = SearchPivot(a, n, count);
+    const PIVOT pivot = search_pivot(a, n, count);
     const int icol = pivot.Column;
     count[icol] = count[icol] + 1;
     if (pivot.Row != icol) {
-      ExchangeRows(a, pivot.Row, icol);
-      if (b != nullptr) ExchangeRows(b, pivot.Row, icol);
+      exchange_rows(a, pivot.Row, icol);
+      if (b != nullptr) exchange_rows(b, pivot.Row, icol);
     }
     pivotRow[p] = pivot.Row;
     pivotColumn[p] = icol;
@@ -102,18 +102,18 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
 
     const double inv = 1.0 / NUMBRA_ELEMENT(a, icol, icol);
     NUMBRA_ELEMENT(a, icol, icol) = 1.0;
-    ScaleRow(a, icol, inv);
-    if (b != nullptr) ScaleRow(b, icol, inv);
+    scale_row(a, icol, inv);
+    if (b != nullptr) scale_row(b, icol, inv);
     for (int ll = 1; ll <= n; ll++) {
       if (ll == icol) continue;
       const double f = NUMBRA_ELEMENT(a, ll, icol);
       NUMBRA_ELEMENT(a, ll, icol) = 0.0;
-      SubtractRowMultiple(a, ll, icol, f);
-      if (b != nullptr) SubtractRowMultiple(b, ll, icol, f);
+      subtract_row_multiple(a, ll, icol, f);
+      if (b != nullptr) subtract_row_multiple(b, ll, icol, f);
     }
   }
 
   /* Undo the column interchanges implied by the row swaps, last pass first. */
   for (int p = n; p >= 1; p--)
-    if (pivotRow[p] != pivotColumn[p]) ExchangeColumns(a, pivotRow[p], pivotColumn[p]);
+    if (pivotRow[p] != pivotColumn[p]) exchange_columns(a, pivotRow[p], pivotColumn[p]);
 }

@@ -21,24 +21,13 @@ const double kSingularScalar = 1e-16;
 /* Below this |determinant| the closed forms give way to elimination. */
 const double kClosedFormDeterminant = 1e-12;
 
-/* The three checks of the closed-form inverses, in order: square, not
-** empty, of the order that wrongOrder (its condition text) names. */
-void CheckClosedFormOrder(const NUMBRA *pMat, int order, const char *wrongOrder, const char *operation) {
-  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", operation);
-  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", operation);
-  if (pMat->Nl != order) NUMBRA_FAIL(wrongOrder, operation);
-}
-
-/* The checks of the general inverses, both reported as NUMBRA_INVERSE_COPY. */
-void CheckSquareNotEmpty(const NUMBRA *pMat) {
-  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", "NUMBRA_INVERSE_COPY");
-  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", "NUMBRA_INVERSE_COPY");
-}
+/* The operation text under which both general inverses report. */
+const char kInverseCopy[] = "NUMBRA_INVERSE_COPY";
 
 /* The closed-form inverse of a 2 x 2 pMat with determinant det, in the
 ** order (1,1), (1,2), (2,1), (2,2); each value a negation (exact) and one
 ** division. */
-void ClosedFormInverse2(const NUMBRA *pMat, double det, double value[4]) {
+void closed_form_inverse2(const NUMBRA *pMat, double det, double value[4]) {
   value[0] = NUMBRA_ELEMENT(pMat, 2, 2) / det;
   value[1] = -NUMBRA_ELEMENT(pMat, 1, 2) / det;
   value[2] = -NUMBRA_ELEMENT(pMat, 2, 1) / det;
@@ -48,7 +37,7 @@ void ClosedFormInverse2(const NUMBRA *pMat, double det, double value[4]) {
 } // namespace
 
 void NUMBRA_INVERSE_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
-  CheckSquareNotEmpty(pMat);
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, kInverseCopy);
   const int n = pMat->Nc;
   if (n == 1) {
     const double a11 = NUMBRA_ELEMENT(pMat, 1, 1);
@@ -65,7 +54,8 @@ void NUMBRA_INVERSE_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
 }
 
 void NUMBRA_INVERSE2_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
-  CheckClosedFormOrder(pMat, 2, "pMat->Nl != 2", "NUMBRA_INVERSE2_COPY");
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, "NUMBRA_INVERSE2_COPY");
+  if (pMat->Nl != 2) NUMBRA_FAIL("pMat->Nl != 2", "NUMBRA_INVERSE2_COPY");
   NUMBRA_SETSIZE(pMatResult, pMat->Nl, pMat->Nc);
   const double det = NUMBRA_DETERMINANT2(pMat);
   if (std::fabs(det) < kClosedFormDeterminant) {
@@ -73,7 +63,7 @@ void NUMBRA_INVERSE2_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
     return;
   }
   double value[4];
-  ClosedFormInverse2(pMat, det, value);
+  closed_form_inverse2(pMat, det, value);
   NUMBRA_ELEMENT(pMatResult, 1, 1) = value[0];
   NUMBRA_ELEMENT(pMatResult, 1, 2) = value[1];
   NUMBRA_ELEMENT(pMatResult, 2, 1) = value[2];
@@ -81,7 +71,8 @@ void NUMBRA_INVERSE2_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
 }
 
 void NUMBRA_INVERSE2_ADD(NUMBRA *pMatResult, const NUMBRA *pMat) {
-  CheckClosedFormOrder(pMat, 2, "pMat->Nl != 2", "NUMBRA_INVERSE2_ADD");
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, "NUMBRA_INVERSE2_ADD");
+  if (pMat->Nl != 2) NUMBRA_FAIL("pMat->Nl != 2", "NUMBRA_INVERSE2_ADD");
   NUMBRA_SETSIZE(pMatResult, pMat->Nl, pMat->Nc); /* the recorded size only */
   const double det = NUMBRA_DETERMINANT2(pMat);
   if (std::fabs(det) < kClosedFormDeterminant) {
@@ -93,7 +84,7 @@ void NUMBRA_INVERSE2_ADD(NUMBRA *pMatResult, const NUMBRA *pMat) {
     return;
   }
   double value[4];
-  ClosedFormInverse2(pMat, det, value);
+  closed_form_inverse2(pMat, det, value);
   NUMBRA_ELEMENT(pMatResult, 1, 1) = NUMBRA_ELEMENT(pMatResult, 1, 1) + value[0];
   NUMBRA_ELEMENT(pMatResult, 1, 2) = NUMBRA_ELEMENT(pMatResult, 1, 2) + value[1];
   NUMBRA_ELEMENT(pMatResult, 2, 1) = NUMBRA_ELEMENT(pMatResult, 2, 1) + value[2];
@@ -101,7 +92,8 @@ void NUMBRA_INVERSE2_ADD(NUMBRA *pMatResult, const NUMBRA *pMat) {
 }
 
 void NUMBRA_INVERSE3_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
-  CheckClosedFormOrder(pMat, 3, "pMat->Nl != 3", "NUMBRA_INVERSE3_COPY");
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, "NUMBRA_INVERSE3_COPY");
+  if (pMat->Nl != 3) NUMBRA_FAIL("pMat->Nl != 3", "NUMBRA_INVERSE3_COPY");
   NUMBRA_SETSIZE(pMatResult, 3, 3);
   const double det = NUMBRA_DETERMINANT3(pMat);
   if (std::fabs(det) < kClosedFormDeterminant) {
@@ -123,6 +115,6 @@ void NUMBRA_INVERSE3_COPY(NUMBRA *pMatResult, const NUMBRA *pMat) {
 }
 
 void NUMBRA_INVERSE(NUMBRA *pMat) {
-  CheckSquareNotEmpty(pMat);
+  NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(pMat, kInverseCopy);
   NUMBRA_GAUSSJORDAN(pMat, nullptr, pMat, nullptr);
 }

@@ -26,7 +26,7 @@ const double kTinyPivot = 1e-20;
 /* a(i, j) less a(i, k) a(k, j) for k = 1 .. last, the products subtracted
 ** from the element one by one in increasing k; the new value is stored and
 ** returned. */
-double EliminateElement(NUMBRA *a, int i, int j, int last) {
+double eliminate_element(NUMBRA *a, int i, int j, int last) {
   double sum = NUMBRA_ELEMENT(a, i, j);
   for (int k = 1; k <= last; k++) sum = sum - NUMBRA_ELEMENT(a, i, k) * NUMBRA_ELEMENT(a, k, j);
   NUMBRA_ELEMENT(a, i, j) = sum;
@@ -35,7 +35,7 @@ double EliminateElement(NUMBRA *a, int i, int j, int last) {
 
 /* scale[i] = 1 / the largest |a(i, c)| of row i; a row of zeros (or of
 ** NaN only) is singular. */
-void ScaleRows(const NUMBRA *a, int n, std::vector<double> &scale) {
+void scale_rows(const NUMBRA *a, int n, std::vector<double> &scale) {
   for (int i = 1; i <= n; i++) {
     double big = 0.0;
     for (int c = 1; c <= n; c++) {
@@ -49,27 +49,27 @@ void ScaleRows(const NUMBRA *a, int n, std::vector<double> &scale) {
 
 /* Exchanges rows p and q of a over its n columns, counting in a local: the
 ** factorisation steps no cursor of the result record. */
-void ExchangeRows(NUMBRA *a, int n, int p, int q) {
+void exchange_rows(NUMBRA *a, int n, int p, int q) {
   for (int c = 1; c <= n; c++) std::swap(NUMBRA_ELEMENT(a, p, c), NUMBRA_ELEMENT(a, q, c));
 }
 
 } // namespace
 
 double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
-  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", "UMBRA_LUDCMP");
+  NUMBRA_REQUIRE_SQUARE(pMat, "UMBRA_LUDCMP");
   NUMBRA_COPY(pMatResult, pMat);
   NUMBRA *a = pMatResult;
   const int n = a->Nl;
   std::vector<double> scale(n + 1); /* entry 0 unused */
-  ScaleRows(a, n, scale);
+  scale_rows(a, n, scale);
 
   double d = 1.0;
   for (int j = 1; j <= n; j++) {
-    for (int i = 1; i < j; i++) EliminateElement(a, i, j, i - 1);
+    for (int i = 1; i < j; i++) eliminate_element(a, i, j, i - 1);
     double big = 0.0;
     int imax = 0; /* stays 0 only when every candidate is NaN */
     for (int i = j; i <= n; i++) {
-      const double t = scale[i] * std::fabs(EliminateElement(a, i, j, j - 1));
+      const double t = scale[i] * std::fabs(eliminate_element(a, i, j, j - 1));
       if (t >= big) { /* >=: a tie goes to the larger row index */
         big = t;
         imax = i;
@@ -77,7 +77,7 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
     }
     if (imax == 0) NUMBRA_FAIL("1", kSingular);
     if (imax != j) {
-      ExchangeRows(a, n, imax, j);
+      exchange_rows(a, n, imax, j);
       d = -d;
       scale[imax] = scale[j];
     }

@@ -39,33 +39,33 @@ struct DATAHEAD {
 };
 static_assert(sizeof(DATAHEAD) == 20, "the header is five 32-bit words with no padding");
 
-const uint32_t HEADER_BYTES = sizeof(DATAHEAD);
-const int NAME_BUFFER_BYTES = 100;  /* the readers' name buffers */
-const size_t WRITE_NAMLEN_MAX = 16; /* longest namlen written: 15 characters and the NUL */
-const uint32_t MOST_DATA_BYTES = 0xFFFFFFFFu; /* a data block must fit 32-bit positions */
+const uint32_t kHeaderBytes = sizeof(DATAHEAD);
+const int kNameBufferBytes = 100;  /* the readers' name buffers */
+const size_t kWriteNamlenMax = 16; /* longest namlen written: 15 characters and the NUL */
+const uint32_t kMostDataBytes = 0xFFFFFFFFu; /* a data block must fit 32-bit positions */
 
 /* The writer and the readers as their messages of a failed transfer name
 ** them; each such message also gives the step that failed: (1) a header or
 ** name, (2) a name, (3) the data. */
 const char kWriterName[] = "NUMBRA NUMBRA_WRITE_MATLABDATAFILE";
 const char kReaderName[] = "NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH";
-const char EMPTY_SHAPE[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Incorrect format file.";
+const char kEmptyShape[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Incorrect format file.";
 
 /* Texts of damaged files and unusable arguments, in the same form. */
-const char DAMAGED_EMPTY[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file is empty.\n";
-const char DAMAGED_HEADER[] =
+const char kDamagedEmpty[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file is empty.\n";
+const char kDamagedHeader[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the header of a variable.\n";
-const char DAMAGED_NAMLEN[] =
+const char kDamagedNamlen[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Name length %d of a variable is outside 1 to 100.\n";
-const char DAMAGED_NAME[] =
+const char kDamagedName[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the name of a variable.\n";
-const char DAMAGED_NEGATIVE[] =
+const char kDamagedNegative[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Negative size %d x %d of a variable.\n";
-const char DAMAGED_HUGE[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The data of a %d x %d variable "
+const char kDamagedHuge[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The data of a %d x %d variable "
                             "take more than 4294967295 bytes.\n";
-const char DAMAGED_DATA[] =
+const char kDamagedData[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the data of a variable.\n";
-const char NAME_TOO_LONG[] =
+const char kNameTooLong[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable name longer than 99 characters.\n";
 
 [[noreturn]] void close_and_end_call(FILEIO_HANDLE hFile) {
@@ -102,30 +102,30 @@ FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
 ** (where hFile stands) and checks its name length against the name buffer. */
 void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
   uint32_t transferred = 0;
-  if (!FILEIO_READ(hFile, pHead, HEADER_BYTES, &transferred)) end_call_on_system_error(kReaderName, 1, hFile, true);
+  if (!FILEIO_READ(hFile, pHead, kHeaderBytes, &transferred)) end_call_on_system_error(kReaderName, 1, hFile, true);
   if (transferred == 0 && position == 0) {
-    mexPrintf(DAMAGED_EMPTY);
+    mexPrintf(kDamagedEmpty);
     close_and_end_call(hFile);
   }
-  if (transferred < HEADER_BYTES) {
-    mexPrintf(DAMAGED_HEADER);
+  if (transferred < kHeaderBytes) {
+    mexPrintf(kDamagedHeader);
     close_and_end_call(hFile);
   }
-  if (pHead->namlen < 1 || pHead->namlen > NAME_BUFFER_BYTES) {
-    mexPrintf(DAMAGED_NAMLEN, pHead->namlen);
+  if (pHead->namlen < 1 || pHead->namlen > kNameBufferBytes) {
+    mexPrintf(kDamagedNamlen, pHead->namlen);
     close_and_end_call(hFile);
   }
 }
 
 /* Reads the namlen bytes of the name that follow the header into name; the
 ** rest of the buffer is zeros, so no byte of an earlier name lingers. */
-void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[NAME_BUFFER_BYTES]) {
-  std::memset(name, 0, NAME_BUFFER_BYTES);
+void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[kNameBufferBytes]) {
+  std::memset(name, 0, kNameBufferBytes);
   uint32_t transferred = 0;
   uint32_t count = static_cast<uint32_t>(pHead->namlen);
   if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(kReaderName, 2, hFile, true);
   if (transferred < count) {
-    mexPrintf(DAMAGED_NAME);
+    mexPrintf(kDamagedName);
     close_and_end_call(hFile);
   }
 }
@@ -136,18 +136,18 @@ void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[NAME_BUFFER
 ** and within what is left of the file. */
 uint32_t checked_data_bytes(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint64_t dataStart, uint32_t fileSize) {
   if (pHead->mrows < 0 || pHead->ncols < 0) {
-    mexPrintf(DAMAGED_NEGATIVE, pHead->mrows, pHead->ncols);
+    mexPrintf(kDamagedNegative, pHead->mrows, pHead->ncols);
     close_and_end_call(hFile);
   }
   /* Below 2^62: the product of two 31-bit counts cannot overflow. */
   uint64_t elements = static_cast<uint64_t>(pHead->mrows) * static_cast<uint64_t>(pHead->ncols);
-  if (elements > MOST_DATA_BYTES / sizeof(double)) {
-    mexPrintf(DAMAGED_HUGE, pHead->mrows, pHead->ncols);
+  if (elements > kMostDataBytes / sizeof(double)) {
+    mexPrintf(kDamagedHuge, pHead->mrows, pHead->ncols);
     close_and_end_call(hFile);
   }
   uint64_t bytes = elements * sizeof(double);
   if (dataStart > fileSize || bytes > fileSize - dataStart) {
-    mexPrintf(DAMAGED_DATA);
+    mexPrintf(kDamagedData);
     close_and_end_call(hFile);
   }
   return static_cast<uint32_t>(bytes);
@@ -156,7 +156,7 @@ uint32_t checked_data_bytes(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint64_t
 /* A new matrix holding the variable whose data follows at the position of
 ** hFile.  An empty shape is announced, then allocated like any other. */
 NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataBytes) {
-  if (pHead->mrows == 0 || pHead->ncols == 0) mexPrintf(EMPTY_SHAPE);
+  if (pHead->mrows == 0 || pHead->ncols == 0) mexPrintf(kEmptyShape);
   NUMBRA *pMatrix = NUMBRA_ALLOC(pHead->mrows, pHead->ncols);
   uint32_t transferred = 0;
   if (!FILEIO_READ(hFile, pMatrix->Data, dataBytes, &transferred)) {
@@ -165,7 +165,7 @@ NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataB
     NUMBRA_END_CALL();           /* the handle stays open */
   }
   if (transferred < dataBytes) {
-    mexPrintf(DAMAGED_DATA);
+    mexPrintf(kDamagedData);
     NUMBRA_FREE(pMatrix);
     close_and_end_call(hFile);
   }
@@ -204,16 +204,16 @@ int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const c
   DataHead.mrows = pMat->Nl;
   DataHead.ncols = pMat->Nc;
   DataHead.imagf = 0;
-  if (namlen > WRITE_NAMLEN_MAX) NUMBRA_FAIL("DataHead.namlen>16", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
+  if (namlen > kWriteNamlenMax) NUMBRA_FAIL("DataHead.namlen>16", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
   DataHead.namlen = static_cast<int32_t>(namlen);
   /* The data go in one transfer of a 32-bit count, and the readers step
   ** over them with 32-bit positions: a larger block would leave a header
   ** whose data are cut short, so it is refused before anything is written. */
   uint64_t dataSize = uint64_t(sizeof(double)) * uint64_t(pMat->Nl) * uint64_t(pMat->Nc);
-  if (dataSize > MOST_DATA_BYTES)
+  if (dataSize > kMostDataBytes)
     NUMBRA_FAIL("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
 
-  if (!FILEIO_WRITE(hFile, &DataHead, HEADER_BYTES) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
+  if (!FILEIO_WRITE(hFile, &DataHead, kHeaderBytes) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
     end_call_on_system_error(kWriterName, 1, hFile, true);
   if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize)))
     end_call_on_system_error(kWriterName, 3, hFile, false);
@@ -224,8 +224,8 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
   /* The stored name's first L bytes are compared, L = length of VarName:
   ** they and their NUL must fit the comparison buffer. */
   size_t L = std::strlen(VarName);
-  if (L >= size_t(NAME_BUFFER_BYTES)) {
-    mexPrintf(NAME_TOO_LONG);
+  if (L >= size_t(kNameBufferBytes)) {
+    mexPrintf(kNameTooLong);
     close_and_end_call(hFile);
   }
   FILEIO_REWIND(hFile);
@@ -233,11 +233,11 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
   uint32_t position = 0; /* where the current variable begins */
   do {
     DATAHEAD DataHead;
-    char name[NAME_BUFFER_BYTES];
-    char prefix[NAME_BUFFER_BYTES];
+    char name[kNameBufferBytes];
+    char prefix[kNameBufferBytes];
     read_header(hFile, position, &DataHead);
     read_name(hFile, &DataHead, name);
-    uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(position) + HEADER_BYTES + uint32_t(DataHead.namlen), fileSize);
+    uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(position) + kHeaderBytes + uint32_t(DataHead.namlen), fileSize);
     /* A prefix match: any stored name that begins with VarName matches; one
     ** shorter than VarName ends in a NUL inside the copy and never does. */
     std::memcpy(prefix, name, L);
@@ -253,10 +253,10 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile) {
   FILEIO_REWIND(hFile);
   DATAHEAD DataHead;
-  char name[NAME_BUFFER_BYTES]; /* read to reach the data; not used */
+  char name[kNameBufferBytes]; /* read to reach the data; not used */
   read_header(hFile, 0, &DataHead);
   read_name(hFile, &DataHead, name);
   if (DataHead.type != 0) return nullptr;
-  uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(HEADER_BYTES) + uint32_t(DataHead.namlen), FILEIO_SIZE(hFile));
+  uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(kHeaderBytes) + uint32_t(DataHead.namlen), FILEIO_SIZE(hFile));
   return read_variable(hFile, &DataHead, dataBytes);
 }

@@ -1,10 +1,17 @@
 /*
 ** numbra_private.h -- what the sources of NUMBRA share and its users do not
-** see: how a call ends on a failure.
+** see: how a call ends on a failure, and how a precondition is written.
 **
 ** Every failure of the library ends the MEX call with the identifier
 ** "velostep:numbra" (NUMBRA is the velostep extension's library) and the
 ** message "Aborting...", after the failure's text is printed.
+**
+** A precondition is written as
+**     if (<the violated condition>) NUMBRA_FAIL("<its text>", <operation>);
+** in the order of the operation's contract in numbra.h, before the
+** operation changes anything.  A group of checks that several operations
+** make alike is one of the NUMBRA_REQUIRE_ helpers below, which report the
+** first check of the group that fails and return when all hold.
 */
 #ifndef NUMBRA_PRIVATE_H
 #define NUMBRA_PRIVATE_H
@@ -27,5 +34,58 @@
 /* NUMBRA_RELEASE_SCOPE: frees the records of the open scope and closes it;
 ** nothing when no scope is open.  Called by NUMBRA_END_CALL. */
 void NUMBRA_RELEASE_SCOPE(void);
+
+/* ---- Preconditions shared by several operations ------------------------ */
+
+/* Square: "pMat->Nl != pMat->Nc". */
+inline void NUMBRA_REQUIRE_SQUARE(const NUMBRA *pMat, const char *operation) {
+  if (pMat->Nl != pMat->Nc) NUMBRA_FAIL("pMat->Nl != pMat->Nc", operation);
+}
+
+/* Square, then not empty: "pMat->Nl == 0". */
+inline void NUMBRA_REQUIRE_SQUARE_NOT_EMPTY(const NUMBRA *pMat, const char *operation) {
+  NUMBRA_REQUIRE_SQUARE(pMat, operation);
+  if (pMat->Nl == 0) NUMBRA_FAIL("pMat->Nl == 0", operation);
+}
+
+/* pMatB has pMatA's shape: rows first, then columns. */
+inline void NUMBRA_REQUIRE_SAME_SHAPE(const NUMBRA *pMatA, const NUMBRA *pMatB, const char *operation) {
+  if (pMatA->Nl != pMatB->Nl) NUMBRA_FAIL("pMatA->Nl != pMatB->Nl", operation);
+  if (pMatA->Nc != pMatB->Nc) NUMBRA_FAIL("pMatA->Nc != pMatB->Nc", operation);
+}
+
+/* A * B can be combined into pMatResult as it is shaped: the inner
+** dimensions agree, then the result has A's rows and B's columns. */
+inline void NUMBRA_REQUIRE_PRODUCT_INTO(const NUMBRA *pMatResult, const NUMBRA *pMatA, const NUMBRA *pMatB,
+                                        const char *operation) {
+  if (pMatA->Nc != pMatB->Nl) NUMBRA_FAIL("pMatA->Nc != pMatB->Nl", operation);
+  if (pMatResult->Nl != pMatA->Nl) NUMBRA_FAIL("pMatResult->Nl != pMatA->Nl", operation);
+  if (pMatResult->Nc != pMatB->Nc) NUMBRA_FAIL("pMatResult->Nc != pMatB->Nc", operation);
+}
+
+/* A block placed from (nl, nc): both positive. */
+inline void NUMBRA_REQUIRE_BLOCK_POSITION(int nl, int nc, const char *operation) {
+  if (nl < 1) NUMBRA_FAIL("nl<1", operation);
+  if (nc < 1) NUMBRA_FAIL("nc<1", operation);
+}
+
+/* pMatOrigin, as stored, fits in pMat from (nl, nc).  The block's last row
+** and column are formed in 64 bits: near the largest int a 32-bit sum would
+** wrap around and pass. */
+inline void NUMBRA_REQUIRE_BLOCK_INSIDE(const NUMBRA *pMat, int nl, int nc, const NUMBRA *pMatOrigin,
+                                        const char *operation) {
+  if (pMat->Nl < int64_t(nl) + pMatOrigin->Nl - 1) NUMBRA_FAIL("pMat->Nl < (nl+pMatOrigin->Nl-1)", operation);
+  if (pMat->Nc < int64_t(nc) + pMatOrigin->Nc - 1) NUMBRA_FAIL("pMat->Nc < (nc+pMatOrigin->Nc-1)", operation);
+}
+
+/* Rows nlb..nle and columns ncb..nce start at 1 and end inside pMat; an
+** empty range (nle < nlb or nce < ncb) is not refused. */
+inline void NUMBRA_REQUIRE_RANGE_INSIDE(const NUMBRA *pMat, int nlb, int nle, int ncb, int nce,
+                                        const char *operation) {
+  if (nlb < 1) NUMBRA_FAIL("nlb<1", operation);
+  if (ncb < 1) NUMBRA_FAIL("ncb<1", operation);
+  if (pMat->Nl < nle) NUMBRA_FAIL("pMat->Nl < nle", operation);
+  if (pMat->Nc < nce) NUMBRA_FAIL("pMat->Nc < nce", operation);
+}
 
 #endif /* NUMBRA_PRIVATE_H */

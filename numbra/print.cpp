@@ -17,8 +17,6 @@ namespace {
 /* "-" below 0.0, a blank otherwise: -0.0 and NaN show a blank. */
 char sign_character(double value) { return value < 0.0 ? '-' : ' '; }
 
-double element(const NUMBRA *pMat, int r, int c) { return pMat->Data[(r - 1) + (c - 1) * pMat->Nl]; }
-
 /* The three ways an element is written after its sign character. */
 enum ELEMENT_FORM {
   kFixed8,    /* "%4.8f" */
@@ -49,7 +47,7 @@ void print_rows(const char *name, const NUMBRA *pMat, ELEMENT_FORM form) {
   mexPrintf("\n%s (%i x %i):", name, pMat->Nl, pMat->Nc);
   for (int r = 1; r <= pMat->Nl; ++r) {
     mexPrintf("\n   ");
-    for (int c = 1; c <= pMat->Nc; ++c) print_element(form, element(pMat, r, c));
+    for (int c = 1; c <= pMat->Nc; ++c) print_element(form, NUMBRA_ELEMENT(pMat, r, c));
   }
 }
 
@@ -82,7 +80,7 @@ void _NUMBRA_PRINTROW(const char *name, const NUMBRA *pMat, int row) {
   if (row < 1 || row > pMat->Nl) NUMBRA_FAIL("row < 1 || row > pMat->Nl", "_NUMBRA_PRINTROW");
   mexPrintf("\nRow %i of %s (%i x %i):", row, name, pMat->Nl, pMat->Nc);
   mexPrintf("\n   ");
-  for (int c = 1; c <= pMat->Nc; ++c) print_element(kFixed5, element(pMat, row, c));
+  for (int c = 1; c <= pMat->Nc; ++c) print_element(kFixed5, NUMBRA_ELEMENT(pMat, row, c));
 }
 
 void _NUMBRA_PRINT_MATLABFORM(const char *name, const NUMBRA *pMat) {
@@ -92,7 +90,7 @@ void _NUMBRA_PRINT_MATLABFORM(const char *name, const NUMBRA *pMat) {
     int last = first + 3 < pMat->Nc ? first + 3 : pMat->Nc;
     mexPrintf("\n  Columns %i through %i\n  ", first, last);
     for (int r = 1; r <= pMat->Nl; ++r) {
-      for (int c = first; c <= last; ++c) print_aligned(element(pMat, r, c));
+      for (int c = first; c <= last; ++c) print_aligned(NUMBRA_ELEMENT(pMat, r, c));
       if (r != pMat->Nl) mexPrintf("\n  ");
     }
   }

@@ -18,26 +18,26 @@ namespace {
 
 /* How the finished dot product enters the result element. */
 enum PRODUCT_COMBINE {
-  PRODUCT_STORE,    /* element = sum */
-  PRODUCT_ADD,      /* element = element + sum */
-  PRODUCT_SUBTRACT  /* element = element - sum */
+  kStore,    /* element = sum */
+  kAdd,      /* element = element + sum */
+  kSubtract  /* element = element - sum */
 };
 
 /* Element (r, c) of op(X): X(r, c) as stored, X(c, r) when transposed.
 ** The flag is a template argument so that each kernel below reads its
 ** operands without a branch per element. */
 template <bool transposed>
-double OperandElement(const NUMBRA *pMat, int r, int c) {
+double operand_element(const NUMBRA *pMat, int r, int c) {
   return transposed ? NUMBRA_ELEMENT(pMat, c, r) : NUMBRA_ELEMENT(pMat, r, c);
 }
 
 /* Combines the whole dot product sum with the result element: stores it,
 ** or forms element + sum or element - sum. */
 template <PRODUCT_COMBINE combine>
-void CombineSum(double &element, double sum) {
-  if (combine == PRODUCT_STORE)
+void combine_sum(double &element, double sum) {
+  if (combine == kStore)
     element = sum;
-  else if (combine == PRODUCT_ADD)
+  else if (combine == kAdd)
     element = element + sum;
   else
     element = element - sum;
@@ -48,7 +48,7 @@ void CombineSum(double &element, double sum) {
 ** of op(B).  Cursors: i of pMatA, j of pMatB; pMatA may be pMatB.  One
 ** instance per pair of flags and way of combining, so no loop tests them. */
 template <bool transposeA, bool transposeB, PRODUCT_COMBINE combine>
-void ProductKernel(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
+void product_kernel(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
   const int rows = transposeA ? pMatA->Nc : pMatA->Nl;
   const int columns = transposeB ? pMatB->Nl : pMatB->Nc;
   const int inner = transposeA ? pMatA->Nl : pMatA->Nc;
@@ -56,24 +56,16 @@ void ProductKernel(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
     for (pMatB->j = 1; pMatB->j <= columns; pMatB->j++) {
       double sum = 0.0;
       for (int k = 1; k <= inner; k++)
-        sum = sum + OperandElement<transposeA>(pMatA, pMatA->i, k) *
-                        OperandElement<transposeB>(pMatB, k, pMatB->j);
-      CombineSum<combine>(NUMBRA_ELEMENT(pMatResult, pMatA->i, pMatB->j), sum);
+        sum = sum + operand_element<transposeA>(pMatA, pMatA->i, k) *
+                        operand_element<transposeB>(pMatB, k, pMatB->j);
+      combine_sum<combine>(NUMBRA_ELEMENT(pMatResult, pMatA->i, pMatB->j), sum);
     }
   }
 }
 
-/* The three shape checks of the products into a result of fixed shape. */
-void CheckAccumulatedProduct(const NUMBRA *pMatResult, const NUMBRA *pMatA, const NUMBRA *pMatB,
-                             const char *operation) {
-  if (pMatA->Nc != pMatB->Nl) NUMBRA_FAIL("pMatA->Nc != pMatB->Nl", operation);
-  if (pMatResult->Nl != pMatA->Nl) NUMBRA_FAIL("pMatResult->Nl != pMatA->Nl", operation);
-  if (pMatResult->Nc != pMatB->Nc) NUMBRA_FAIL("pMatResult->Nc != pMatB->Nc", operation);
-}
-
 /* The checks shared by both covariance propagations, and their first step:
 ** pMatDummy = P * G'. */
-void CovarianceTimesGainTransposed(NUMBRA *pMatGain, NUMBRA *pMatCov, NUMBRA *pMatDummy,
+void covariance_times_gain_transposed(NUMBRA *pMatGain, NUMBRA *pMatCov, NUMBRA *pMatDummy,
                                    const char *operation) {
   if (pMatGain->Nc != pMatCov->Nl) NUMBRA_FAIL("pMatGain->Nc != pMatCov->Nl", operation);
   NUMBRA_MULTIPLY_COPY_EXTENDED(pMatDummy, pMatCov, 0, pMatGain, 1);
@@ -84,7 +76,7 @@ void CovarianceTimesGainTransposed(NUMBRA *pMatGain, NUMBRA *pMatCov, NUMBRA *pM
 void NUMBRA_MULTIPLY_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
   if (pMatA->Nc != pMatB->Nl) NUMBRA_FAIL("pMatA->Nc != pMatB->Nl", "NUMBRA_MULTIPLY_COPY");
   NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatB->Nc);
-  ProductKernel<false, false, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
+  product_kernel<false, false, kStore>(pMatResult, pMatA, pMatB);
 }
 
 void NUMBRA_MULTIPLY_COPY_EXTENDED(NUMBRA *pMatResult, NUMBRA *pMatA, int TransposeA, NUMBRA *pMatB,
@@ -93,34 +85,34 @@ void NUMBRA_MULTIPLY_COPY_EXTENDED(NUMBRA *pMatResult, NUMBRA *pMatA, int Transp
   if (!transposeA && !transposeB) {
     if (pMatA->Nc != pMatB->Nl) NUMBRA_FAIL("pMatA->Nc != pMatB->Nl", "NUMBRA_MULTIPLY_COPY_EXTENDED");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatB->Nc);
-    ProductKernel<false, false, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
+    product_kernel<false, false, kStore>(pMatResult, pMatA, pMatB);
   } else if (!transposeA) {
     if (pMatA->Nc != pMatB->Nc)
       NUMBRA_FAIL("pMatA->Nc != pMatB->Nc", "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatB is transposed)");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nl, pMatB->Nl);
-    ProductKernel<false, true, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
+    product_kernel<false, true, kStore>(pMatResult, pMatA, pMatB);
   } else if (!transposeB) {
     if (pMatA->Nl != pMatB->Nl)
       NUMBRA_FAIL("pMatA->Nl != pMatB->Nl", "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatA is transposed)");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nc, pMatB->Nc);
-    ProductKernel<true, false, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
+    product_kernel<true, false, kStore>(pMatResult, pMatA, pMatB);
   } else {
     if (pMatA->Nl != pMatB->Nc)
       NUMBRA_FAIL("pMatA->Nl != pMatB->Nc",
                   "NUMBRA_MULTIPLY_COPY_EXTENDED (pMatA and pMatB are transposed)");
     NUMBRA_SETSIZE(pMatResult, pMatA->Nc, pMatB->Nl);
-    ProductKernel<true, true, PRODUCT_STORE>(pMatResult, pMatA, pMatB);
+    product_kernel<true, true, kStore>(pMatResult, pMatA, pMatB);
   }
 }
 
 void NUMBRA_MULTIPLY_ADD(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
-  CheckAccumulatedProduct(pMatResult, pMatA, pMatB, "NUMBRA_MULTIPLY_ADD");
-  ProductKernel<false, false, PRODUCT_ADD>(pMatResult, pMatA, pMatB);
+  NUMBRA_REQUIRE_PRODUCT_INTO(pMatResult, pMatA, pMatB, "NUMBRA_MULTIPLY_ADD");
+  product_kernel<false, false, kAdd>(pMatResult, pMatA, pMatB);
 }
 
 void NUMBRA_MULTIPLY_SUBSTRACT(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB) {
-  CheckAccumulatedProduct(pMatResult, pMatA, pMatB, "NUMBRA_MULTIPLY_SUBSTRACT");
-  ProductKernel<false, false, PRODUCT_SUBTRACT>(pMatResult, pMatA, pMatB);
+  NUMBRA_REQUIRE_PRODUCT_INTO(pMatResult, pMatA, pMatB, "NUMBRA_MULTIPLY_SUBSTRACT");
+  product_kernel<false, false, kSubtract>(pMatResult, pMatA, pMatB);
 }
 
 void NUMBRA_TRIPLEMULTIPLY_COPY(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB, NUMBRA *pMatC,
@@ -157,14 +149,14 @@ void NUMBRA_TRIPLEMULTIPLY_ADD(NUMBRA *pMatResult, NUMBRA *pMatA, NUMBRA *pMatB,
 
 void NUMBRA_COVARIANCE_PROPAGATION_COPY(NUMBRA *pMatResult, NUMBRA *pMatGain, NUMBRA *pMatCov,
                                         NUMBRA *pMatDummy) {
-  CovarianceTimesGainTransposed(pMatGain, pMatCov, pMatDummy, "NUMBRA_COVARIANCE_PROPAGATION_COPY");
+  covariance_times_gain_transposed(pMatGain, pMatCov, pMatDummy, "NUMBRA_COVARIANCE_PROPAGATION_COPY");
   /* P is no longer read from here on, so pMatResult may be pMatCov. */
   NUMBRA_MULTIPLY_COPY(pMatResult, pMatGain, pMatDummy);
 }
 
 void NUMBRA_COVARIANCE_PROPAGATION_ADD(NUMBRA *pMatResult, NUMBRA *pMatGain, NUMBRA *pMatCov,
                                        NUMBRA *pMatDummy) {
-  CovarianceTimesGainTransposed(pMatGain, pMatCov, pMatDummy, "NUMBRA_COVARIANCE_PROPAGATION_ADD");
+  covariance_times_gain_transposed(pMatGain, pMatCov, pMatDummy, "NUMBRA_COVARIANCE_PROPAGATION_ADD");
   NUMBRA_MULTIPLY_ADD(pMatResult, pMatGain, pMatDummy);
 }
 

@@ -16,8 +16,10 @@
 
 #include <cmath>
 
-static const double PSEUDOINVERSE_TOLERANCE = 1e-12; /* relative, drops w(i) from A+ */
-static const double RANK_TOLERANCE = 1e-16;          /* relative, counts w(i) in the rank */
+namespace {
+
+const double kPseudoinverseTolerance = 1e-12; /* relative, drops w(i) from A+ */
+const double kRankTolerance = 1e-16;          /* relative, counts w(i) in the rank */
 
 /* The factors of an unsorted decomposition, owned by the calling operation. */
 typedef struct {
@@ -26,12 +28,12 @@ typedef struct {
   NUMBRA *pMatV; /* n x n */
 } SVD_FACTORS;
 
-static int larger_of(int a, int b) { return a > b ? a : b; }
+int larger_of(int a, int b) { return a > b ? a : b; }
 
 /* Allocates U, W, V for the m x n pMat (m, n >= 1) and decomposes it
 ** unsorted.  The factors belong to a scope that release_factors ends, so a
 ** failure in between frees them. */
-static SVD_FACTORS decompose_unsorted(const NUMBRA *pMat) {
+SVD_FACTORS decompose_unsorted(const NUMBRA *pMat) {
   SVD_FACTORS f;
   NUMBRA_SCOPE_BEGIN();
   f.pMatU = NUMBRA_ALLOC(pMat->Nl, pMat->Nc);
@@ -41,12 +43,14 @@ static SVD_FACTORS decompose_unsorted(const NUMBRA *pMat) {
   return f;
 }
 
-static void release_factors(SVD_FACTORS f) {
+void release_factors(SVD_FACTORS f) {
   NUMBRA_FREE(f.pMatU);
   NUMBRA_FREE(f.pMatW);
   NUMBRA_FREE(f.pMatV);
   NUMBRA_SCOPE_END();
 }
+
+} // namespace
 
 void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
   if (pA->Nl <= 0) NUMBRA_FAIL("pA->Nl <= 0", "NUMBRA_PSEUDOINVERSE");
@@ -63,7 +67,7 @@ void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
     if (std::fabs(NUMBRA_ELEMENT(pMatW, i, i)) >= wmax) wmax = std::fabs(NUMBRA_ELEMENT(pMatW, i, i));
   /* max(m, n) * wmax is rounded first: which value sits exactly on the
   ** boundary, and so is dropped, depends on that rounding. */
-  const double tol = PSEUDOINVERSE_TOLERANCE * (double(larger_of(m, n)) * wmax);
+  const double tol = kPseudoinverseTolerance * (double(larger_of(m, n)) * wmax);
   /* W becomes W+: a value at or below the tolerance counts as zero. */
   for (int i = 1; i <= n; i++) {
     double &w = NUMBRA_ELEMENT(pMatW, i, i);
@@ -82,7 +86,7 @@ int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pM
   double wmax = -1.0;
   for (int i = 1; i <= pS->Nl; i++)
     if (NUMBRA_ELEMENT(pS, i, i) >= wmax) wmax = NUMBRA_ELEMENT(pS, i, i);
-  const double tol = RANK_TOLERANCE * (double(larger_of(pMatU->Nl, pMatV->Nl)) * wmax); /* same order */
+  const double tol = kRankTolerance * (double(larger_of(pMatU->Nl, pMatV->Nl)) * wmax); /* same order */
   int rank = 0;
   for (int i = 1; i <= pS->Nl; i++)
     if (NUMBRA_ELEMENT(pS, i, i) > tol) rank++;

@@ -23,6 +23,8 @@
 
 #include <cmath>
 
+namespace {
+
 /* What the phases of one decomposition share. */
 typedef struct {
   NUMBRA *a;    /* the U record: input, then Householder vectors, then U (m x n) */
@@ -36,34 +38,25 @@ typedef struct {
   double anorm; /* largest |w(i)| + |e(i)| of the bidiagonal form: the negligibility yardstick */
 } SVD_WORK;
 
-static const int SVD_MAX_SWEEPS = 30; /* passes allowed for one singular value */
-
-double NUMBRA_HYPOTENUSE(double a, double b) {
-  double p = std::fabs(a);
-  double q = std::fabs(b);
-  /* Divide the smaller by the larger so that no square can overflow. */
-  if (p > q) return p * std::sqrt((q / p) * (q / p) + 1.0);
-  if (q == 0.0) return 0.0;
-  return q * std::sqrt((p / q) * (p / q) + 1.0);
-}
+const int kMaxSweeps = 30; /* passes allowed for one singular value */
 
 /* -1 for x < 0, +1 otherwise (for 0, -0 and a not-a-number too). */
-static double sign_of(double x) { return x < 0.0 ? -1.0 : 1.0; }
+double sign_of(double x) { return x < 0.0 ? -1.0 : 1.0; }
 
 /* q is negligible beside anorm when |q| + anorm rounds to anorm.  A
 ** comparison that involves a not-a-number counts as equal, so such a q (or
 ** such an anorm) is negligible: the split scan then stops at once instead
 ** of sweeping NaNs until the sweep limit. */
-static bool is_negligible(double q, double anorm) {
+bool is_negligible(double q, double anorm) {
   double sum = std::fabs(q) + anorm;
   return std::isunordered(sum, anorm) || sum == anorm;
 }
 
-static double &w_of(const SVD_WORK *wk, int i) { return NUMBRA_ELEMENT(wk->s, i, i); }
-static double &e_of(const SVD_WORK *wk, int i) { return NUMBRA_ELEMENT(wk->e, i, 1); }
+double &w_of(const SVD_WORK *wk, int i) { return NUMBRA_ELEMENT(wk->s, i, i); }
+double &e_of(const SVD_WORK *wk, int i) { return NUMBRA_ELEMENT(wk->e, i, 1); }
 
 /* Columns p and q of pMat, rows 1..Nl, become p c + q s and q c - p s. */
-static void rotate_columns(NUMBRA *pMat, int p, int q, double c, double s) {
+void rotate_columns(NUMBRA *pMat, int p, int q, double c, double s) {
   for (int r = 1; r <= pMat->Nl; r++) {
     double x = NUMBRA_ELEMENT(pMat, r, p);
     double y = NUMBRA_ELEMENT(pMat, r, q);
@@ -74,7 +67,7 @@ static void rotate_columns(NUMBRA *pMat, int p, int q, double c, double s) {
 
 /* Householder reflection from the left that zeroes a(i+1..m, i); applied to
 ** columns i+1..n.  Returns its scale and leaves -sgn(f) * norm in *g. */
-static double reflect_column(SVD_WORK *wk, int i, double *g) {
+double reflect_column(SVD_WORK *wk, int i, double *g) {
   NUMBRA *a = wk->a;
   double scale = 0.0;
   double s = 0.0;
@@ -104,7 +97,7 @@ static double reflect_column(SVD_WORK *wk, int i, double *g) {
 /* Householder reflection from the right that zeroes a(i, i+2..n); applied to
 ** rows i+1..m.  Leaves the reflector over h in e(i+1..n) until the next
 ** column overwrites it.  Returns its scale and leaves -sgn(f) * norm in *g. */
-static double reflect_row(SVD_WORK *wk, int i, double *g) {
+double reflect_row(SVD_WORK *wk, int i, double *g) {
   NUMBRA *a = wk->a;
   const int l = i + 1;
   double scale = 0.0;
@@ -135,7 +128,7 @@ static double reflect_row(SVD_WORK *wk, int i, double *g) {
 /* Phase 1: reduces a to upper bidiagonal form, diagonal in w, superdiagonal
 ** in e, and sets anorm.  Columns beyond row m (m < n) get no reflection,
 ** so their w and the e after them are zero. */
-static void bidiagonalise(SVD_WORK *wk) {
+void bidiagonalise(SVD_WORK *wk) {
   double g = 0.0;
   double scale = 0.0;
   wk->anorm = 0.0;
@@ -158,7 +151,7 @@ static void bidiagonalise(SVD_WORK *wk) {
 /* Phase 2: V = product of the right reflections, built from the last one
 ** back.  g != 0 only for a row i that was reflected, hence i <= m, so a(i, .)
 ** is read only inside the record. */
-static void accumulate_v(SVD_WORK *wk) {
+void accumulate_v(SVD_WORK *wk) {
   NUMBRA *a = wk->a;
   NUMBRA *v = wk->v;
   const int n = wk->n;
@@ -190,7 +183,7 @@ static void accumulate_v(SVD_WORK *wk) {
 
 /* Phase 3: U = product of the left reflections, in place in a, built from
 ** column min(m, n) back.  Columns beyond m (m < n) end as zeros. */
-static void accumulate_u(SVD_WORK *wk) {
+void accumulate_u(SVD_WORK *wk) {
   NUMBRA *a = wk->a;
   const int m = wk->m;
   const int n = wk->n;
@@ -220,7 +213,7 @@ static void accumulate_u(SVD_WORK *wk) {
 ** w(l - 1), whose e(l) must then be cancelled.  e(1) is always 0, hence
 ** negligible, so the scan ends at l = 1 at the latest and w(0) is never
 ** read; the loop therefore stops testing at l = 2. */
-static int find_split(const SVD_WORK *wk, int k, bool *cancel) {
+int find_split(const SVD_WORK *wk, int k, bool *cancel) {
   *cancel = false;
   for (int l = k; l >= 2; l--) {
     if (is_negligible(e_of(wk, l), wk->anorm)) return l;
@@ -234,7 +227,7 @@ static int find_split(const SVD_WORK *wk, int k, bool *cancel) {
 
 /* Chases e(l) out of the block l..k by rotations against row l - 1, whose
 ** w is negligible; the rotations act on columns l - 1 and i of U. */
-static void cancel_superdiagonal(SVD_WORK *wk, int l, int k) {
+void cancel_superdiagonal(SVD_WORK *wk, int l, int k) {
   const int nm = l - 1;
   double c = 0.0;
   double s = 1.0;
@@ -254,7 +247,7 @@ static void cancel_superdiagonal(SVD_WORK *wk, int l, int k) {
 
 /* One implicitly shifted QR sweep over the block l..k (l < k), the shift
 ** taken from its bottom 2 x 2 minor. */
-static void qr_sweep(SVD_WORK *wk, int l, int k) {
+void qr_sweep(SVD_WORK *wk, int l, int k) {
   double x = w_of(wk, l);
   const int nm = k - 1;
   double y = w_of(wk, nm);
@@ -300,7 +293,7 @@ static void qr_sweep(SVD_WORK *wk, int l, int k) {
 /* Phase 4: diagonalises the bidiagonal form, one singular value at a time
 ** from the last, and makes each converged value non-negative by negating
 ** its column of V. */
-static void diagonalise(SVD_WORK *wk) {
+void diagonalise(SVD_WORK *wk) {
   for (int k = wk->n; k >= 1; k--) {
     for (int its = 1;; its++) {
       bool cancel;
@@ -314,7 +307,7 @@ static void diagonalise(SVD_WORK *wk) {
         }
         break;
       }
-      if (its == SVD_MAX_SWEEPS) {
+      if (its == kMaxSweeps) {
         NUMBRA_FREE(wk->e); /* the call ends here; the work vector would be lost */
         NUMBRA_FAIL("1", "NUMBRA_SVD: no convergence in 30 iterations");
       }
@@ -324,7 +317,7 @@ static void diagonalise(SVD_WORK *wk) {
 }
 
 /* Column `to` of U and of V takes column `from` of the same matrix. */
-static void move_columns(NUMBRA *pMatU, NUMBRA *pMatV, int to, int from) {
+void move_columns(NUMBRA *pMatU, NUMBRA *pMatV, int to, int from) {
   NUMBRA_COPY_COLUMN(pMatU, to, pMatU, from);
   NUMBRA_COPY_COLUMN(pMatV, to, pMatV, from);
 }
@@ -333,7 +326,7 @@ static void move_columns(NUMBRA *pMatU, NUMBRA *pMatV, int to, int from) {
 ** with the smallest value on top, emptied from the back).  Every move of a
 ** value moves its column of U and of V alike; the value being sifted keeps
 ** its two columns in tU and tV.  Not stable. */
-static void sort_non_increasing(NUMBRA *pMatU, NUMBRA *pMatS, NUMBRA *pMatV) {
+void sort_non_increasing(NUMBRA *pMatU, NUMBRA *pMatS, NUMBRA *pMatV) {
   const int n = pMatS->Nl;
   NUMBRA *tU = NUMBRA_ALLOC(pMatU->Nl, 1);
   NUMBRA *tV = NUMBRA_ALLOC(pMatV->Nl, 1);
@@ -376,6 +369,17 @@ static void sort_non_increasing(NUMBRA *pMatU, NUMBRA *pMatS, NUMBRA *pMatV) {
   }
   NUMBRA_FREE(tU);
   NUMBRA_FREE(tV);
+}
+
+} // namespace
+
+double NUMBRA_HYPOTENUSE(double a, double b) {
+  double p = std::fabs(a);
+  double q = std::fabs(b);
+  /* Divide the smaller by the larger so that no square can overflow. */
+  if (p > q) return p * std::sqrt((q / p) * (q / p) + 1.0);
+  if (q == 0.0) return 0.0;
+  return q * std::sqrt((p / q) * (p / q) + 1.0);
 }
 
 void NUMBRA_SVD(NUMBRA *pMatU, NUMBRA *pMatS, NUMBRA *pMatV, const NUMBRA *pMat, int SortFlag) {

@@ -11,10 +11,27 @@
 
 #include <cmath>
 
+namespace {
+
 /* Squared distance between two points, (xa - xb)^2 + (ya - yb)^2. */
-static double SQUARED_DISTANCE(double xa, double ya, double xb, double yb) {
+double squared_distance(double xa, double ya, double xb, double yb) {
   return (xa - xb) * (xa - xb) + (ya - yb) * (ya - yb);
 }
+
+/* Rotates (x, y) by the heading whose cosine and sine are given, then shifts
+** it by (tx, ty); the rotation is rounded before the shift is added. */
+void point_to_world(double *wx, double *wy, double x, double y, double cosine, double sine, double tx,
+                    double ty) {
+  *wx = (cosine * x - sine * y) + tx;
+  *wy = (sine * x + cosine * y) + ty;
+}
+
+/* Signed offset of (x, y) from the segment's line: Rho - x cos Phi - y sin Phi. */
+double line_offset(const SEGMENT *line, double x, double y) {
+  return line->Rho - x * std::cos(line->Phi) - y * std::sin(line->Phi);
+}
+
+} // namespace
 
 void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, double yb) {
   const double xm = 0.5 * (xa + xb);
@@ -27,7 +44,7 @@ void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, doub
   ** Phi starts at -pi/2 and the normalisation turns it to pi/2 or 3 pi/2. */
   segment->Phi = 0.5 * std::atan2(-2.0 * Sxy, Syy - Sxx);
   segment->Rho = xm * std::cos(segment->Phi) + ym * std::sin(segment->Phi);
-  segment->Length = std::sqrt(SQUARED_DISTANCE(xa, ya, xb, yb));
+  segment->Length = std::sqrt(squared_distance(xa, ya, xb, yb));
   LINE_NORMALIZE(segment);
   segment->Xa = xa;
   segment->Ya = ya;
@@ -46,14 +63,6 @@ void LINE_NORMALIZE(SEGMENT *segment) {
   if (segment->Phi < 0.0) segment->Phi = std::fmod(segment->Phi, GEOMETRY_TWO_PI) + GEOMETRY_TWO_PI;
 }
 
-/* Rotates (x, y) by the heading whose cosine and sine are given, then shifts
-** it by (tx, ty); the rotation is rounded before the shift is added. */
-static void POINT_TO_WORLD(double *wx, double *wy, double x, double y, double cosine, double sine,
-                           double tx, double ty) {
-  *wx = (cosine * x - sine * y) + tx;
-  *wy = (sine * x + cosine * y) + ty;
-}
-
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading) {
   const double normal = in->Phi + heading;
   out->Rho = in->Rho + tx * std::cos(normal) + ty * std::sin(normal);
@@ -62,20 +71,15 @@ void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, dou
   out->Length = in->Length;
   const double cosine = std::cos(heading);
   const double sine = std::sin(heading);
-  POINT_TO_WORLD(&out->Xa, &out->Ya, in->Xa, in->Ya, cosine, sine, tx, ty);
-  POINT_TO_WORLD(&out->Xb, &out->Yb, in->Xb, in->Yb, cosine, sine, tx, ty);
+  point_to_world(&out->Xa, &out->Ya, in->Xa, in->Ya, cosine, sine, tx, ty);
+  point_to_world(&out->Xb, &out->Yb, in->Xb, in->Yb, cosine, sine, tx, ty);
   if (in->Length == 0.0 || std::isnan(in->Length))
-    out->Length = std::sqrt(SQUARED_DISTANCE(out->Xa, out->Ya, out->Xb, out->Yb));
-}
-
-/* Signed offset of (x, y) from the segment's line: Rho - x cos Phi - y sin Phi. */
-static double LINE_OFFSET(const SEGMENT *line, double x, double y) {
-  return line->Rho - x * std::cos(line->Phi) - y * std::sin(line->Phi);
+    out->Length = std::sqrt(squared_distance(out->Xa, out->Ya, out->Xb, out->Yb));
 }
 
 int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *wall) {
-  const double sA = LINE_OFFSET(beam, wall->Xa, wall->Ya);
-  const double sB = LINE_OFFSET(beam, wall->Xb, wall->Yb);
+  const double sA = line_offset(beam, wall->Xa, wall->Ya);
+  const double sB = line_offset(beam, wall->Xb, wall->Yb);
   /* Written as "unless sA sB <= 0" so that a NaN offset also means no crossing. */
   if (!(sA * sB <= 0.0)) return 0;
   const double sine = std::sin(beam->Phi - wall->Phi);

@@ -13,11 +13,13 @@
 
 #include <cmath>
 
+namespace {
+
 /* Half-width of the tolerance, in radians, at both ends of an arc. */
-static const double ARC_END_TOLERANCE = 1e-4;
+const double kArcEndTolerance = 1e-4;
 
 /* Reading a sensor holds while it has seen nothing. */
-static const double READING_UNSEEN = 10.0;
+const double kReadingUnseen = 10.0;
 
 /* One sensor: where it is, its beam in the world, and what it has seen. */
 struct SENSOR {
@@ -29,10 +31,10 @@ struct SENSOR {
 };
 
 /* The angle v brought into (-pi, pi] as atan2(sin v, cos v). */
-static double WRAP_ANGLE(double v) { return std::atan2(std::sin(v), std::cos(v)); }
+double wrap_angle(double v) { return std::atan2(std::sin(v), std::cos(v)); }
 
 /*
-** ARC_CONTAINS tells whether the point (Px, Py), taken to lie on the arc's
+** arc_contains tells whether the point (Px, Py), taken to lie on the arc's
 ** circle, is on the arc: its direction from the centre, within 1e-4 rad,
 ** is no earlier than AngleFrom and no later than AngleTo, each difference
 ** wrapped into (-pi, pi].
@@ -40,16 +42,16 @@ static double WRAP_ANGLE(double v) { return std::atan2(std::sin(v), std::cos(v))
 **   Px, Py   the point.
 ** Returns 1 when on the arc, else 0.
 */
-static int ARC_CONTAINS(const ARC *arc, double Px, double Py) {
+int arc_contains(const ARC *arc, double Px, double Py) {
   double psi = std::atan2(Py - arc->Yc, Px - arc->Xc);
   if (psi < 0.0) psi = psi + GEOMETRY_TWO_PI;
-  const double dFrom = WRAP_ANGLE(psi - arc->AngleFrom);
-  const double dTo = WRAP_ANGLE(psi - arc->AngleTo);
-  return (dFrom >= -ARC_END_TOLERANCE && dTo <= ARC_END_TOLERANCE) ? 1 : 0;
+  const double dFrom = wrap_angle(psi - arc->AngleFrom);
+  const double dTo = wrap_angle(psi - arc->AngleTo);
+  return (dFrom >= -kArcEndTolerance && dTo <= kArcEndTolerance) ? 1 : 0;
 }
 
 /*
-** SENSOR_SEE_WALLS lets every wall of the table that the sensor's beam
+** sensor_see_walls lets every wall of the table that the sensor's beam
 ** crosses overwrite its reading, in table order, so the latest wall crossed
 ** gives it.  The reading is the crossing's lateral offset from the vehicle's
 ** reference point, which equals the distance along the beam because the
@@ -58,7 +60,7 @@ static int ARC_CONTAINS(const ARC *arc, double Px, double Py) {
 **   x, y      the vehicle's reference point.
 **   theta     the heading, radians.
 */
-static void SENSOR_SEE_WALLS(SENSOR *sensor, double x, double y, double theta) {
+void sensor_see_walls(SENSOR *sensor, double x, double y, double theta) {
   for (int i = 0; i < WallCount; ++i) {
     double X, Y;
     if (SEGMENT_INTERSECT(&X, &Y, &sensor->beam, &WallTable[i]) == 1) {
@@ -69,7 +71,7 @@ static void SENSOR_SEE_WALLS(SENSOR *sensor, double x, double y, double theta) {
 }
 
 /*
-** SENSOR_SEE_ARC intersects the sensor's beam line S + t (cos beta, sin beta)
+** sensor_see_arc intersects the sensor's beam line S + t (cos beta, sin beta)
 ** with one arc; each crossing on the arc, first the root with +sqrt, then
 ** the one with -sqrt, replaces the reading when |t| is strictly below
 ** |reading|.  The beam's Reach does not limit it.
@@ -77,7 +79,7 @@ static void SENSOR_SEE_WALLS(SENSOR *sensor, double x, double y, double theta) {
 **   arc       the arc.
 **   beta      the beam's direction, radians.
 */
-static void SENSOR_SEE_ARC(SENSOR *sensor, const ARC *arc, double beta) {
+void sensor_see_arc(SENSOR *sensor, const ARC *arc, double beta) {
   const double a = 1.0;
   const double b = 2.0 * ((sensor->Sx - arc->Xc) * std::cos(beta) + (sensor->Sy - arc->Yc) * std::sin(beta));
   const double c = (sensor->Sx - arc->Xc) * (sensor->Sx - arc->Xc) + (sensor->Sy - arc->Yc) * (sensor->Sy - arc->Yc) -
@@ -88,7 +90,7 @@ static void SENSOR_SEE_ARC(SENSOR *sensor, const ARC *arc, double beta) {
   for (const double t : roots) {
     const double Px = sensor->Sx + t * std::cos(beta);
     const double Py = sensor->Sy + t * std::sin(beta);
-    if (ARC_CONTAINS(arc, Px, Py) == 1 && std::fabs(t) < std::fabs(sensor->reading)) {
+    if (arc_contains(arc, Px, Py) == 1 && std::fabs(t) < std::fabs(sensor->reading)) {
       sensor->seen = 1;
       sensor->reading = t;
     }
@@ -96,10 +98,12 @@ static void SENSOR_SEE_ARC(SENSOR *sensor, const ARC *arc, double beta) {
 }
 
 /* One sensor's reading: all walls first, then all arcs, in table order. */
-static void SENSOR_SEE(SENSOR *sensor, double x, double y, double theta, double beta) {
-  SENSOR_SEE_WALLS(sensor, x, y, theta);
-  for (int k = 0; k < ArcCount; ++k) SENSOR_SEE_ARC(sensor, &ArcTable[k], beta);
+void sensor_see(SENSOR *sensor, double x, double y, double theta, double beta) {
+  sensor_see_walls(sensor, x, y, theta);
+  for (int k = 0; k < ArcCount; ++k) sensor_see_arc(sensor, &ArcTable[k], beta);
 }
+
+} // namespace
 
 int SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double theta,
                         double RangeLimit, double Spacing, double Reach) {
@@ -120,10 +124,10 @@ int SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double
   double beta = theta + GEOMETRY_PI / 2.0;
   if (beta > GEOMETRY_TWO_PI) beta = beta - GEOMETRY_TWO_PI;
 
-  sensor1.reading = sensor2.reading = READING_UNSEEN;
+  sensor1.reading = sensor2.reading = kReadingUnseen;
   sensor1.seen = sensor2.seen = 0;
-  SENSOR_SEE(&sensor1, x, y, theta, beta);
-  SENSOR_SEE(&sensor2, x, y, theta, beta);
+  sensor_see(&sensor1, x, y, theta, beta);
+  sensor_see(&sensor2, x, y, theta, beta);
   if (sensor1.seen == 0 || sensor2.seen == 0) return 0;
 
   *Range = 0.5 * (sensor1.reading + sensor2.reading);

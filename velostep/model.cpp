@@ -22,7 +22,7 @@
 namespace {
 
 /* Euler sub-steps per sample period. */
-const int SUBSTEP_COUNT = 10;
+const int kSubstepCount = 10;
 
 /* The work records of one step, all owned by it. */
 typedef struct {
@@ -37,7 +37,7 @@ typedef struct {
 } VEHICLE_WORK;
 
 /* Allocates the eight work records, in the order of the fields. */
-void ALLOC_WORK(VEHICLE_WORK *pWork) {
+void alloc_work(VEHICLE_WORK *pWork) {
   pWork->pMatMass = NUMBRA_ALLOC(2, 2);
   pWork->pMatMassInv = NUMBRA_ALLOC(2, 2);
   pWork->pMatDriveGain = NUMBRA_ALLOC(2, 2);
@@ -48,8 +48,8 @@ void ALLOC_WORK(VEHICLE_WORK *pWork) {
   pWork->pMatWork = NUMBRA_ALLOC(7, 7);
 }
 
-/* Frees the eight work records of ALLOC_WORK. */
-void FREE_WORK(VEHICLE_WORK *pWork) {
+/* Frees the eight work records of alloc_work. */
+void free_work(VEHICLE_WORK *pWork) {
   NUMBRA_FREE(pWork->pMatMass);
   NUMBRA_FREE(pWork->pMatMassInv);
   NUMBRA_FREE(pWork->pMatDriveGain);
@@ -61,13 +61,13 @@ void FREE_WORK(VEHICLE_WORK *pWork) {
 }
 
 /*
-** FILL_MASS fills the 2 x 2 pMatMass with M:
+** fill_mass fills the 2 x 2 pMatMass with M:
 **   mt = P13 + 2 P14,  It = P13 P4 P4 + P14 P3 P3 / 2 + P11 + 2 P12,
 **   q = mt P3 P3 / 4,  M = [a (q + It) + P10, b (q - It);
 **                           a (q - It),       b (q + It) + P10]
 ** with a = P1 / (P3 P3) and b = P2 / (P3 P3).
 */
-void FILL_MASS(NUMBRA *pMatMass, const VEHICLE_PARAMS *p) {
+void fill_mass(NUMBRA *pMatMass, const VEHICLE_PARAMS *p) {
   const double mt = p->P13 + 2.0 * p->P14;
   /* The four terms of It are added from left to right. */
   const double It = p->P13 * p->P4 * p->P4 + p->P14 * p->P3 * p->P3 / 2.0 + p->P11 + 2.0 * p->P12;
@@ -78,8 +78,8 @@ void FILL_MASS(NUMBRA *pMatMass, const VEHICLE_PARAMS *p) {
   NUMBRA_ELEMENT(pMatMass, 2, 2) = (p->P2 / (p->P3 * p->P3)) * (q + It) + p->P10;
 }
 
-/* FILL_DRIVE_GAIN fills the 2 x 2 pMatDriveGain with G = diag(P1, P2). */
-void FILL_DRIVE_GAIN(NUMBRA *pMatDriveGain, const VEHICLE_PARAMS *p) {
+/* fill_drive_gain fills the 2 x 2 pMatDriveGain with G = diag(P1, P2). */
+void fill_drive_gain(NUMBRA *pMatDriveGain, const VEHICLE_PARAMS *p) {
   NUMBRA_ELEMENT(pMatDriveGain, 1, 1) = p->P1;
   NUMBRA_ELEMENT(pMatDriveGain, 1, 2) = 0.0;
   NUMBRA_ELEMENT(pMatDriveGain, 2, 1) = 0.0;
@@ -87,12 +87,12 @@ void FILL_DRIVE_GAIN(NUMBRA *pMatDriveGain, const VEHICLE_PARAMS *p) {
 }
 
 /*
-** FILL_COUPLING fills the 2 x 2 pMatCoupling with V(X) from the wheel
+** fill_coupling fills the 2 x 2 pMatCoupling with V(X) from the wheel
 ** speeds X4, X5 of the state at the start of the sub-step:
 ** V = [0, P2 P13 P4 d / (P3 P3); -P1 P13 P4 d / (P3 P3), 0], d = X4 - X5,
 ** each product and division taken from left to right.
 */
-void FILL_COUPLING(NUMBRA *pMatCoupling, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
+void fill_coupling(NUMBRA *pMatCoupling, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
   const double d = s->X4 - s->X5;
   NUMBRA_ELEMENT(pMatCoupling, 1, 1) = 0.0;
   NUMBRA_ELEMENT(pMatCoupling, 1, 2) = (((p->P2 * p->P13) * p->P4) / p->P3) * d / p->P3;
@@ -101,10 +101,10 @@ void FILL_COUPLING(NUMBRA *pMatCoupling, const VEHICLE_STATE *s, const VEHICLE_P
 }
 
 /*
-** FILL_KINEMATICS fills the 3 x 2 pMatKinematics with J(X): rows
+** fill_kinematics fills the 3 x 2 pMatKinematics with J(X): rows
 ** 0.5 cos(X3) twice, 0.5 sin(X3) twice, and 1 / P3, -1 / P3.
 */
-void FILL_KINEMATICS(NUMBRA *pMatKinematics, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
+void fill_kinematics(NUMBRA *pMatKinematics, const VEHICLE_STATE *s, const VEHICLE_PARAMS *p) {
   /* Each product is computed once and stored twice: the same value the
   ** expression gives in both places, at half the calls of cos and sin. */
   const double half_cos = 0.5 * std::cos(s->X3);
@@ -118,7 +118,7 @@ void FILL_KINEMATICS(NUMBRA *pMatKinematics, const VEHICLE_STATE *s, const VEHIC
 }
 
 /*
-** BUILD_SYSTEM rebuilds the 7 x 7 pMatSystem as A(X) from J(X), V(X), M^-1
+** build_system rebuilds the 7 x 7 pMatSystem as A(X) from J(X), V(X), M^-1
 ** and G in the work records:
 **   rows 1-3, columns 4-5: J(X)
 **   rows 4-5, columns 4-5: -M^-1 V(X)
@@ -126,7 +126,7 @@ void FILL_KINEMATICS(NUMBRA *pMatKinematics, const VEHICLE_STATE *s, const VEHIC
 **   (6,4), (7,5): -P5 P6 / P8 / P7 / P1, / P2;  (6,6), (7,7): -P9 / P8
 ** and zeros elsewhere.  Leaves pMatWork 2 x 2 holding M^-1 G.
 */
-void BUILD_SYSTEM(VEHICLE_WORK *w, const VEHICLE_PARAMS *p) {
+void build_system(VEHICLE_WORK *w, const VEHICLE_PARAMS *p) {
   NUMBRA_ZEROS(w->pMatSystem);
   NUMBRA_SUBMATRIX_COPY(w->pMatSystem, 1, 4, w->pMatKinematics);
 
@@ -146,17 +146,17 @@ void BUILD_SYSTEM(VEHICLE_WORK *w, const VEHICLE_PARAMS *p) {
 }
 
 /*
-** EULER_SUBSTEP advances *pState by one explicit Euler sub-step of length
+** euler_substep advances *pState by one explicit Euler sub-step of length
 ** h: X = X + h (A(X) X + B u), the right-hand side evaluated at the state
 ** the sub-step starts from.  M^-1 and G must be in the work records.
 */
-void EULER_SUBSTEP(VEHICLE_WORK *w, VEHICLE_STATE *pState, const VEHICLE_PARAMS *p, double u1,
+void euler_substep(VEHICLE_WORK *w, VEHICLE_STATE *pState, const VEHICLE_PARAMS *p, double u1,
                    double u2, double h) {
   for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
     NUMBRA_ELEMENT(w->pMatState, k, 1) = *VEHICLE_STATE_COMPONENT(pState, k);
-  FILL_COUPLING(w->pMatCoupling, pState, p);
-  FILL_KINEMATICS(w->pMatKinematics, pState, p);
-  BUILD_SYSTEM(w, p);
+  fill_coupling(w->pMatCoupling, pState, p);
+  fill_kinematics(w->pMatKinematics, pState, p);
+  build_system(w, p);
 
   NUMBRA_SETSIZE(w->pMatWork, 7, 1);
   NUMBRA_MULTIPLY_COPY(w->pMatWork, w->pMatSystem, w->pMatState);
@@ -176,19 +176,19 @@ void EULER_SUBSTEP(VEHICLE_WORK *w, VEHICLE_STATE *pState, const VEHICLE_PARAMS 
 void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
                   double T) {
   /* The scope hands the work records to the failure report, which frees
-  ** them should a failure end the call before FREE_WORK. */
+  ** them should a failure end the call before free_work. */
   NUMBRA_SCOPE_BEGIN();
   VEHICLE_WORK work;
-  ALLOC_WORK(&work);
+  alloc_work(&work);
 
-  FILL_MASS(work.pMatMass, pParams);
+  fill_mass(work.pMatMass, pParams);
   NUMBRA_INVERSE_COPY(work.pMatMassInv, work.pMatMass);
-  FILL_DRIVE_GAIN(work.pMatDriveGain, pParams);
+  fill_drive_gain(work.pMatDriveGain, pParams);
   /* The sub-step length is T divided by the integer 10, not T times 0.1. */
-  const double h = T / SUBSTEP_COUNT;
+  const double h = T / kSubstepCount;
 
-  for (int step = 0; step < SUBSTEP_COUNT; ++step) EULER_SUBSTEP(&work, pState, pParams, u1, u2, h);
+  for (int step = 0; step < kSubstepCount; ++step) euler_substep(&work, pState, pParams, u1, u2, h);
 
-  FREE_WORK(&work);
+  free_work(&work);
   NUMBRA_SCOPE_END();
 }
