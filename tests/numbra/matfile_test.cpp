@@ -1,10 +1,7 @@
 // MATLAB Level 4 MAT-files: the byte layout written, reading back bit for
 // bit, the prefix search, the name limits, the messages of failed opens and
 // writes, exclusive opening, and damaged files refused without harm.
-#include "numbra.h"
-#include "standalone_host.h"
-
-#include <gtest/gtest.h>
+#include "matrix_test_support.h"
 
 #include <cerrno>
 #include <climits>
@@ -60,11 +57,14 @@ Bytes operator+(Bytes a, const Bytes &b) {
   return a;
 }
 
-NUMBRA *matrix(int nl, int nc, const std::vector<double> &column_major) {
-  NUMBRA *m = NUMBRA_ALLOC(nl, nc);
+Matrix matrix(int nl, int nc, const std::vector<double> &column_major) {
+  Matrix m = Make(nl, nc);
   for (size_t e = 0; e < column_major.size(); ++e) m->Data[e] = column_major[e];
   return m;
 }
+
+/* No record yet: a reader's result is put in with Own(), and freed with it. */
+Matrix Owned() { return Matrix(nullptr, NUMBRA_FREE); }
 
 /* The matrix has shape nl x nc and exactly these bits, element by element. */
 ::testing::AssertionResult holds(const NUMBRA *m, int nl, int nc, const std::vector<double> &column_major) {
@@ -138,7 +138,7 @@ protected:
   }
 
   /* Writes the matrices under their names into a new file and closes it. */
-  void write_file(const std::string &file, const std::vector<std::pair<const char *, NUMBRA *>> &vars) {
+  void write_file(const std::string &file, const std::vector<std::pair<const char *, const NUMBRA *>> &vars) {
     MexCallResult r = mex_run([&] {
       FILEIO_HANDLE h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(file.c_str());
       for (const auto &v : vars) NUMBRA_WRITE_MATLABDATAFILE(h, v.second, v.first);
@@ -162,8 +162,8 @@ protected:
 
 TEST_F(MatFile, TwoByThreeUnderTheNameXIsSeventyBytes) {
   const std::vector<double> x = {1.5, -2.25, 3.0, 4.0, 0.125, -6.0}; // column-major
-  NUMBRA *m = matrix(2, 3, x);
-  write_file(path("x.mat"), {{"x", m}});
+  Matrix m = matrix(2, 3, x);
+  write_file(path("x.mat"), {{"x", m.get()}});
   Bytes file = read_bytes(path("x.mat"));
   ASSERT_EQ(file.size(), 70u);
   Bytes expected;
@@ -176,48 +176,44 @@ TEST_F(MatFile, TwoByThreeUnderTheNameXIsSeventyBytes) {
     for (int b = 0; b < 8; ++b) expected.push_back(static_cast<unsigned char>(bits >> (8 * b)));
   }
   EXPECT_EQ(file, expected);
-  NUMBRA_FREE(m);
 }
 
 TEST_F(MatFile, VariablesReadBackBitForBitByNameAndFirst) {
-  NUMBRA *a = matrix(3, 2, SPECIAL);
+  Matrix a = matrix(3, 2, SPECIAL);
   const std::vector<double> bv = {0.1, 1.0 / 3.0, -7e-310, 6.02214076e23};
-  NUMBRA *b = matrix(1, 4, bv);
-  write_file(path("two.mat"), {{"first", a}, {"second", b}});
+  Matrix b = matrix(1, 4, bv);
+  write_file(path("two.mat"), {{"first", a.get()}, {"second", b.get()}});
   EXPECT_EQ(read_bytes(path("two.mat")), variable("first", 3, 2, SPECIAL) + variable("second", 1, 4, bv));
 
   FILEIO_HANDLE h = open_read(path("two.mat"));
-  NUMBRA *second = nullptr, *first = nullptr, *head = nullptr, *again = nullptr;
+  Matrix second = Owned(), first = Owned(), head = Owned(), again = Owned();
   MexCallResult r = mex_run([&] {
-    second = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second");
-    first = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "first");
-    head = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
-    again = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second"); // every call starts at the beginning
+    second = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second"));
+    first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "first"));
+    head = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
+    again = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second")); // every call starts at the beginning
   });
   ASSERT_FALSE(r.failed) << r.printed;
   EXPECT_EQ(r.printed, "");
-  EXPECT_TRUE(holds(second, 1, 4, bv));
-  EXPECT_TRUE(holds(first, 3, 2, SPECIAL));
-  EXPECT_TRUE(holds(head, 3, 2, SPECIAL));
-  EXPECT_TRUE(holds(again, 1, 4, bv));
+  EXPECT_TRUE(holds(second.get(), 1, 4, bv));
+  EXPECT_TRUE(holds(first.get(), 3, 2, SPECIAL));
+  EXPECT_TRUE(holds(head.get(), 3, 2, SPECIAL));
+  EXPECT_TRUE(holds(again.get(), 1, 4, bv));
   EXPECT_EQ(second->MaxSize, 4);
-  for (NUMBRA *m : {a, b, second, first, head, again}) NUMBRA_FREE(m);
   EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
 }
 
 TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
   write_bytes(path("p.mat"), variable("abc", 1, 1, {1.0}) + variable("ab", 1, 1, {2.0}));
   FILEIO_HANDLE h = open_read(path("p.mat"));
-  NUMBRA *ab = nullptr, *any = nullptr;
+  Matrix ab = Owned(), any = Owned();
   MexCallResult r = mex_run([&] {
-    ab = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "ab");
-    any = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, ""); // the empty name begins every name
+    ab = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "ab"));
+    any = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "")); // the empty name begins every name
   });
   ASSERT_FALSE(r.failed) << r.printed;
-  EXPECT_TRUE(holds(ab, 1, 1, {1.0})) << "ab is a prefix of abc, which comes first";
-  EXPECT_TRUE(holds(any, 1, 1, {1.0}));
-  NUMBRA_FREE(ab);
-  NUMBRA_FREE(any);
+  EXPECT_TRUE(holds(ab.get(), 1, 1, {1.0})) << "ab is a prefix of abc, which comes first";
+  EXPECT_TRUE(holds(any.get(), 1, 1, {1.0}));
 
   for (const char *missing : {"abcd", "b", "abc "}) {
     r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, missing); });
@@ -226,10 +222,9 @@ TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
     EXPECT_EQ(r.error, "Aborting...");
   }
   EXPECT_TRUE(still_open(path("p.mat"))) << "a failed search leaves the handle open";
-  NUMBRA *abc = nullptr;
-  EXPECT_FALSE(mex_run([&] { abc = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc"); }).failed);
-  EXPECT_TRUE(holds(abc, 1, 1, {1.0}));
-  NUMBRA_FREE(abc);
+  Matrix abc = Owned();
+  EXPECT_FALSE(mex_run([&] { abc = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc")); }).failed);
+  EXPECT_TRUE(holds(abc.get(), 1, 1, {1.0}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
@@ -237,22 +232,20 @@ TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
 // character (namlen 2), written and found again; the search steps over the
 // empty-named variable to reach the one-character one.
 TEST_F(MatFile, EmptyAndOneCharacterNamesAreWrittenAndFound) {
-  NUMBRA *first = matrix(1, 2, {1.5, -0.0}), *second = matrix(2, 1, {7.0, 8.0});
-  write_file(path("short.mat"), {{"", first}, {"a", second}});
+  Matrix first = matrix(1, 2, {1.5, -0.0}), second = matrix(2, 1, {7.0, 8.0});
+  write_file(path("short.mat"), {{"", first.get()}, {"a", second.get()}});
   EXPECT_EQ(read_bytes(path("short.mat")), variable("", 1, 2, {1.5, -0.0}) + variable("a", 2, 1, {7.0, 8.0}));
   FILEIO_HANDLE h = open_read(path("short.mat"));
-  NUMBRA *a = nullptr, *any = nullptr, *head = nullptr;
+  Matrix a = Owned(), any = Owned(), head = Owned();
   MexCallResult r = mex_run([&] {
-    a = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "a");
-    any = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "");
-    head = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+    a = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "a"));
+    any = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, ""));
+    head = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
   });
   ASSERT_FALSE(r.failed) << r.printed;
-  EXPECT_TRUE(holds(a, 2, 1, {7.0, 8.0}));
-  EXPECT_TRUE(holds(any, 1, 2, {1.5, -0.0}));
-  EXPECT_TRUE(holds(head, 1, 2, {1.5, -0.0}));
-  for (NUMBRA *m : {first, second, a, any, head})
-    if (m != nullptr) NUMBRA_FREE(m);
+  EXPECT_TRUE(holds(a.get(), 2, 1, {7.0, 8.0}));
+  EXPECT_TRUE(holds(any.get(), 1, 2, {1.5, -0.0}));
+  EXPECT_TRUE(holds(head.get(), 1, 2, {1.5, -0.0}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
@@ -260,69 +253,62 @@ TEST_F(MatFile, TypeOtherThanZeroIsSteppedOverOrGivesNull) {
   write_bytes(path("t.mat"), raw_variable(1000, 1, 2, 2, std::string("x\0", 2), {9.0, 9.0}) +
                                  variable("x", 1, 1, {4.0}));
   FILEIO_HANDLE h = open_read(path("t.mat"));
-  NUMBRA *placeholder = matrix(1, 1, {0.0});
-  NUMBRA *found = nullptr, *first = placeholder; // proves that null is returned, not left
+  Matrix found = Owned(), first = matrix(1, 1, {0.0}); // proves that null is returned, not left
   MexCallResult r = mex_run([&] {
-    found = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x");
-    first = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+    found = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x"));
+    first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
   });
   ASSERT_FALSE(r.failed) << r.printed;
   EXPECT_EQ(r.printed, "") << "a first variable of another type is refused silently";
-  EXPECT_TRUE(holds(found, 1, 1, {4.0})) << "the matching name of type 1000 is stepped over";
-  EXPECT_EQ(first, nullptr);
-  NUMBRA_FREE(found);
-  NUMBRA_FREE(placeholder);
+  EXPECT_TRUE(holds(found.get(), 1, 1, {4.0})) << "the matching name of type 1000 is stepped over";
+  EXPECT_EQ(first.get(), nullptr);
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
 TEST_F(MatFile, NamesOfFifteenCharactersAreWrittenSixteenAreRefused) {
-  NUMBRA *m = matrix(1, 1, {2.5});
+  Matrix m = matrix(1, 1, {2.5});
   const char *fifteen = "abcdefghijklmno";
-  write_file(path("15.mat"), {{fifteen, m}});
+  write_file(path("15.mat"), {{fifteen, m.get()}});
   EXPECT_EQ(read_bytes(path("15.mat")), variable(fifteen, 1, 1, {2.5}));
   EXPECT_EQ(read_bytes(path("15.mat")).size(), 20u + 16u + 8u);
   FILEIO_HANDLE h = open_read(path("15.mat"));
-  NUMBRA *back = nullptr;
-  EXPECT_FALSE(mex_run([&] { back = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, fifteen); }).failed);
-  EXPECT_TRUE(holds(back, 1, 1, {2.5}));
-  NUMBRA_FREE(back);
+  Matrix back = Owned();
+  EXPECT_FALSE(mex_run([&] { back = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, fifteen)); }).failed);
+  EXPECT_TRUE(holds(back.get(), 1, 1, {2.5}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 
   FILEIO_HANDLE w = FILEIO_INVALID_HANDLE;
   mex_run([&] { w = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("16.mat").c_str()); });
-  MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(w, m, "abcdefghijklmnop"); });
+  MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(w, m.get(), "abcdefghijklmnop"); });
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.printed, "\n*** Warning ( DataHead.namlen>16 ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
   EXPECT_EQ(r.error, "Aborting...");
   EXPECT_EQ(FILEIO_SIZE(w), 0u) << "nothing is written";
   EXPECT_TRUE(still_open(path("16.mat")));
   int written = -1;
-  EXPECT_FALSE(mex_run([&] { written = NUMBRA_WRITE_MATLABDATAFILE(w, m, "ok"); }).failed);
+  EXPECT_FALSE(mex_run([&] { written = NUMBRA_WRITE_MATLABDATAFILE(w, m.get(), "ok"); }).failed);
   EXPECT_EQ(written, 0);
   NUMBRA_CLOSE_MATLABDATAFILE(w);
   EXPECT_EQ(read_bytes(path("16.mat")), variable("ok", 1, 1, {2.5}));
-  NUMBRA_FREE(m);
 }
 
 TEST_F(MatFile, EmptyShapeIsAnnouncedAndReturned) {
-  NUMBRA *m = matrix(0, 3, {});
-  write_file(path("e.mat"), {{"e", m}});
+  Matrix m = matrix(0, 3, {});
+  write_file(path("e.mat"), {{"e", m.get()}});
   EXPECT_EQ(read_bytes(path("e.mat")), variable("e", 0, 3, {}));
   FILEIO_HANDLE h = open_read(path("e.mat"));
   for (bool search : {true, false}) {
-    NUMBRA *back = nullptr;
+    Matrix back = Owned();
     MexCallResult r = mex_run([&] {
-      back = search ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "e") : NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+      back = Own(search ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "e") : NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
     });
     EXPECT_FALSE(r.failed) << "the message does not end the call";
     EXPECT_EQ(r.printed, SEARCH_ERROR + "Incorrect format file.");
-    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back.get(), nullptr);
     EXPECT_EQ(back->Nl, 0);
     EXPECT_EQ(back->Nc, 3);
-    NUMBRA_FREE(back);
   }
   NUMBRA_CLOSE_MATLABDATAFILE(h);
-  NUMBRA_FREE(m);
 }
 
 TEST_F(MatFile, FailedOpenShowsTheFileNameAndTheSystemText) {
@@ -382,11 +368,10 @@ TEST_F(MatFile, OpeningForWritingEmptiesAnExistingFile) {
   FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
   ASSERT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("old.mat").c_str()); }).failed);
   EXPECT_EQ(FILEIO_SIZE(h), 0u) << "empty until the first write";
-  NUMBRA *m = matrix(1, 2, {3.0, 4.0});
-  EXPECT_FALSE(mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m, "y"); }).failed);
+  Matrix m = matrix(1, 2, {3.0, 4.0});
+  EXPECT_FALSE(mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m.get(), "y"); }).failed);
   NUMBRA_CLOSE_MATLABDATAFILE(h);
   EXPECT_EQ(read_bytes(path("old.mat")), variable("y", 1, 2, {3.0, 4.0}));
-  NUMBRA_FREE(m);
 }
 
 // Each damaged file is refused with its message; the handle is closed and
@@ -451,16 +436,15 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
       EXPECT_FALSE(still_open(file)) << c.what << ": the handle is closed";
     }
     FILEIO_HANDLE h = open_read(file);
-    NUMBRA *first = nullptr;
-    MexCallResult r = mex_run([&] { first = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h); });
+    Matrix first = Owned();
+    MexCallResult r = mex_run([&] { first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h)); });
     if (c.firstVariableDamaged) {
       EXPECT_TRUE(r.failed) << c.what;
       EXPECT_EQ(r.printed, SEARCH_ERROR + c.message) << c.what << ", first variable";
       EXPECT_FALSE(still_open(file)) << c.what << ": the handle is closed";
     } else {
       EXPECT_FALSE(r.failed) << c.what << ": " << r.printed;
-      EXPECT_TRUE(holds(first, 1, 1, {1.0})) << c.what;
-      NUMBRA_FREE(first);
+      EXPECT_TRUE(holds(first.get(), 1, 1, {1.0})) << c.what;
       NUMBRA_CLOSE_MATLABDATAFILE(h);
     }
   }
@@ -469,11 +453,11 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
 TEST_F(MatFile, FirstVariableOfAnotherTypeIsNullBeforeItsSizeIsLookedAt) {
   write_bytes(path("t.mat"), raw_variable(1000, -1, -1, 2, std::string("x\0", 2), {}));
   FILEIO_HANDLE h = open_read(path("t.mat"));
-  NUMBRA *first = nullptr;
-  MexCallResult r = mex_run([&] { first = NUMBRA_ALLOC_FROM_MATLABDATAFILE(h); });
+  Matrix first = Owned();
+  MexCallResult r = mex_run([&] { first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h)); });
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(r.printed, "");
-  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(first.get(), nullptr);
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
@@ -483,11 +467,10 @@ TEST_F(MatFile, StoredNameIsComparedWithinItsOwnLengthOnly) {
   write_bytes(path("n.mat"), variable("zbcdef", 1, 1, {1.0}) + raw_variable(0, 1, 1, 2, "ab", {2.0}) +
                                  variable("abc", 1, 1, {3.0}));
   FILEIO_HANDLE h = open_read(path("n.mat"));
-  NUMBRA *m = nullptr;
-  MexCallResult r = mex_run([&] { m = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc"); });
+  Matrix m = Owned();
+  MexCallResult r = mex_run([&] { m = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc")); });
   ASSERT_FALSE(r.failed) << r.printed;
-  EXPECT_TRUE(holds(m, 1, 1, {3.0}));
-  NUMBRA_FREE(m);
+  EXPECT_TRUE(holds(m.get(), 1, 1, {3.0}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
@@ -563,11 +546,10 @@ TEST_F(MatFile, SearchStepsOverDataBeyondASigned32BitDistance) {
     if (!out) GTEST_SKIP() << "no room for a sparse file of 2.4 GB here";
   }
   FILEIO_HANDLE h = open_read(path("big.mat"));
-  NUMBRA *m = nullptr;
-  MexCallResult r = mex_run([&] { m = NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "after"); });
+  Matrix m = Owned();
+  MexCallResult r = mex_run([&] { m = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "after")); });
   ASSERT_FALSE(r.failed) << r.printed;
-  EXPECT_TRUE(holds(m, 1, 1, {5.0}));
-  NUMBRA_FREE(m);
+  EXPECT_TRUE(holds(m.get(), 1, 1, {5.0}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
 }
 
@@ -587,16 +569,15 @@ protected:
   }
   /* Writes the 2 x 3 matrix x with files limited to limit bytes. */
   MexCallResult write_limited(rlim_t limit) {
-    NUMBRA *m = matrix(2, 3, {1, 2, 3, 4, 5, 6});
+    Matrix m = matrix(2, 3, {1, 2, 3, 4, 5, 6});
     FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
     EXPECT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("w.mat").c_str()); }).failed);
     rlimit limited = saved;
     limited.rlim_cur = limit;
     EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m, "x"); });
+    MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, m.get(), "x"); });
     setrlimit(RLIMIT_FSIZE, &saved);
     handle = h;
-    NUMBRA_FREE(m);
     return r;
   }
   rlimit saved;

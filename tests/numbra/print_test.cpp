@@ -1,9 +1,6 @@
 // Printing: the exact texts of the five print routines, their null and row
 // checks, and that they leave the record's cursors alone.
-#include "numbra.h"
-#include "standalone_host.h"
-
-#include <gtest/gtest.h>
+#include "matrix_test_support.h"
 
 #include <functional>
 #include <string>
@@ -12,8 +9,8 @@
 namespace {
 
 /* A record of the given shape holding column_major in Data. */
-NUMBRA *matrix(int nl, int nc, const std::vector<double> &column_major) {
-  NUMBRA *m = NUMBRA_ALLOC(nl, nc);
+Matrix matrix(int nl, int nc, const std::vector<double> &column_major) {
+  Matrix m = Make(nl, nc);
   for (size_t e = 0; e < column_major.size(); ++e) m->Data[e] = column_major[e];
   return m;
 }
@@ -81,32 +78,29 @@ TEST(NumbraPrint, TextsAreExact) {
        "\ne = \n  Columns 1 through 4\n  \n  Columns 5 through 5\n  "},
   };
   for (const PrintCase &c : cases) {
-    NUMBRA *m = matrix(c.nl, c.nc, c.data);
-    MexCallResult r = mex_run([&] { c.print(m); });
+    Matrix m = matrix(c.nl, c.nc, c.data);
+    MexCallResult r = mex_run([&] { c.print(m.get()); });
     EXPECT_FALSE(r.failed) << c.what;
     EXPECT_EQ(r.printed, c.expected) << c.what;
-    NUMBRA_FREE(m);
   }
 }
 
 TEST(NumbraPrint, SizeShowsTheCapacityOfAReshapedRecord) {
-  NUMBRA *m = NUMBRA_ALLOC(3, 3);
+  Matrix m = Make(3, 3);
   MexCallResult r = mex_run([&] {
-    NUMBRA_SETSIZE(m, 2, 1);
-    _NUMBRA_PRINT_SIZE("M", m);
+    NUMBRA_SETSIZE(m.get(), 2, 1);
+    _NUMBRA_PRINT_SIZE("M", m.get());
   });
   EXPECT_EQ(r.printed, "\nM: Nl = 2, Nc = 1, MaxSize = 9");
-  NUMBRA_FREE(m);
 }
 
 TEST(NumbraPrint, ReshapedRecordIsPrintedInItsCurrentShape) {
-  NUMBRA *m = matrix(2, 2, {1, 2, 3, 4});
+  Matrix m = matrix(2, 2, {1, 2, 3, 4});
   MexCallResult r = mex_run([&] {
-    NUMBRA_SETSIZE(m, 1, 4);
-    _NUMBRA_PRINT("M", m);
+    NUMBRA_SETSIZE(m.get(), 1, 4);
+    _NUMBRA_PRINT("M", m.get());
   });
   EXPECT_EQ(r.printed, "\nM (1 x 4):\n    1.00000000  2.00000000  3.00000000  4.00000000 ");
-  NUMBRA_FREE(m);
 }
 
 TEST(NumbraPrint, NullRecordIsReportedBeforeAnythingIsPrinted) {
@@ -125,34 +119,31 @@ TEST(NumbraPrint, NullRecordIsReportedBeforeAnythingIsPrinted) {
 }
 
 TEST(NumbraPrint, RowOutsideTheMatrixIsReportedBeforeAnythingIsPrinted) {
-  NUMBRA *m = matrix(2, 2, {1, 2, 3, 4});
+  Matrix m = matrix(2, 2, {1, 2, 3, 4});
   for (int row : {0, -1, 3, 1000000}) {
-    MexCallResult r = mex_run([&] { _NUMBRA_PRINTROW("A", m, row); });
+    MexCallResult r = mex_run([&] { _NUMBRA_PRINTROW("A", m.get(), row); });
     EXPECT_TRUE(r.failed) << row;
     EXPECT_EQ(r.printed, "\n*** Warning ( row < 1 || row > pMat->Nl ) in function _NUMBRA_PRINTROW") << row;
     EXPECT_EQ(r.error, "Aborting...");
   }
-  NUMBRA *empty = matrix(0, 3, {});
-  EXPECT_TRUE(mex_run([&] { _NUMBRA_PRINTROW("E", empty, 1); }).failed) << "a matrix of no rows has no row 1";
-  NUMBRA_FREE(empty);
-  NUMBRA_FREE(m);
+  Matrix empty = matrix(0, 3, {});
+  EXPECT_TRUE(mex_run([&] { _NUMBRA_PRINTROW("E", empty.get(), 1); }).failed) << "a matrix of no rows has no row 1";
 }
 
 TEST(NumbraPrint, CursorsAreLeftAlone) {
-  NUMBRA *m = matrix(2, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  Matrix m = matrix(2, 5, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   m->i = 11;
   m->j = 22;
   m->k = 33;
   MexCallResult r = mex_run([&] {
-    _NUMBRA_PRINT("M", m);
-    _NUMBRA_PRINT_EXP("M", m);
-    _NUMBRA_PRINTROW("M", m, 2);
-    _NUMBRA_PRINT_MATLABFORM("M", m);
-    _NUMBRA_PRINT_SIZE("M", m);
+    _NUMBRA_PRINT("M", m.get());
+    _NUMBRA_PRINT_EXP("M", m.get());
+    _NUMBRA_PRINTROW("M", m.get(), 2);
+    _NUMBRA_PRINT_MATLABFORM("M", m.get());
+    _NUMBRA_PRINT_SIZE("M", m.get());
   });
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(m->i, 11);
   EXPECT_EQ(m->j, 22);
   EXPECT_EQ(m->k, 33);
-  NUMBRA_FREE(m);
 }
