@@ -15,7 +15,7 @@ namespace {
 
 /* An m x n record, every element set to the sentinel 99.0. */
 Matrix Sentinel(int m, int n) {
-  Matrix a(NUMBRA_ALLOC(m, n), NUMBRA_FREE);
+  Matrix a = Make(m, n);
   for (int e = 0; e < m * n; ++e) a->Data[e] = 99.0;
   return a;
 }
@@ -194,30 +194,17 @@ TEST(NumbraFill, FailuresReportTheFirstFailedCheckAndChangeNothing) {
   const char *odd = "In NUMBRA_WILKINSON, the matrix must have an odd number of columns";
   const char *type = "NUMBRA_ORTHOGONAL, Type is not a valid value";
   const char *typeCondition = "(Type!=1)&&(Type!=2)&&(Type!=-1)&&(Type!=-2)";
-  struct FailureCase {
-    const char *name;
-    std::function<void(NUMBRA *)> call;
-    int m, n;
-    std::string printed;
-  };
-  const std::vector<FailureCase> cases = {
-      {"identity 2x3", NUMBRA_IDENTITY, 2, 3, Warning("pMat->Nl != pMat->Nc", "NUMBRA_IDENTITY")},
-      {"wilkinson 2x3: square before odd", NUMBRA_WILKINSON, 2, 3, Warning("pMat->Nl != pMat->Nc", "NUMBRA_WILKINSON")},
-      {"wilkinson 4x4", NUMBRA_WILKINSON, 4, 4, Warning("(pMat->Nl % 2) == 0", odd)},
-      {"wilkinson 0x0 is even", NUMBRA_WILKINSON, 0, 0, Warning("(pMat->Nl % 2) == 0", odd)},
-      {"orthogonal 2x3 type 0: square first", [](NUMBRA *a) { NUMBRA_ORTHOGONAL(a, 0); }, 2, 3,
-       Warning("pMat->Nl != pMat->Nc", "NUMBRA_ORTHOGONAL")},
-      {"orthogonal type 0", [](NUMBRA *a) { NUMBRA_ORTHOGONAL(a, 0); }, 3, 3, Warning(typeCondition, type)},
-      {"orthogonal type 3", [](NUMBRA *a) { NUMBRA_ORTHOGONAL(a, 3); }, 3, 3, Warning(typeCondition, type)},
-      {"orthogonal type -3", [](NUMBRA *a) { NUMBRA_ORTHOGONAL(a, -3); }, 2, 2, Warning(typeCondition, type)},
-  };
-  for (const FailureCase &c : cases) {
-    Matrix a = Sentinel(c.m, c.n);
-    MexCallResult r = mex_run([&] { c.call(a.get()); });
-    EXPECT_TRUE(r.failed) << c.name;
-    EXPECT_EQ(r.printed, c.printed) << c.name;
-    EXPECT_EQ(r.error, "Aborting...") << c.name;
-    EXPECT_EQ(a->Nl, c.m) << c.name;
-    for (int e = 0; e < c.m * c.n; ++e) EXPECT_EQ(a->Data[e], 99.0) << c.name;
-  }
+  Matrix a23 = Sentinel(2, 3), w44 = Sentinel(4, 4), w00 = Sentinel(0, 0), a33 = Sentinel(3, 3), a22 = Sentinel(2, 2);
+  ExpectFailures({
+      {"identity 2x3", [&] { NUMBRA_IDENTITY(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_IDENTITY"},
+      {"wilkinson 2x3: square before odd", [&] { NUMBRA_WILKINSON(a23.get()); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_WILKINSON"},
+      {"wilkinson 4x4", [&] { NUMBRA_WILKINSON(w44.get()); }, "(pMat->Nl % 2) == 0", odd},
+      {"wilkinson 0x0 is even", [&] { NUMBRA_WILKINSON(w00.get()); }, "(pMat->Nl % 2) == 0", odd},
+      {"orthogonal 2x3 type 0: square first", [&] { NUMBRA_ORTHOGONAL(a23.get(), 0); }, "pMat->Nl != pMat->Nc",
+       "NUMBRA_ORTHOGONAL"},
+      {"orthogonal type 0", [&] { NUMBRA_ORTHOGONAL(a33.get(), 0); }, typeCondition, type},
+      {"orthogonal type 3", [&] { NUMBRA_ORTHOGONAL(a33.get(), 3); }, typeCondition, type},
+      {"orthogonal type -3", [&] { NUMBRA_ORTHOGONAL(a22.get(), -3); }, typeCondition, type},
+  }, {a23.get(), w44.get(), w00.get(), a33.get(), a22.get()});
 }
