@@ -6,6 +6,8 @@
 #include "matrix_test_support.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -88,6 +90,56 @@ TEST(NumbraInverse, BelowTheThresholdEliminationAgreesWithTheClosedForm) {
       EXPECT_EQ(Rows(inv), Shaped(2, 2, {(1 + det2) / d, -1 / d, -1 / d, 1 / d})) << det2;
     }
   }
+}
+
+/* The elements in use, row by row, as bits: equal only with the same sign of zero. */
+std::vector<uint64_t> Bits(const Matrix &a) {
+  std::vector<uint64_t> bits;
+  for (double x : Rows(a)) {
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    bits.push_back(b);
+  }
+  return bits;
+}
+
+TEST(NumbraInverse, ThresholdsExactlyAtTheirValues) {
+  // |det| exactly 1e-12 keeps the closed form, whose off-diagonal -0 / det
+  // is -0.0; the next double below eliminates, which writes +0.0 there.
+  const double below = std::nextafter(1e-12, 0.0);
+  for (int n : {2, 3}) {
+    for (double det : {1e-12, below}) {
+      SCOPED_TRACE(::testing::Message() << "order " << n << ", det " << det);
+      Matrix a = n == 2 ? Make(2, 2, {det, 0, 0, 1}) : Make(3, 3, {det, 0, 0, 0, 1, 0, 0, 0, 1});
+      Matrix inv = Make(n, n), entry = Make(n, n);
+      ASSERT_FALSE(mex_run([&] {
+        NUMBRA_INVERSE_COPY(inv.get(), a.get());
+        if (n == 2)
+          NUMBRA_INVERSE2_COPY(entry.get(), a.get());
+        else
+          NUMBRA_INVERSE3_COPY(entry.get(), a.get());
+      }).failed);
+      const Matrix eliminated = EliminatedInverse(a);
+      EXPECT_EQ(std::signbit(At(inv, 1, 2)), det == 1e-12) << "the sign of zero shows the path";
+      if (det == 1e-12) {
+        EXPECT_NE(Bits(inv), Bits(eliminated));
+      } else {
+        EXPECT_EQ(Bits(inv), Bits(eliminated));
+      }
+      EXPECT_EQ(Bits(entry), Bits(inv));
+    }
+  }
+  // The sum of order 2 takes the same paths: -0.0 added to +0.0 is +0.0, so
+  // the sign shows in a result that starts at -0.0.
+  for (double det : {1e-12, below}) {
+    Matrix a = Make(2, 2, {det, 0, 0, 1}), sum = Make(2, 2, {0, -0.0, 0, 0});
+    ASSERT_FALSE(mex_run([&] { NUMBRA_INVERSE2_ADD(sum.get(), a.get()); }).failed);
+    EXPECT_EQ(std::signbit(At(sum, 1, 2)), det == 1e-12) << det;
+  }
+  // Order 1: 1e-16 itself is inverted, the next double below is singular.
+  Matrix limit = Make(1, 1, {1e-16}), under = Make(1, 1, {std::nextafter(1e-16, 0.0)}), r = Make(1, 1);
+  EXPECT_FALSE(mex_run([&] { NUMBRA_INVERSE_COPY(r.get(), limit.get()); }).failed);
+  EXPECT_TRUE(mex_run([&] { NUMBRA_INVERSE_COPY(r.get(), under.get()); }).failed);
 }
 
 TEST(NumbraInverse, AddingTheInverseSetsTheShapeWithoutClearing) {

@@ -30,6 +30,26 @@ TEST(NumbraProduct, EveryTranspositionCaseAgreesWithTheTextbookLoop) {
   }
 }
 
+TEST(NumbraProduct, TripleExtendedUnderEveryTranspositionFlag) {
+  // op(A) 2 x 3, op(B) 3 x 4, op(C) 4 x 5, each stored as is or transposed;
+  // any nonzero flag transposes.  The work record keeps op(B) op(C).
+  const int flags[] = {1, -3};
+  for (int fa = 0; fa < 2; ++fa)
+    for (int fb = 0; fb < 2; ++fb)
+      for (int fc = 0; fc < 2; ++fc) {
+        const int ta = fa ? flags[fb] : 0, tb = fb ? flags[fc] : 0, tc = fc ? flags[fa] : 0;
+        SCOPED_TRACE(::testing::Message() << "flags " << ta << " " << tb << " " << tc);
+        Matrix a = ta ? Make(3, 2) : Make(2, 3), b = tb ? Make(4, 3) : Make(3, 4), c = tc ? Make(5, 4) : Make(4, 5);
+        Matrix result = Make(1, 1, {}, 10), work = Make(1, 1, {}, 15);
+        ASSERT_FALSE(mex_run([&] {
+          NUMBRA_TRIPLEMULTIPLY_COPY_EXTENDED(result.get(), a.get(), ta, b.get(), tb, c.get(), tc, work.get());
+        }).failed);
+        Matrix inner = Reference(b.get(), tb != 0, c.get(), tc != 0);
+        EXPECT_EQ(Rows(work), Rows(inner));
+        EXPECT_EQ(Rows(result), Rows(Reference(a.get(), ta != 0, inner.get(), false)));
+      }
+}
+
 TEST(NumbraProduct, PlainProductsStoreAddAndSubtractTheWholeDotProduct) {
   for (int m = 1; m <= 4; ++m)
     for (int inner = 1; inner <= 5; inner += 2) {

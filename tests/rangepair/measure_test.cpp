@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <ios>
 #include <vector>
 
 namespace {
@@ -171,5 +173,36 @@ TEST(SensorPairMeasure, MovingVehicleAndMapTogetherKeepsTheMeasurement) {
     EXPECT_EQ(m.valid, 1);
     EXPECT_NEAR(m.range, at_origin.range, 1e-12);
     EXPECT_NEAR(m.angle, at_origin.angle, 1e-12);
+  }
+}
+
+TEST(SensorPairMeasure, KnownBitsOfTiltedPosesOnAMixedMap) {
+  // Range and Angle to the last bit (the sign of zero included), computed
+  // once: poses off the axes, so every sum and product of the geometry and
+  // of the two readings is inexact, and a regrouped sum or a swapped pair of
+  // operands changes some of these bits.  The last pose is out of its
+  // RangeLimit.
+  load_map({{-3.1, 1.7, 2.9, 2.3}, {0.4, -2.6, 3.3, -0.9}, {-2.2, -1.1, -0.3, -2.8}, {1.3, 0.2, 1.9, 3.7}},
+           {{0.7, 2.9, 1.3, 3.5, 6.1}, {-1.4, -0.6, 0.9, -1.2, 1.7}, {2.6, -1.8, 0.45, 0.3, 4.4}});
+  const struct {
+    double x, y, theta, limit, spacing, reach;
+    int valid;
+    double range, angle;
+  } cases[] = {
+      {0.1, 0.2, 0.3, 8, 0.5, 5, 1, -0x1.e724c7fe6090cp-2, 0x1.756984934deb9p+0},
+      {-0.35, 0.15, 1.1, 8, 0.4, 4, 1, -0x1.a069e62525e48p+1, -0x1.3da26fa82c776p-1},
+      {0.2, -0.4, 2.7, 8, 0.7, 6, 1, -0x1.1cff919e66d99p+1, 0x1.e27f6d238c45ep-2},
+      {0.05, 0.3, 4, 8, 0.3, 3, 1, 0x1.68c74e7ad6e91p+1, -0x1.098a0126dd032p-2},
+      {-0.2, -0.1, 5.6, 8, 0.6, 5, 1, 0x1.094c5e6afffd6p+0, 0x1.59ae8765e6ec1p+0},
+      {0.3, 0.1, -0.8, 8, 0.5, 5, 1, 0x1.8878def847e42p-3, 0x1.59626b7b3d371p+0},
+      {0, 0, 6.2, 8, 0.25, 4.5, 1, 0x1.bd02a86405ddap+0, -0x1.718fb515bb747p-2},
+      {-0.1, 0.25, 3.3, 1.2, 0.5, 5, 0, -0x1.af795b3f06de4p+0, -0x1.251af87290876p-2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.theta);
+    const Measurement m = measure(c.x, c.y, c.theta, c.limit, c.spacing, c.reach);
+    EXPECT_EQ(m.valid, c.valid);
+    EXPECT_EQ(std::memcmp(&m.range, &c.range, sizeof(double)), 0) << std::hexfloat << m.range;
+    EXPECT_EQ(std::memcmp(&m.angle, &c.angle, sizeof(double)), 0) << std::hexfloat << m.angle;
   }
 }
