@@ -7,7 +7,6 @@
 
 src = getenv ('VELO_SOURCE_DIR');
 addpath (fullfile (src, 'tests', 'reference'));
-addpath (fullfile (src, 'examples'));
 
 function s = settings_demo ()
   % The example's robot, sensors, controller and room.
@@ -133,6 +132,36 @@ assert (strrep (loop_report, 'wall_loop: ', ''), strrep (velostep_report, 'velos
 % Octave goes on, and the next call works.
 s = settings_demo ();  s.LUT = table;  s.steps = 10;
 check_same (s, 'after a failed call');
+
+% wall_following: 'auto' runs the compiled loop where no controller is
+% given, and its result equals the Octave loop's, bit for bit.
+cases = {struct('horizon', 30), 'defaults';
+         struct('horizon', 25, 'Walls', [0 0 1.5 0], 'Arcs', zeros (0, 5), 'X0', [0.2; 0.3; 0; 0; 0; 0; 0], ...
+                'hold_samples', 4, 'u_search', 0.7), 'wall that ends';
+         struct('horizon', 20, 'T', 0.01, 'd_set', 0.25, 'u_base', 2.5, 'GamaMax', 0.05, 'TetaMax', 0.4, ...
+                'DeltawMax', 2, 'RangeLimit', 0.4, 'P', [0.9 1.1 0.16 0.01 0.1 18 1 0.05 1.1 1e-4 0.004 1e-5 1.2 0.1]), ...
+         'other robot and settings'};
+for k = 1:rows (cases)
+  o = cases{k, 1};
+  compiled = wall_following (o);
+  assert (compiled.options.engine, 'compiled');
+  o.engine = 'octave';
+  octave = wall_following (o);
+  assert (octave.options.engine, 'octave');
+  if ! isequal (size (compiled.log), size (octave.log)) ...
+     || any (num2hex (compiled.log(:)) != num2hex (octave.log(:)), 2)
+    error ('wall_following, %s: the compiled and the Octave loop differ', cases{k, 2});
+  end
+  assert (compiled.summary, octave.summary);
+end
+r = wall_following (struct ('horizon', 1, 'controller', @(g, t) 0));
+assert (r.options.engine, 'octave');
+try
+  wall_following (struct ('horizon', 1, 'controller', @(g, t) 0, 'engine', 'compiled'));
+  error ('the compiled engine accepted a controller handle');
+catch err
+  assert (err.identifier, 'wall_following:engine');
+end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
