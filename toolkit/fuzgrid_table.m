@@ -160,11 +160,20 @@ end
 %! assert (max (three(:)), 3 * 0.918, 0.001);
 
 %!test
-%! % Nothing is left in the temporary folder's parent.
-%! before = dir (tempdir ());
-%! fuzgrid_table (1, 1, 1);
-%! after = dir (tempdir ());
-%! assert (sort ({after.name}), sort ({before.name}));
+%! % Nothing is left in the temporary folder's parent: a parent of its own,
+%! % since other programs come and go in the shared one meanwhile.
+%! parent = tempname ();
+%! mkdir (parent);
+%! old = getenv ('TMPDIR');
+%! setenv ('TMPDIR', parent);
+%! unwind_protect
+%!   fuzgrid_table (1, 1, 1);
+%!   assert (numel (dir (parent)), 2);
+%! unwind_protect_cleanup
+%!   setenv ('TMPDIR', old);
+%!   confirm_recursive_rmdir (false);
+%!   rmdir (parent, 's');
+%! end_unwind_protect
 
 %!error <FUZGRID_BIN> 
 %! old = getenv ('FUZGRID_BIN');
