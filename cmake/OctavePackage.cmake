@@ -265,11 +265,12 @@ if(toolkit_functions)
   file(COPY ${toolkit_functions} DESTINATION ${root}/inst)
 endif()
 
-# The one-line summary of a function file: its H1 line ("% NAME  Summary."
-# or "%NAME Summary."), without the name.
+# The one-line summary of a function file: its H1 line, the first comment
+# line ("% NAME  Summary." or "%NAME Summary.", indented or not), without
+# the name.
 function(_velo_package_summary file out)
-  file(STRINGS ${file} lines LIMIT_COUNT 1 REGEX "^%")
-  string(REGEX REPLACE "^%+[ \t]*[A-Za-z0-9_]+[ \t]*" "" summary "${lines}")
+  file(STRINGS ${file} lines LIMIT_COUNT 1 REGEX "^[ \t]*%")
+  string(REGEX REPLACE "^[ \t]*%+[ \t]*[A-Za-z0-9_]+[ \t]*" "" summary "${lines}")
   string(STRIP "${summary}" summary)
   if(summary STREQUAL "")
     message(FATAL_ERROR "OctavePackage: ${file} has no H1 line (% NAME  One sentence.)")

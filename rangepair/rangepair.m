@@ -111,22 +111,31 @@
 %! [Range, Angle, Valid] = rangepair (0, 0, 0, Walls, Arcs, 3, 0.5, 5);
 %! assert ([Range, Angle, Valid], [2.19 0 1], 4 * eps);
 
-%% 21 rows of either kind are refused.
-%!error <A entrada 4 \(Walls\) deve ter no maximo 20 linhas\.> [R, A, V] = rangepair (0, 0, 0, repmat ([-10 2 10 2], 21, 1), [], 3, 0.5, 5)
-%!error <A entrada 5 \(Arcs\) deve ter no maximo 20 linhas\.> [R, A, V] = rangepair (0, 0, 0, [], repmat ([0 50 1 0 pi], 21, 1), 3, 0.5, 5)
-
-%% The argument counts, inputs checked first.
-%!error <Sao necessarias 8 variaves de entrada\.> [R, A, V] = rangepair (0, 0, 0, [], [], 3, 0.5)
-%!error <Sao necessarias 8 variaves de entrada\.> rangepair (0, 0, 0, [], [], 3, 0.5, 5, 1)
-%!error <Sao necessarias 3 variaves de saida\.> [R, A] = rangepair (0, 0, 0, [], [], 3, 0.5, 5)
-%!error <Sao necessarias 3 variaves de saida\.> rangepair (0, 0, 0, [], [], 3, 0.5, 5)
-
-%% Inputs it cannot read: not real double, empty, too few columns.
-%!error <A entrada 1 \(x\) deve ser double, real e nao esparsa\.> [R, A, V] = rangepair (int32 (0), 0, 0, [], [], 3, 0.5, 5)
-%!error <A entrada 4 \(Walls\) deve ser double, real e nao esparsa\.> [R, A, V] = rangepair (0, 0, 0, sparse ([-10 2 10 2]), [], 3, 0.5, 5)
-%!error <A entrada 6 \(RangeLimit\) deve ter ao menos um elemento\.> [R, A, V] = rangepair (0, 0, 0, [], [], [], 0.5, 5)
-%!error <A entrada 4 \(Walls\) deve ter ao menos 4 colunas\.> [R, A, V] = rangepair (0, 0, 0, [-10 2 10], [], 3, 0.5, 5)
-%!error <A entrada 5 \(Arcs\) deve ter ao menos 5 colunas\.> [R, A, V] = rangepair (0, 0, 0, [], [0 5 2 pi], 3, 0.5, 5)
+%!test
+%! % Bad calls, each with its identifier and its message: 21 rows of either
+%! % kind, the counts (inputs checked first), inputs that cannot be read
+%! % (not real double, empty, too few columns).
+%! calls = {
+%!   '[R, A, V] = rangepair (0, 0, 0, repmat ([-10 2 10 2], 21, 1), [], 3, 0.5, 5);', 'rangepair:input', 'A entrada 4 (Walls) deve ter no maximo 20 linhas.'
+%!   '[R, A, V] = rangepair (0, 0, 0, [], repmat ([0 50 1 0 pi], 21, 1), 3, 0.5, 5);', 'rangepair:input', 'A entrada 5 (Arcs) deve ter no maximo 20 linhas.'
+%!   '[R, A, V] = rangepair (0, 0, 0, [], [], 3, 0.5);',                 'rangepair:nargin',  'Sao necessarias 8 variaves de entrada.'
+%!   'rangepair (0, 0, 0, [], [], 3, 0.5, 5, 1);',                       'rangepair:nargin',  'Sao necessarias 8 variaves de entrada.'
+%!   '[R, A] = rangepair (0, 0, 0, [], [], 3, 0.5, 5);',                 'rangepair:nargout', 'Sao necessarias 3 variaves de saida.'
+%!   'rangepair (0, 0, 0, [], [], 3, 0.5, 5);',                          'rangepair:nargout', 'Sao necessarias 3 variaves de saida.'
+%!   '[R, A, V] = rangepair (int32 (0), 0, 0, [], [], 3, 0.5, 5);',      'rangepair:input',   'A entrada 1 (x) deve ser double, real e nao esparsa.'
+%!   '[R, A, V] = rangepair (0, 0, 0, sparse ([-10 2 10 2]), [], 3, 0.5, 5);', 'rangepair:input', 'A entrada 4 (Walls) deve ser double, real e nao esparsa.'
+%!   '[R, A, V] = rangepair (0, 0, 0, [], [], [], 0.5, 5);',             'rangepair:input',   'A entrada 6 (RangeLimit) deve ter ao menos um elemento.'
+%!   '[R, A, V] = rangepair (0, 0, 0, [-10 2 10], [], 3, 0.5, 5);',      'rangepair:input',   'A entrada 4 (Walls) deve ter ao menos 4 colunas.'
+%!   '[R, A, V] = rangepair (0, 0, 0, [], [0 5 2 pi], 3, 0.5, 5);',      'rangepair:input',   'A entrada 5 (Arcs) deve ter ao menos 5 colunas.'};
+%! for k = 1:size (calls, 1)
+%!   err = [];
+%!   try
+%!     eval (calls{k, 1});
+%!   catch err
+%!   end
+%!   assert (~isempty (err), 'no error from %s', calls{k, 1});
+%!   assert ({err.identifier, err.message}, {calls{k, 2}, ['rangepair: ' calls{k, 3}]});
+%! end
 
 %!demo
 %! % The sensor pair swept along a wall that bends upwards at x = 0, then

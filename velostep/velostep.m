@@ -124,23 +124,34 @@
 %!                       '3fc33333333332ff'; '3fc33333333332ff'; '3ce963ae3304497e'; ...
 %!                       '3ce963ae3304497e']);
 
-%% The argument counts, inputs checked first.
-%!error <Sao necessarias 5 variaves de entrada\.> X = velostep (zeros (7, 1), ones (1, 14), 1, 1)
-%!error <Sao necessarias 5 variaves de entrada\.> velostep (zeros (7, 1), ones (1, 14), 1, 1, 0.01, 2)
-%!error <E necessaria 1 variavel de saida\.> velostep (zeros (7, 1), ones (1, 14), 1, 1, 0.01)
-%!error <E necessaria 1 variavel de saida\.> [X, Y] = velostep (zeros (7, 1), ones (1, 14), 1, 1, 0.01)
-
-%% Inputs it cannot read: too short, empty, not real double.
-%!error <A entrada 1 \(X\) deve ter ao menos 7 elementos\.> X = velostep (zeros (6, 1), ones (1, 14), 1, 1, 0.01)
-%!error <A entrada 2 \(P\) deve ter ao menos 14 elementos\.> X = velostep (zeros (7, 1), ones (1, 13), 1, 1, 0.01)
-%!error <A entrada 5 \(T\) deve ter ao menos um elemento\.> X = velostep (zeros (7, 1), ones (1, 14), 1, 1, [])
-%!error <A entrada 1 \(X\) deve ser double, real e nao esparsa\.> X = velostep (single (zeros (7, 1)), ones (1, 14), 1, 1, 0.01)
-%!error <A entrada 3 \(u1\) deve ser double, real e nao esparsa\.> X = velostep (zeros (7, 1), ones (1, 14), 1i, 1, 0.01)
-%!error <A entrada 2 \(P\) deve ser double, real e nao esparsa\.> X = velostep (zeros (7, 1), sparse (ones (1, 14)), 1, 1, 0.01)
-
-%% An exactly singular mass matrix M (no rotor inertia, no wheel inertia)
-%% ends the call with the matrix library's report.
-%!error <Aborting\.\.\.> evalc ('X = velostep (zeros (7, 1), [1 1 1 0 1 1 1 1 1 0 0 0 1 0], 1, 1, 0.1);')
+%!test
+%! % Bad calls, each with its identifier and its message: the counts
+%! % (inputs checked first), inputs that cannot be read (too short, empty,
+%! % not real double), and an exactly singular mass matrix M (no rotor or
+%! % wheel inertia), which the matrix library refuses.
+%! X = zeros (7, 1);
+%! P = ones (1, 14);
+%! calls = {
+%!   'Y = velostep (X, P, 1, 1);',                'velostep:nargin',  'Sao necessarias 5 variaves de entrada.'
+%!   'velostep (X, P, 1, 1, 0.01, 2);',           'velostep:nargin',  'Sao necessarias 5 variaves de entrada.'
+%!   'velostep (X, P, 1, 1, 0.01);',              'velostep:nargout', 'E necessaria 1 variavel de saida.'
+%!   '[Y, Z] = velostep (X, P, 1, 1, 0.01);',     'velostep:nargout', 'E necessaria 1 variavel de saida.'
+%!   'Y = velostep (X(1:6), P, 1, 1, 0.01);',     'velostep:input',   'A entrada 1 (X) deve ter ao menos 7 elementos.'
+%!   'Y = velostep (X, P(1:13), 1, 1, 0.01);',    'velostep:input',   'A entrada 2 (P) deve ter ao menos 14 elementos.'
+%!   'Y = velostep (X, P, 1, 1, []);',            'velostep:input',   'A entrada 5 (T) deve ter ao menos um elemento.'
+%!   'Y = velostep (single (X), P, 1, 1, 0.01);', 'velostep:input',   'A entrada 1 (X) deve ser double, real e nao esparsa.'
+%!   'Y = velostep (X, P, 1i, 1, 0.01);',         'velostep:input',   'A entrada 3 (u1) deve ser double, real e nao esparsa.'
+%!   'Y = velostep (X, sparse (P), 1, 1, 0.01);', 'velostep:input',   'A entrada 2 (P) deve ser double, real e nao esparsa.'
+%!   'Y = velostep (X, [1 1 1 0 1 1 1 1 1 0 0 0 1 0], 1, 1, 0.1);', 'velostep:numbra', 'Aborting...'};
+%! for k = 1:size (calls, 1)
+%!   err = [];
+%!   try
+%!     evalc (calls{k, 1});
+%!   catch err
+%!   end
+%!   assert (~isempty (err), 'no error from %s', calls{k, 1});
+%!   assert ({err.identifier, err.message}, {calls{k, 2}, ['velostep: ' calls{k, 3}]});
+%! end
 
 %!demo
 %! % The robot drives a circle: 3 V on the left drive, 2 V on the right,

@@ -15,9 +15,12 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velotoolkit-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/run"
+mkdir -p "$work/home" "$work/run" "$work/tmp"
 
 export HOME="$work/home"
+# Octave's tempdir and tempname too, so tests that look at the temporary
+# folder see only what the package's own code puts there.
+export TMPDIR="$work/tmp"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
 # The paths travel to Octave as environment variables, never inside the
 # command text, so no file name can change what the command does.
