@@ -1,5 +1,6 @@
 function sweep = sweep_wall_following (grid, base, workers, file)
-  % SWEEP_WALL_FOLLOWING  Run wall_following over a grid of settings, on every core.
+  % SWEEP_WALL_FOLLOWING  Sweep wall_following over a grid, on every core.
+  %
   %   sweep = sweep_wall_following () runs wall_following for every pair of
   %   set distance d_set (0.2 to 0.4 m) and base input u_base (2 to 4 V),
   %   60 s each, in parallel on every core, and draws the mean distance

@@ -1,5 +1,6 @@
 function findings = map_check (Walls, Arcs)
   % MAP_CHECK  Warn about map entries that rangepair sees otherwise than meant.
+  %
   %   map_check (Walls, Arcs) looks at a map in rangepair's form (Walls
   %   N x 4: Xa, Ya, Xb, Yb; Arcs M x 5: Xc, Yc, Radius, AngleFrom, AngleTo,
   %   angles in radians, counter-clockwise from AngleFrom to AngleTo) and

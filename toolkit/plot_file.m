@@ -1,5 +1,6 @@
 function fig = plot_file (varargin)
-  % PLOT_FILE  Open a figure for a picture file, and write it, without needless warnings.
+  % PLOT_FILE  Open and write a picture file without needless warnings.
+  %
   %   fig = plot_file (file) opens a new figure to draw in: invisible when
   %   file names a picture to write, a window when file is ''.
   %   plot_file (fig, file) writes the figure to file, SVG for a name

@@ -1,5 +1,6 @@
 function h = plot_map (Walls, Arcs, varargin)
   % PLOT_MAP  Draw a map of walls and arcs, as rangepair takes it.
+  %
   %   plot_map (Walls, Arcs) draws each wall (Walls: N x 4, Xa, Ya, Xb, Yb)
   %   as a straight line and each arc (Arcs: M x 5, Xc, Yc, Radius,
   %   AngleFrom, AngleTo, radians) counter-clockwise from AngleFrom to

@@ -1,5 +1,6 @@
 function fig = plot_run (result, file)
-  % PLOT_RUN  Draw a wall-following run: the map, the path and the distance error.
+  % PLOT_RUN  Draw a wall-following run: map, path and distance error.
+  %
   %   plot_run (result) draws the result of wall_following in a new figure:
   %   the upper panel shows the map (black), the wall at the set distance
   %   d_set as a dashed reference, the robot's path (x, y in metres) with its

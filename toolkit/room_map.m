@@ -1,5 +1,6 @@
 function [Walls, Arcs] = room_map (width, height, corner_radius)
   % ROOM_MAP  A rectangular room with rounded corners, as rangepair maps it.
+  %
   %   [Walls, Arcs] = room_map (width, height, corner_radius) gives the room
   %   [0, width] x [0, height] (metres, or any length unit) whose four
   %   corners are quarter circles of radius corner_radius.

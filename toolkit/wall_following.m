@@ -1,5 +1,6 @@
 function result = wall_following (options)
-  % WALL_FOLLOWING  Simulate the two-wheeled robot following the wall on its left.
+  % WALL_FOLLOWING  Simulate the robot following the wall on its left.
+  %
   %   result = wall_following () runs the closed loop with every default;
   %   result = wall_following (options) takes the settings from the fields
   %   of the struct options, each missing field keeping its default.

@@ -1,23 +1,42 @@
 %VELOSTEP Advance the two-wheeled vehicle's dynamic model by one sample period.
 %   Xnew = velostep(X, P, u1, u2, T)
 %
-%   The vehicle has two driven wheels.  The call integrates its model
-%   dX/dt = A(X) X + B u over one sample period T, with the drive inputs u1
-%   and u2 held constant, and returns the new state as a 7 x 1 column.  The
-%   period is done as exactly ten explicit Euler sub-steps of T / 10, each
-%   evaluating the right-hand side at the state it starts from; the step
-%   length is never adapted.  A(X) is rebuilt from the state in every
-%   sub-step; the 2 x 2 mass matrix M (from the parameters alone) and its
-%   inverse are formed once per call.
+%   The vehicle has two driven wheels on one axle.  The call integrates its
+%   model dX/dt = A(X) X + B u over one sample period T, with the drive
+%   inputs u1 and u2 held constant, and returns the new state as a 7 x 1
+%   column.  The period is done as exactly ten explicit Euler sub-steps of
+%   T / 10, each evaluating the right-hand side at the state it starts
+%   from; the step length is never adapted.  A(X) is rebuilt from the state
+%   in every sub-step; the 2 x 2 mass matrix M (from the parameters alone)
+%   and its inverse are formed once per call.
+%
+%   Units and conventions: the model has no units of its own.  Read in SI
+%   units as below, it is a differential-drive robot with one DC motor per
+%   wheel.  The position is in the world's x-y plane; the heading X(3) is
+%   measured from the x axis, counter-clockwise positive, so at heading 0
+%   the robot drives along +x and its left side faces +y.  u1 drives the
+%   right wheel and u2 the left one: u1 > u2 turns the robot left
+%   (counter-clockwise, X(3) grows).
 %
 %   Inputs (all real, non-sparse double arrays):
 %     X   the state, 7 elements, as a row or a column (only the order of
 %         the elements counts); elements after the 7th are ignored:
-%           X(1), X(2)  planar position of the vehicle
-%           X(3)        heading angle, radians
-%           X(4), X(5)  speeds of the two wheels
-%           X(6), X(7)  the two drive states, driven by u1 and u2
-%     P   the 14 parameters; elements after the 14th are ignored.
+%           X(1), X(2)  position of the midpoint of the axle, m
+%           X(3)        heading, rad
+%           X(4), X(5)  ground speeds of the right and the left wheel, m/s:
+%                       (X(4) + X(5)) / 2 is the forward speed and
+%                       (X(4) - X(5)) / P(3) the turn rate, rad/s
+%           X(6), X(7)  drive states of the right and the left wheel: with
+%                       P(1) = P(2) = 1, the force of each wheel on the
+%                       ground, N
+%     P   the 14 parameters (below); elements after the 14th are ignored.
+%     u1  drive input of the right wheel (into X(6)): the motor voltage, V.
+%     u2  drive input of the left wheel (into X(7)), V.
+%     T   sample period, s; T = 0 returns X unchanged.
+%   Of u1, u2 and T the first element of each array is used.
+%
+%   Output:
+%     Xnew  the state after T, 7 x 1; Xnew(k) is the same component as X(k).
 %
 %   The model, with d = X(4) - X(5) and g = P(5) / P(8) / P(7):
 %     dX(1)/dt = 0.5 cos(X(3)) (X(4) + X(5))
@@ -33,36 +52,60 @@
 %   It = P(13) P(4)^2 + P(14) P(3)^2 / 2 + P(11) + 2 P(12),
 %     M = [P(1) / P(3)^2 (q + It) + P(10),  P(2) / P(3)^2 (q - It);
 %          P(1) / P(3)^2 (q - It),          P(2) / P(3)^2 (q + It) + P(10)].
+%   With P(1) = P(2) = 1 these are Newton's laws of the robot: the total
+%   mass mt + 2 P(10) accelerates under the sum of the wheel forces, the yaw
+%   inertia It + P(10) P(3)^2 / 2 about the axle's midpoint under their
+%   moment, V couples turning and driving through the centre of mass's
+%   offset, and rows 6 and 7 are the armature circuits of the motors
+%   (L di/dt = u - R i - back-EMF), written for the wheel force.
 %
-%   Where each parameter enters:
-%     P(1)   column 1 of M, G(1,1), V(2,1), and divides the X(4) term of
-%            dX(6)/dt
-%     P(2)   column 2 of M, G(2,2), V(1,2), and divides the X(5) term of
-%            dX(7)/dt
-%     P(3)   the distance between the wheels: M, V and the heading rate
-%     P(4)   It (as P(13) P(4)^2) and V
-%     P(5)   the wheel-speed terms of dX(6)/dt and dX(7)/dt, and g
-%     P(6)   the wheel-speed terms of dX(6)/dt and dX(7)/dt
-%     P(7)   divides those terms and g
-%     P(8)   divides those terms, the X(6) and X(7) terms, and g
-%     P(9)   the X(6) term of dX(6)/dt and the X(7) term of dX(7)/dt
-%     P(10)  added to both diagonal elements of M
-%     P(11)  It
-%     P(12)  It (as 2 P(12))
-%     P(13)  mt, It (as P(13) P(4)^2) and V
-%     P(14)  mt (as 2 P(14)) and It (as P(14) P(3)^2 / 2)
+%   The parameters, what each means in that reading, its unit, and where
+%   it enters the model (r: wheel radius, n: gear ratio, motor to wheel):
+%     P(1)   gain of the right drive, 1 (no unit): scales column 1 of M,
+%            G(1,1), V(2,1), and divides the X(4) term of dX(6)/dt.  Keep
+%            P(1) = P(2) = 1; other values only rescale X(6) and X(7).
+%     P(2)   gain of the left drive, 1: column 2 of M, G(2,2), V(1,2), and
+%            divides the X(5) term of dX(7)/dt.
+%     P(3)   wheel base b, m: the distance between the wheels' contact
+%            points; M, V and the heading rate.
+%     P(4)   offset a of the body's centre of mass ahead of the axle, m
+%            (negative behind it): It (as P(13) a^2) and V.
+%     P(5)   motor torque constant Kt, N m/A: the wheel-speed terms of
+%            dX(6)/dt and dX(7)/dt, and g.
+%     P(6)   back-EMF per wheel ground speed, Ke n / r, V s/m (Ke: the
+%            motor's back-EMF constant, V s/rad; Ke = Kt in SI units): the
+%            wheel-speed terms of dX(6)/dt and dX(7)/dt.
+%     P(7)   wheel radius over gear ratio, r / n, m, so that P(5) / P(7) is
+%            the wheel force per ampere: divides those terms and g.
+%     P(8)   armature inductance L, H: divides those terms, the X(6) and
+%            X(7) terms, and g.
+%     P(9)   armature resistance R, ohm: the X(6) term of dX(6)/dt and the
+%            X(7) term of dX(7)/dt.
+%     P(10)  spin inertia of one wheel with its motor, as a mass at the
+%            rim, (J_wheel + n^2 J_rotor) / r^2, kg (J about the axle,
+%            kg m^2): added to both diagonal elements of M.
+%     P(11)  yaw inertia of the body (without wheels) about the vertical
+%            axis through its centre of mass, kg m^2: It.
+%     P(12)  inertia of one wheel about its vertical diameter, kg m^2
+%            (m_w r^2 / 4 for a disc): It (as 2 P(12)).
+%     P(13)  body mass without the wheels, kg: mt, It (as P(13) P(4)^2)
+%            and V.
+%     P(14)  mass of one wheel, kg: mt (as 2 P(14)) and It (as
+%            P(14) P(3)^2 / 2).
 %   The values are not checked: a zero P(1), P(2), P(3), P(7) or P(8)
 %   divides by zero and gives Inf or NaN in the result, and an exactly
 %   singular M ends the call with the matrix library's error.
 %
-%   Further inputs (the first element of each array is used):
-%     u1  drive input of the first drive state, X(6).
-%     u2  drive input of the second drive state, X(7).
-%     T   sample period, in the time unit of the model; T = 0 returns X
-%         unchanged.
-%
-%   Output:
-%     Xnew  the state after T, 7 x 1; Xnew(k) is the same component as X(k).
+%   What follows for a real robot: with u on both wheels it settles at the
+%   top speed u P(1) / P(6) (the model has no friction), with the time
+%   constant (mt + 2 P(10)) P(9) P(7) P(1) / (2 P(5) P(6)) seconds, behind
+%   the electrical lag P(8) / P(9).  Choose T so that T / 10 stays below
+%   P(8) / P(9): beyond twice that value the Euler sub-steps diverge.  A
+%   motor's L / R is often well below a millisecond; then either take a
+%   short T or raise P(8) until P(8) / P(9) is a few milliseconds, still
+%   far below the mechanical time constant, which leaves the response
+%   almost unchanged.  The README works one robot through, from its data to
+%   P, and checks top speed and time constant by simulation.
 %
 %   Errors (messages in Portuguese): a call needs exactly 5 inputs
 %   ("Sao necessarias 5 variaves de entrada.") and exactly one output
@@ -72,16 +115,18 @@
 %   empty u1, u2 or T are rejected too, for example
 %   "A entrada 1 (X) deve ter ao menos 7 elementos.".
 %
-%   Example: 200 sample periods of T = 0.01 with constant drive inputs.
-%     P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
-%     T = 0.01;
+%   Example: the robot of the demo (0.15 m wheel base, 1.2 kg) with 3 V on
+%   the right wheel and 2 V on the left for 4 s drives a left-hand arc: it
+%   ends near x = 0.37 m, y = 0.23 m, heading 1.12 rad.
+%     P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+%     T = 0.02;
 %     X = zeros(7, 1);
 %     xy = zeros(2, 200);
 %     for n = 1:200
-%       X = velostep(X, P, 1.0, 0.8, T);
+%       X = velostep(X, P, 3, 2, T);
 %       xy(:, n) = X(1:2);
 %     end
-%     plot(xy(1, :), xy(2, :));
+%     plot(xy(1, :), xy(2, :)); axis equal; xlabel('x, m'); ylabel('y, m');
 %
 %   Errors: each error carries an identifier, so a script can catch it
 %   with try/catch and test err.identifier:
@@ -154,7 +199,7 @@
 %! end
 
 %!demo
-%! % The robot drives a circle: 3 V on the left drive, 2 V on the right,
+%! % The robot drives a circle: 3 V on the right drive, 2 V on the left,
 %! % for one full turn of its heading.
 %! P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
 %! T = 0.05;
