@@ -38,17 +38,31 @@
 %                 atan((r2 - r1) / Spacing), radians in [-pi/2, pi/2].
 %     Valid       1 for a valid measurement, 0 otherwise.
 %
-%   What a sensor sees: a wall only where its beam crosses it strictly
-%   within Reach; when a beam crosses several walls, the wall given LAST in
-%   Walls gives the reading (not the nearest one), so order the rows of
-%   Walls accordingly.  An arc replaces the reading when it is strictly
-%   nearer along the beam's line, and is NOT limited by Reach: a sensor
-%   that has seen no wall sees arcs nearer than 10.  A point of the circle
-%   counts as on the arc when it lies at most half a turn counter-clockwise
-%   from AngleFrom and at most half a turn clockwise from AngleTo, with a
-%   tolerance of 1e-4 rad at both ends: an arc spanning more than half a
-%   turn is only partly seen, and a whole turn (AngleTo = AngleFrom + 2*pi)
-%   only near AngleFrom.
+%   Conventions: x, y and the map share one length unit (metres in the
+%   toolkit); angles are radians, counter-clockwise from the x axis.  With
+%   velostep, (x, y, theta) is (X(1), X(2), X(3)): the sensors sit around
+%   the midpoint of the axle.  Left is the side theta + pi/2.
+%
+%   Map rules: what a sensor sees (map_check warns about the pitfalls).
+%     1. A wall is seen only where the beam crosses it strictly within
+%        Reach.  When a beam crosses several walls, the wall LATEST in
+%        Walls gives the reading, not the nearest one: list an inner wall
+%        after the outer walls that could hide it.
+%     2. An arc replaces the reading when it is strictly nearer along the
+%        beam's line, and it is NOT limited by Reach: a sensor that has
+%        seen no wall sees arcs up to 10 length units away, on either side.
+%     3. A point of the circle counts as on the arc when it lies at most
+%        half a turn counter-clockwise from AngleFrom and at most half a
+%        turn clockwise from AngleTo, with a tolerance of 1e-4 rad at both
+%        ends; angles count modulo 2*pi.  So an arc spanning more than half
+%        a turn is seen only in part (from AngleTo - pi to AngleFrom + pi),
+%        and a whole turn (AngleTo = AngleFrom + 2*pi, a full circle) only
+%        within 1e-4 rad of AngleFrom: split such arcs into pieces of at
+%        most half a turn.
+%     4. Range is measured along the beams, that is perpendicular to the
+%        heading, not perpendicular to the surface: a straight wall at the
+%        angle Angle lies Range * cos(Angle) from (x, y).
+%     5. At most 20 walls and 20 arcs (see Map capacity below).
 %
 %   Validity: Valid is 1 when both sensors saw something, |Range| is below
 %   RangeLimit, and |Angle| <= |atan(2 * (Reach - |Range|) / Spacing)|, the
