@@ -1,6 +1,5 @@
 function LUT = fuzgrid_table (GamaMax, TetaMax, DeltawMax)
-  % FUZGRID_TABLE  Run FUZGRID in a temporary folder and return its table.
-  %
+  % FUZGRID_TABLE  Run FUZGRID in a temporary folder and return its 41 x 41 table.
   %   LUT = fuzgrid_table (GamaMax, TetaMax, DeltawMax) runs the program
   %   FUZGRID with the three scales in a fresh temporary folder, reads the
   %   LUT1.MAT it writes there and removes the folder again, so nothing is
