@@ -47,18 +47,25 @@ cd (fullfile (work, "run"));
 % --- pkg install into the throwaway prefixes -----------------------------------
 % Separate prefixes for the .m files and the compiled files, as Octave's own
 % global layout has them; root installs globally and others locally, and
-% both lists are ours.
+% both lists are ours.  The global list starts as a copy of the system's,
+% so the packages installed there can still be loaded, and the system's
+% list is never written.
 share = fullfile (work, "share");
 lib = fullfile (work, "lib");
 mkdir (share); mkdir (lib);
+system_list = pkg ("global_list");
+if (exist (system_list, "file"))
+  copyfile (system_list, fullfile (work, "global_list"));
+end
 pkg ("prefix", share, lib);
 pkg ("local_list", fullfile (work, "local_list"));
 pkg ("global_list", fullfile (work, "global_list"));
 pkg ("install", tarball);
 installed = pkg ("list");
-check (numel (installed) == 1 && strcmp (installed{1}.name, "velotoolkit")
-       && strcmp (installed{1}.version, version),
+ours = cellfun (@(p) strcmp (p.name, "velotoolkit"), installed);
+check (nnz (ours) == 1 && strcmp (installed{ours}.version, version),
        "pkg list after install does not show velotoolkit %s", version);
+installed = installed{ours};
 pkg load velotoolkit
 
 % The extensions are the build tree's: every MEX file with its help file.
@@ -87,7 +94,7 @@ for k = 1:numel (extensions)
 end
 
 % --- The toolkit functions: installed, on the path, documented ------------------
-functions = setdiff ({dir(fullfile (installed{1}.dir, "*.m")).name}, {"velotoolkit.m"});
+functions = setdiff ({dir(fullfile (installed.dir, "*.m")).name}, {"velotoolkit.m"});
 functions = regexprep (functions, '\.m$', "");
 for k = 1:numel (functions)
   check (exist (functions{k}, "file") == 2, "%s is not on the path", functions{k});
@@ -211,7 +218,8 @@ end
 % --- pkg uninstall removes everything -------------------------------------------
 pkg unload velotoolkit
 pkg ("uninstall", "velotoolkit");
-check (isempty (pkg ("list")), "pkg list still shows a package after uninstall");
+check (! any (cellfun (@(p) strcmp (p.name, "velotoolkit"), pkg ("list"))),
+       "pkg list still shows velotoolkit after uninstall");
 left = [files_below(share), files_below(lib)];
 check (isempty (left), "pkg uninstall left %s", strjoin (left, ", "));
 check (isempty (strfind (path (), work)), "the package's folders are still on the path");
