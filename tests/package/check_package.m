@@ -86,7 +86,7 @@ for k = 1:numel (extensions)
   check (strncmp (where, lib, numel (lib)) && ! isempty (regexp (where, '\.mex$', "once")),
          "%s resolves to %s, not to the installed MEX file", name, where);
   [text, format] = get_help_text (name);
-  [wanted, wanted_format] = get_help_text_from_file (fullfile (build_mex, [name ".m"]));
+  [wanted, wanted_format] = get_help_text_from_file (fullfile (getenv ("VELO_SOURCE_DIR"), name, [name ".m"]));
   check (strcmp (format, wanted_format) && strcmp (text, wanted), "help %s differs from its help file", name);
   sentence = get_first_help_sentence (name);
   check (isempty (strfind (sentence, "\n")) && sentence(end) == ".",

@@ -30,8 +30,9 @@ VELO_PACKAGE_VERSION=$2
 VELO_BUILD_MEX_DIR=$(realpath "$3")
 VELO_BUILD_FUZGRID=$(realpath "$4")
 export VELO_CHECK_DIR="$work"
-export VELO_CHECK_SCRIPT
+export VELO_CHECK_SCRIPT VELO_SOURCE_DIR
 VELO_CHECK_SCRIPT="$(cd "$(dirname "$0")" && pwd)/check_package.m"
+VELO_SOURCE_DIR="$(cd "$(dirname "$0")/../.." && pwd)"
 # pkg install runs make with one job per core unless OMP_NUM_THREADS says
 # otherwise; the machine is shared with the other tests.
 export OMP_NUM_THREADS="${OMP_NUM_THREADS:-4}"
