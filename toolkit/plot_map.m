@@ -21,7 +21,7 @@ function h = plot_map (Walls, Arcs, varargin)
   style = [{'color', 'k', 'linewidth', 2}, varargin];
   held = ishold ();
   hold on;
-  h = zeros (0, 1);
+  h = [];
   for i = 1:size (Walls, 1)
     h(end + 1, 1) = plot (Walls(i, [1 3]), Walls(i, [2 4]), style{:});
   end

@@ -48,9 +48,9 @@ function draw (fig, result)
                     'color', [0.55 0.55 0.55], 'linestyle', '--', 'linewidth', 1);
   h_path = plot (samples(:, 2), samples(:, 3), '-', 'color', [0 0.35 0.8], 'linewidth', 1.5);
   h_dir = draw_arrows (samples);
-  h_start = plot (samples(1, 2), samples(1, 3), 'o', 'markersize', 7, ...
+  h_start = plot (samples(1, 2), samples(1, 3), 'o', 'markersize', 6, ...
                   'color', [0 0.55 0], 'markerfacecolor', [0 0.7 0]);
-  h_end = plot (samples(end, 2), samples(end, 3), 's', 'markersize', 7, ...
+  h_end = plot (samples(end, 2), samples(end, 3), 's', 'markersize', 6, ...
                 'color', [0.75 0 0], 'markerfacecolor', [0.9 0.1 0.1]);
   hold off;
   axis equal;
@@ -68,7 +68,8 @@ function draw (fig, result)
   legend (handles, names, 'location', 'eastoutside', font{:});
   xlabel ('x (m)', font{:});
   ylabel ('y (m)', font{:});
-  title (sprintf ('Wall following at %.2f m for %.0f s', o.d_set, result.summary.time), font{:}, 'fontweight', 'normal');
+  title (sprintf ('Wall following at %.2f m for %.0f s, mean error %.3f m', o.d_set, ...
+                 result.summary.time, result.summary.mean_error), font{:}, 'fontweight', 'normal');
   set (top, font{:});
 
   bottom = subplot (3, 1, 3);
