@@ -83,26 +83,17 @@ bench:
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@bench/run_all.sh $(BENCH_BUILD)
 
-# The DLLs land in $(WINDOWS_BUILD)/i686/mex/<name>.dll and
-# $(WINDOWS_BUILD)/x86_64/mex/<name>.mexw64; then each one's export, imports
-# and string table are checked.  When 64-bit wine is installed, the MAT-file
-# unit tests also run as a Windows program on the Windows file layer.
-WINDOWS_BUILD ?= build-windows
+# The Windows pipeline is the windows.* tests of the plain build (driven by
+# tests/windows/CMakeLists.txt): the DLLs are cross-built into
+# $(BUILD)/windows/i686/mex/<name>.dll and
+# $(BUILD)/windows/x86_64/mex/<name>.mexw64 and each one's export, imports and
+# string table checked; when 64-bit wine is installed, calls of the 64-bit DLLs
+# are compared bit for bit with the native build and the MAT-file unit tests
+# run as a Windows program on the Windows file layer.
 windows:
 	@scripts/deps.sh windows
-	@for arch in i686 x86_64; do \
-	  cmake -S . -B $(WINDOWS_BUILD)/$$arch -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$$arch.cmake \
-	    -DCMAKE_BUILD_TYPE=Release >/dev/null && \
-	  cmake --build $(WINDOWS_BUILD)/$$arch --target windows_mex -j $(JOBS) || exit 1; \
-	done
-	@tests/windows/check_mex_dll.sh $(WINDOWS_BUILD)/i686/mex/*.dll $(WINDOWS_BUILD)/x86_64/mex/*.mexw64
-	@if command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; then \
-	  cmake -S . -B $(WINDOWS_BUILD)/matfile-tests -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release -DVELO_MINGW_THREADS=posix -DVELO_WINDOWS_MATFILE_TESTS=ON >/dev/null && \
-	  cmake --build $(WINDOWS_BUILD)/matfile-tests --target matfile_tests -j $(JOBS) >/dev/null && \
-	  mkdir -p $(WINDOWS_BUILD)/matfile-run && cd $(WINDOWS_BUILD)/matfile-run && \
-	  $(CURDIR)/tests/windows/run_under_wine.sh ../wineprefix ../matfile-tests/bin/matfile_tests.exe --gtest_brief=1; \
-	else echo "wine64 not installed: the MAT-file tests do not run under wine"; fi
+	@$(MAKE) build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -R '^windows\.' --no-tests=error
 
 install: build
 	@cmake --install $(BUILD) --prefix $(PREFIX)

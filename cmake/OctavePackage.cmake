@@ -32,7 +32,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 
 # The non-imported targets whose sources are compiled into <target>: the
 # target itself and, recursively, the static, object and interface
-# libraries it links.  Appended to the list named by <out>.
+# libraries it links; of a module built per host (velo_add_host_library),
+# its Octave build.  Appended to the list named by <out>.
 function(_velo_package_targets target out)
   set(found ${${out}})
   if(target IN_LIST found)
@@ -50,6 +51,10 @@ function(_velo_package_targets target out)
       endif()
       if(NOT TARGET ${library})
         continue()
+      endif()
+      get_target_property(per_host ${library} VELO_BUILT_PER_HOST)
+      if(per_host)
+        set(library ${library}_octave)
       endif()
       get_target_property(imported ${library} IMPORTED)
       get_target_property(type ${library} TYPE)
@@ -105,7 +110,7 @@ function(_velo_package_unit unit target text)
     "set(${unit}_INCLUDES \"${includes}\")\n"
     "set(${unit}_DEFINITIONS \"${definitions}\")\n"
     "set(${unit}_OPTIONS \"$<TARGET_PROPERTY:${target},COMPILE_OPTIONS>\")\n"
-    "set(${unit}_STANDARD \"$<TARGET_PROPERTY:${target},CXX_STANDARD>\")\n")
+    "set(${unit}_FEATURES \"$<TARGET_PROPERTY:${target},COMPILE_FEATURES>\")\n")
   set(${text} "${${text}}" PARENT_SCOPE)
 endfunction()
 
@@ -208,6 +213,10 @@ function(_velo_package_unit_lines unit out)
 
   set(cppflags)
   foreach(include IN LISTS ${unit}_INCLUDES)
+    # An interface library that carries no include folder gives an empty entry.
+    if(include STREQUAL "")
+      continue()
+    endif()
     file(RELATIVE_PATH relative ${VELO_PACKAGE_SOURCE_DIR} ${include})
     # Folders outside the tree are the host's (Octave's headers): mkoctfile
     # supplies its own.
@@ -222,13 +231,20 @@ function(_velo_package_unit_lines unit out)
     endif()
   endforeach()
 
-  set(exact -std=c++${${unit}_STANDARD})
+  # The language standard the build asks for (target_compile_features).
+  set(standard)
+  foreach(feature IN LISTS ${unit}_FEATURES)
+    if(feature MATCHES "^cxx_std_([0-9]+)$")
+      set(standard ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(exact -std=c++${standard})
   foreach(option IN LISTS ${unit}_OPTIONS)
     if(option MATCHES "^-ffp-contract=|^-f(no-)?(fast-math|unsafe-math-optimizations|associative-math|reciprocal-math|finite-math-only|signed-zeros|trapping-math|rounding-math|excess-precision)")
       list(APPEND exact ${option})
     endif()
   endforeach()
-  if(NOT ${unit}_STANDARD OR NOT "-ffp-contract=off" IN_LIST exact)
+  if(NOT standard OR NOT "-ffp-contract=off" IN_LIST exact)
     message(FATAL_ERROR "OctavePackage: ${unit} is not built with a fixed C++ standard and "
       "-ffp-contract=off; the package would not compute the same bits")
   endif()

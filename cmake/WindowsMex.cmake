@@ -1,5 +1,6 @@
-# WindowsMex.cmake -- the extensions as Windows DLLs, cross-built with mingw-w64
-# (toolchain files cmake/mingw-i686.cmake and cmake/mingw-x86_64.cmake).
+# WindowsMex.cmake -- the Windows host: the extensions as Windows DLLs,
+# cross-built with mingw-w64 (toolchain files cmake/mingw-i686.cmake and
+# cmake/mingw-x86_64.cmake); velo_add_extension makes each DLL.
 #
 # Each DLL is built against the host declarations of mexhost/mexhost.h (no
 # MEXHOST_REAL_HOST) and carries:
@@ -17,12 +18,10 @@
 # 32-bit host loads, and <name>.mexw64 for x86_64, the only one a 64-bit
 # host loads.  The target windows_mex builds them all.
 #
-# velo_add_windows_mex(<name> <sources>...) adds the DLL <name>.
-#
-# With VELO_WINDOWS_MATFILE_TESTS=ON (and VELO_MINGW_THREADS=posix) the
-# MAT-file unit tests are built for Windows too (target matfile_tests,
-# bin/matfile_tests.exe, GoogleTest built from VELO_GTEST_SOURCE_DIR) so that
-# they run on the Windows file layer.
+# Defines the INTERFACE target mexhost_windows; sets VELO_MEXHOST_WINDOWS_DIR,
+# VELO_WINDOWS_ARCH, VELO_WINDOWS_MEX_SUFFIX and VELO_HOST_IMPORT_LIBS (made
+# by the target velo_host_imports).  The Windows test programs are in
+# tests/windows/CMakeLists.txt.
 
 enable_language(RC)
 
@@ -54,63 +53,10 @@ foreach(host_dll IN ITEMS libmex libmx)
 endforeach()
 add_custom_target(velo_host_imports DEPENDS ${VELO_HOST_IMPORT_LIBS})
 
+# Builds every extension's DLL (velo_add_extension adds each).
 add_custom_target(windows_mex)
 
-function(velo_add_windows_mex name)
-  set(target ${name}_windows)
-  add_library(${target} MODULE ${ARGN}
-    ${VELO_MEXHOST_WINDOWS_DIR}/mex_strings.rc
-    ${VELO_MEXHOST_WINDOWS_DIR}/mexfunction_${VELO_WINDOWS_ARCH}.def)
-  target_include_directories(${target} PRIVATE ${EXTENSION_INCLUDES})
-  add_dependencies(${target} velo_host_imports)
-  target_link_libraries(${target} PRIVATE ${VELO_HOST_IMPORT_LIBS})
-  target_link_options(${target} PRIVATE -static)
-  set_target_properties(${target} PROPERTIES
-    OUTPUT_NAME ${name} PREFIX "" SUFFIX ${VELO_WINDOWS_MEX_SUFFIX}
-    LIBRARY_OUTPUT_DIRECTORY ${VELO_MEX_DIR})
-  add_dependencies(windows_mex ${target})
-endfunction()
-
-# --- A stand-in host and a loader, to call the DLLs under wine ---------------
-# host-stub/ holds libmx.dll and libmex.dll, built from the same export lists
-# as the import libraries above, and mex_loader.exe, which loads a DLL, calls
-# its export by name and prints the outputs' bits (tests/windows/mex_loader.c).
-# Target windows_host_stub.
-set(VELO_HOST_STUB_DIR ${CMAKE_BINARY_DIR}/host-stub)
-foreach(host_dll IN ITEMS libmex libmx)
-  add_library(stub_${host_dll} SHARED EXCLUDE_FROM_ALL
-    ${CMAKE_SOURCE_DIR}/tests/windows/stub_${host_dll}.c ${VELO_MEXHOST_WINDOWS_DIR}/${host_dll}.def)
-  target_include_directories(stub_${host_dll} PRIVATE ${CMAKE_SOURCE_DIR}/mexhost)
-  target_link_options(stub_${host_dll} PRIVATE -static)
-  set_target_properties(stub_${host_dll} PROPERTIES OUTPUT_NAME ${host_dll} PREFIX ""
-    RUNTIME_OUTPUT_DIRECTORY ${VELO_HOST_STUB_DIR})
-endforeach()
-add_executable(mex_loader EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tests/windows/mex_loader.c)
-target_include_directories(mex_loader PRIVATE ${CMAKE_SOURCE_DIR}/mexhost)
-add_dependencies(mex_loader velo_host_imports)
-target_link_libraries(mex_loader PRIVATE ${VELO_HOST_IMPORT_LIBS})
-target_link_options(mex_loader PRIVATE -static)
-set_target_properties(mex_loader PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VELO_HOST_STUB_DIR})
-add_custom_target(windows_host_stub DEPENDS stub_libmex stub_libmx mex_loader)
-
-# --- MAT-file unit tests on the Windows file layer ----------------------------
-option(VELO_WINDOWS_MATFILE_TESTS "Build the MAT-file unit tests as a Windows program" OFF)
-set(VELO_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources, built for the target")
-set(VELO_WINDOWS_MATFILE_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/numbra/matfile*.cpp
-  CACHE STRING "Globbing patterns of the sources of the Windows MAT-file test program")
-if(VELO_WINDOWS_MATFILE_TESTS)
-  file(GLOB matfile_test_sources CONFIGURE_DEPENDS ${VELO_WINDOWS_MATFILE_TEST_SOURCES})
-  if(NOT matfile_test_sources)
-    message(FATAL_ERROR "No MAT-file unit tests (${VELO_WINDOWS_MATFILE_TEST_SOURCES}) to build")
-  endif()
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(${VELO_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  if(NOT VELO_MINGW_THREADS STREQUAL posix)
-    message(FATAL_ERROR "GoogleTest needs the posix thread model: configure with -DVELO_MINGW_THREADS=posix")
-  endif()
-  add_executable(matfile_tests EXCLUDE_FROM_ALL ${matfile_test_sources})
-  target_include_directories(matfile_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-  target_link_libraries(matfile_tests PRIVATE numbra GTest::gtest_main)
-  target_link_options(matfile_tests PRIVATE -static)
-endif()
+# The Windows host as a target: what a DLL or a program that calls the host
+# links (it must also depend on velo_host_imports, which makes the libraries).
+add_library(mexhost_windows INTERFACE)
+target_link_libraries(mexhost_windows INTERFACE mexhost ${VELO_HOST_IMPORT_LIBS})
