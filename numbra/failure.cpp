@@ -8,9 +8,10 @@
 #include "mexhost.h"
 
 void NUMBRA_END_CALL(void) {
-  /* First the records of the open scope: nothing of the caller runs after
-  ** the call ends, in any host. */
+  /* First the records of the open scope and the MAT-file in use: nothing
+  ** of the caller runs after the call ends, in any host. */
   NUMBRA_RELEASE_SCOPE();
+  NUMBRA_CLOSE_FILE_IN_USE();
   MEX_END_CALL("velostep:numbra", "Aborting...");
 }
 

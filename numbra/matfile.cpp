@@ -16,6 +16,17 @@
 ** variable thus accepted takes at least 21 bytes and lies wholly inside the
 ** file, so the search only moves forward and ends at the end of the file.
 **
+** Variables of other writers are stepped over by their real size: the
+** element size that the type's precision digit gives (double, single,
+** 32- and 16-bit integers, bytes, as text is sometimes stored), twice over
+** when an imaginary part follows (imagf not 0).  Only real type-0 matrices
+** are read; a complex one that is asked for is refused.
+**
+** Every failure closes the handle the operation works on, before the call
+** ends: an operation registers it as the file in use when it starts and
+** clears it when it returns, and the library's end of call closes a file
+** still in use.  So no failure leaves a file open and locked.
+**
 ** All reader messages carry the search's name, also when the first-variable
 ** reader prints them.
 */
@@ -34,7 +45,7 @@ struct DATAHEAD {
   int32_t type;   /* format code; 0: full real matrix of little-endian doubles */
   int32_t mrows;  /* number of rows */
   int32_t ncols;  /* number of columns */
-  int32_t imagf;  /* 1 when an imaginary part follows; written 0, ignored on reading */
+  int32_t imagf;  /* 1 when an imaginary part follows; written 0 */
   int32_t namlen; /* bytes of the name, its NUL included */
 };
 static_assert(sizeof(DATAHEAD) == 20, "the header is five 32-bit words with no padding");
@@ -67,32 +78,60 @@ const char kDamagedData[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the data of a variable.\n";
 const char kNameTooLong[] =
     "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable name longer than 99 characters.\n";
+const char kComplexVariable[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable <%s> has an "
+                                "imaginary part; only real matrices are read.\n";
 
-[[noreturn]] void close_and_end_call(FILEIO_HANDLE hFile) {
-  FILEIO_CLOSE(hFile);
-  NUMBRA_END_CALL();
+/* The handle of the MAT-file operation now running; FILEIO_INVALID_HANDLE
+** between operations. */
+FILEIO_HANDLE file_in_use = FILEIO_INVALID_HANDLE;
+
+/* Bytes of one element by the precision digit of the type field (its tens):
+** double, single, int32, int16, uint16, uint8.  Other digits, and types
+** outside the format's 0 to 4999, are counted as doubles. */
+const uint32_t kElementBytes[6] = {8, 4, 4, 2, 2, 1};
+
+uint32_t element_bytes(int32_t type) {
+  if (type < 0 || type > 4999) return 8;
+  int precision = (type / 10) % 10;
+  return precision < 6 ? kElementBytes[precision] : 8;
 }
 
+/* Makes hFile the file in use, closed by any failure until the operation
+** returns; returns hFile. */
+FILEIO_HANDLE use_file(FILEIO_HANDLE hFile) {
+  file_in_use = hFile;
+  return hFile;
+}
+
+/* The operation returns normally: no file is in use any more; returns result. */
+template <typename T> T done_with_file(T result) {
+  file_in_use = FILEIO_INVALID_HANDLE;
+  return result;
+}
+
+/* Ends the MEX call, as every failure of the library does; the file in use
+** is closed on the way. */
+[[noreturn]] void end_call() { NUMBRA_END_CALL(); }
+
 /* Prints that step of operation failed, with the system's text of the
-** failure that just happened (before anything else can replace it). */
+** failure that just happened (before anything else, the close included,
+** can replace it). */
 void print_system_error(const char *operation, int step) {
   mexPrintf("\n*** Error (%s): Could not read the file (%d). GetLastError = %s\n", operation, step,
             FILEIO_LAST_ERROR_TEXT());
 }
 
-/* print_system_error, then closes hFile when closeHandle is set, and ends
-** the call. */
-[[noreturn]] void end_call_on_system_error(const char *operation, int step, FILEIO_HANDLE hFile, bool closeHandle) {
+/* print_system_error, then ends the call. */
+[[noreturn]] void end_call_on_system_error(const char *operation, int step) {
   print_system_error(operation, step);
-  if (closeHandle) FILEIO_CLOSE(hFile);
-  NUMBRA_END_CALL();
+  end_call();
 }
 
 /* What both open operations do with the platform's answer. */
 FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
   if (hFile == FILEIO_INVALID_HANDLE) {
     mexPrintf("Error: Could not open file %s. GetLastError = %s\n", FileName, FILEIO_LAST_ERROR_TEXT());
-    NUMBRA_END_CALL();
+    end_call();
   }
   FILEIO_REWIND(hFile);
   return hFile;
@@ -102,18 +141,18 @@ FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
 ** (where hFile stands) and checks its name length against the name buffer. */
 void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
   uint32_t transferred = 0;
-  if (!FILEIO_READ(hFile, pHead, kHeaderBytes, &transferred)) end_call_on_system_error(kReaderName, 1, hFile, true);
+  if (!FILEIO_READ(hFile, pHead, kHeaderBytes, &transferred)) end_call_on_system_error(kReaderName, 1);
   if (transferred == 0 && position == 0) {
     mexPrintf(kDamagedEmpty);
-    close_and_end_call(hFile);
+    end_call();
   }
   if (transferred < kHeaderBytes) {
     mexPrintf(kDamagedHeader);
-    close_and_end_call(hFile);
+    end_call();
   }
   if (pHead->namlen < 1 || pHead->namlen > kNameBufferBytes) {
     mexPrintf(kDamagedNamlen, pHead->namlen);
-    close_and_end_call(hFile);
+    end_call();
   }
 }
 
@@ -123,34 +162,42 @@ void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[kNameBuffer
   std::memset(name, 0, kNameBufferBytes);
   uint32_t transferred = 0;
   uint32_t count = static_cast<uint32_t>(pHead->namlen);
-  if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(kReaderName, 2, hFile, true);
+  if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(kReaderName, 2);
   if (transferred < count) {
     mexPrintf(kDamagedName);
-    close_and_end_call(hFile);
+    end_call();
   }
 }
 
 /* The size in bytes of the data of the variable whose data begins at byte
-** dataStart of a file of fileSize bytes, once the size is known to be
-** usable: rows and columns not negative, 8 * mrows * ncols within 32 bits
-** and within what is left of the file. */
-uint32_t checked_data_bytes(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint64_t dataStart, uint32_t fileSize) {
+** dataStart of a file of fileSize bytes, real and imaginary parts, once the
+** size is known to be usable: rows and columns not negative, the bytes
+** within 32 bits and within what is left of the file. */
+uint32_t checked_data_bytes(const DATAHEAD *pHead, uint64_t dataStart, uint32_t fileSize) {
   if (pHead->mrows < 0 || pHead->ncols < 0) {
     mexPrintf(kDamagedNegative, pHead->mrows, pHead->ncols);
-    close_and_end_call(hFile);
+    end_call();
   }
   /* Below 2^62: the product of two 31-bit counts cannot overflow. */
   uint64_t elements = static_cast<uint64_t>(pHead->mrows) * static_cast<uint64_t>(pHead->ncols);
-  if (elements > kMostDataBytes / sizeof(double)) {
+  uint64_t elementBytes = uint64_t(element_bytes(pHead->type)) * (pHead->imagf != 0 ? 2 : 1);
+  if (elements > kMostDataBytes / elementBytes) {
     mexPrintf(kDamagedHuge, pHead->mrows, pHead->ncols);
-    close_and_end_call(hFile);
+    end_call();
   }
-  uint64_t bytes = elements * sizeof(double);
+  uint64_t bytes = elements * elementBytes;
   if (dataStart > fileSize || bytes > fileSize - dataStart) {
     mexPrintf(kDamagedData);
-    close_and_end_call(hFile);
+    end_call();
   }
   return static_cast<uint32_t>(bytes);
+}
+
+/* Refuses a variable with an imaginary part, named by its stored name. */
+void refuse_complex(const DATAHEAD *pHead, const char name[kNameBufferBytes]) {
+  if (pHead->imagf == 0) return;
+  mexPrintf(kComplexVariable, name);
+  end_call();
 }
 
 /* A new matrix holding the variable whose data follows at the position of
@@ -162,12 +209,12 @@ NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataB
   if (!FILEIO_READ(hFile, pMatrix->Data, dataBytes, &transferred)) {
     print_system_error(kReaderName, 3);
     NUMBRA_FREE(pMatrix); /* the call ends here; the record would be lost */
-    NUMBRA_END_CALL();           /* the handle stays open */
+    end_call();
   }
   if (transferred < dataBytes) {
     mexPrintf(kDamagedData);
     NUMBRA_FREE(pMatrix);
-    close_and_end_call(hFile);
+    end_call();
   }
   return pMatrix;
 }
@@ -197,7 +244,14 @@ FILEIO_HANDLE NUMBRA_OPEN_WRITE_MATLABDATAFILE(const char *FileName) {
 
 int NUMBRA_CLOSE_MATLABDATAFILE(FILEIO_HANDLE hFile) { return FILEIO_CLOSE(hFile); }
 
+void NUMBRA_CLOSE_FILE_IN_USE(void) {
+  if (file_in_use == FILEIO_INVALID_HANDLE) return;
+  FILEIO_CLOSE(file_in_use);
+  file_in_use = FILEIO_INVALID_HANDLE;
+}
+
 int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const char *VarName) {
+  use_file(hFile);
   size_t namlen = std::strlen(VarName) + 1; /* the NUL is part of the stored name */
   DATAHEAD DataHead;
   DataHead.type = 0;
@@ -214,19 +268,19 @@ int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const c
     NUMBRA_FAIL("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
 
   if (!FILEIO_WRITE(hFile, &DataHead, kHeaderBytes) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
-    end_call_on_system_error(kWriterName, 1, hFile, true);
-  if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize)))
-    end_call_on_system_error(kWriterName, 3, hFile, false);
-  return 0;
+    end_call_on_system_error(kWriterName, 1);
+  if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize))) end_call_on_system_error(kWriterName, 3);
+  return done_with_file(0);
 }
 
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char *VarName) {
+  use_file(hFile);
   /* The stored name's first L bytes are compared, L = length of VarName:
   ** they and their NUL must fit the comparison buffer. */
   size_t L = std::strlen(VarName);
   if (L >= size_t(kNameBufferBytes)) {
     mexPrintf(kNameTooLong);
-    close_and_end_call(hFile);
+    end_call();
   }
   FILEIO_REWIND(hFile);
   uint32_t fileSize = FILEIO_SIZE(hFile);
@@ -237,26 +291,30 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
     char prefix[kNameBufferBytes];
     read_header(hFile, position, &DataHead);
     read_name(hFile, &DataHead, name);
-    uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(position) + kHeaderBytes + uint32_t(DataHead.namlen), fileSize);
+    uint32_t dataBytes = checked_data_bytes(&DataHead, uint64_t(position) + kHeaderBytes + uint32_t(DataHead.namlen), fileSize);
     /* A prefix match: any stored name that begins with VarName matches; one
     ** shorter than VarName ends in a NUL inside the copy and never does. */
     std::memcpy(prefix, name, L);
     prefix[L] = '\0';
-    if (DataHead.type == 0 && std::strcmp(prefix, VarName) == 0) return read_variable(hFile, &DataHead, dataBytes);
-    /* Stepped over by its real-double size, whatever type and imagf say. */
+    if (DataHead.type == 0 && std::strcmp(prefix, VarName) == 0) {
+      refuse_complex(&DataHead, name);
+      return done_with_file(read_variable(hFile, &DataHead, dataBytes));
+    }
     position = skip_forward(hFile, dataBytes);
   } while (position < fileSize);
   mexPrintf("Variable name <%s> has not been found", VarName);
-  NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_READ_MATLABDATAFILE_SEARCH "); /* the handle stays open */
+  NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_READ_MATLABDATAFILE_SEARCH ");
 }
 
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile) {
+  use_file(hFile);
   FILEIO_REWIND(hFile);
   DATAHEAD DataHead;
-  char name[kNameBufferBytes]; /* read to reach the data; not used */
+  char name[kNameBufferBytes]; /* read to reach the data, and to name a refused variable */
   read_header(hFile, 0, &DataHead);
   read_name(hFile, &DataHead, name);
-  if (DataHead.type != 0) return nullptr;
-  uint32_t dataBytes = checked_data_bytes(hFile, &DataHead, uint64_t(kHeaderBytes) + uint32_t(DataHead.namlen), FILEIO_SIZE(hFile));
-  return read_variable(hFile, &DataHead, dataBytes);
+  if (DataHead.type != 0) return done_with_file<NUMBRA *>(nullptr);
+  refuse_complex(&DataHead, name);
+  uint32_t dataBytes = checked_data_bytes(&DataHead, uint64_t(kHeaderBytes) + uint32_t(DataHead.namlen), FILEIO_SIZE(hFile));
+  return done_with_file(read_variable(hFile, &DataHead, dataBytes));
 }

@@ -615,13 +615,16 @@ void NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pdSdx, NUM
 /* ---- MATLAB Level 4 MAT-files ------------------------------------------ */
 /* A MAT-file is a sequence of variables, each a 20-byte header (type,
 ** mrows, ncols, imagf, namlen: 32-bit little-endian integers), the name with
-** its NUL (namlen bytes) and 8 * mrows * ncols bytes of doubles, column-major
-** like Data.  Files are opened exclusively: while a handle is open, every
-** other open of that file fails.  Messages go through mexPrintf; a failure
-** ends the call with "Aborting...".  Readers refuse damaged files (a header,
-** name or data cut short, a name length outside 1 to 100, a negative size, a
-** data size beyond 32 bits or beyond the file) with a message, close the
-** handle and end the call. */
+** its NUL (namlen bytes) and mrows * ncols elements, column-major like Data:
+** doubles for type 0, else of the size the type's precision digit gives,
+** and as many again for an imaginary part when imagf is not 0.  Files are
+** opened exclusively: while a handle is open, every other open of that file
+** fails.  Messages go through mexPrintf; a failure ends the call with
+** "Aborting...".  Every failure of the operations that take a handle closes
+** it first, so the file is never left open and locked; do not close it
+** again.  Readers refuse damaged files (a header, name or data cut short, a
+** name length outside 1 to 100, a negative size, a data size beyond 32 bits
+** or beyond the file) with a message. */
 #include "fileio.h"
 
 /* NUMBRA_OPEN_READ_MATLABDATAFILE: opens the existing file FileName for
@@ -645,23 +648,25 @@ int NUMBRA_CLOSE_MATLABDATAFILE(FILEIO_HANDLE hFile);
 ** written).  pMat: a record; its Nl x Nc elements are written in one piece
 ** from Data, at most 0xFFFFFFFF bytes of them
 ** ("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", nothing written).  A
-** failed write of the header or name closes hFile; a failed write of the
-** data leaves it open; both end the call. */
+** failed write ends the call (hFile closed). */
 int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const char *VarName);
 
 /* NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH: a new matrix (the caller frees it)
 ** holding the first variable, from the start of the file, of type 0 whose
 ** stored name begins with VarName (a prefix match); hFile then stands after
 ** it.  hFile: open for reading.  VarName: fewer than 100 characters.  Other
-** variables are stepped over by their 8 * mrows * ncols data bytes.  A
-** variable of 0 rows or columns prints "Incorrect format file." and is
-** returned empty.  No match: "Variable name <VarName> has not been found",
-** then the report "pMatrix==NULL"; hFile stays open. */
+** variables are stepped over by their whole data, imaginary part included.
+** A variable of 0 rows or columns prints "Incorrect format file." and is
+** returned empty.  A match with an imaginary part is refused ("Variable
+** <name> has an imaginary part; only real matrices are read.").  No match:
+** "Variable name <VarName> has not been found", then the report
+** "pMatrix==NULL". */
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char *VarName);
 
 /* NUMBRA_ALLOC_FROM_MATLABDATAFILE: a new matrix (the caller frees it) holding
 ** the first variable of the file, whatever its name; NULL, silently, when its
-** type is not 0.  hFile: open for reading.  Messages as for the search. */
+** type is not 0.  hFile: open for reading.  Messages, the refusal of an
+** imaginary part included, as for the search. */
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile);
 
 #endif /* NUMBRA_H */

@@ -19,7 +19,8 @@
 #include "numbra.h"
 
 /* NUMBRA_END_CALL: releases the records of the open scope (NUMBRA_SCOPE_BEGIN
-** in numbra.h), then ends the call with "Aborting...".  Never returns.
+** in numbra.h), closes the MAT-file an operation was working on, then ends
+** the call with "Aborting...".  Never returns.
 ** Every end of a call inside the library goes through it: NUMBRA_FAIL, and
 ** the MAT-file operations after their own message. */
 [[noreturn]] void NUMBRA_END_CALL(void);
@@ -34,6 +35,10 @@
 /* NUMBRA_RELEASE_SCOPE: frees the records of the open scope and closes it;
 ** nothing when no scope is open.  Called by NUMBRA_END_CALL. */
 void NUMBRA_RELEASE_SCOPE(void);
+
+/* NUMBRA_CLOSE_FILE_IN_USE: closes the handle of the MAT-file operation
+** that is running, if any.  Called by NUMBRA_END_CALL. */
+void NUMBRA_CLOSE_FILE_IN_USE(void);
 
 /* ---- Preconditions shared by several operations ------------------------ */
 

@@ -8,8 +8,7 @@
 ** own in the temporary folder.  Every reader call runs as one MEX call
 ** through the standalone host and must end in one of two ways: with a
 ** matrix whose every element can be read, or through the call's end after a
-** printed message.  The handle is closed afterwards when a failure left it
-** open (some reports do, by design), so no input affects the next.  Reading
+** printed message, the file closed and no matrix record left.  Reading
 ** past a buffer, a leak and a hang are left to the sanitizers and to the
 ** fuzzer's time-out.
 */
@@ -75,12 +74,13 @@ void read_once(const char *searched) {
     }
     FUZZ_REQUIRE(NUMBRA_CLOSE_MATLABDATAFILE(hFile) != 0, "an open handle did not close");
   });
+  FUZZ_REQUIRE(NUMBRA_LIVE_RECORDS() == 0, "matrix records outlived the call");
   if (!result.failed) return;
   FUZZ_REQUIRE(result.error == "Aborting..." && !result.printed.empty(), "a reader ended the call with no message");
-  /* The descriptor, if the failure left it open; nothing else opens files
-  ** while a reader runs, so its number still means this file. */
+  /* Nothing else opens files while a reader runs, so the descriptor's
+  ** number still means this file: it must be closed. */
   const int descriptor = int(reinterpret_cast<intptr_t>(hFile));
-  if (hFile != FILEIO_INVALID_HANDLE && fcntl(descriptor, F_GETFD) != -1) NUMBRA_CLOSE_MATLABDATAFILE(hFile);
+  FUZZ_REQUIRE(hFile == FILEIO_INVALID_HANDLE || fcntl(descriptor, F_GETFD) == -1, "a failure left the file open");
 }
 
 } // namespace

@@ -10,6 +10,10 @@
 **       reads every variable listed in EXPECTED.txt from FILE.mat with
 **       NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH, the first one also with
 **       NUMBRA_ALLOC_FROM_MATLABDATAFILE, and compares shapes and bits.
+**   matfile_peer refuse FILE.mat NAME
+**       searches FILE.mat for the complex variable NAME, which must be
+**       refused with the library's message, and then opens the file again,
+**       which must succeed: the refusal closed it.
 **
 ** EXPECTED.txt has one line per variable, in file order:
 **   name rows columns bits bits ...
@@ -181,11 +185,34 @@ int check_file(const std::string &file, const std::vector<Variable> &expected) {
   return failures;
 }
 
+/* Requires the search for the complex variable name to be refused, and the
+** file to open again afterwards; returns the number of failures. */
+int check_refusal(const std::string &file, const std::string &name) {
+  const std::string expected = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable <" + name +
+                               "> has an imaginary part; only real matrices are read.\n";
+  MexCallResult r = mex_run([&] {
+    FILEIO_HANDLE h = NUMBRA_OPEN_READ_MATLABDATAFILE(file.c_str());
+    NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, name.c_str());
+  });
+  if (!r.failed || r.printed != expected) {
+    std::fprintf(stderr, "searching %s in %s: %s, printed \"%s\"\n", name.c_str(), file.c_str(),
+                 r.failed ? "failed" : "returned", r.printed.c_str());
+    return 1;
+  }
+  MexCallResult again = mex_run([&] { NUMBRA_CLOSE_MATLABDATAFILE(NUMBRA_OPEN_READ_MATLABDATAFILE(file.c_str())); });
+  if (again.failed) {
+    std::fprintf(stderr, "%s does not open again after the refusal:%s\n", file.c_str(), again.printed.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "refuse") == 0) return check_refusal(argv[2], argv[3]) == 0 ? 0 : 1;
   if (argc != 4 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "check") != 0)) {
-    std::fprintf(stderr, "usage: matfile_peer write|check FILE.mat EXPECTED.txt\n");
+    std::fprintf(stderr, "usage: matfile_peer write|check FILE.mat EXPECTED.txt | refuse FILE.mat NAME\n");
     return 2;
   }
   if (std::strcmp(argv[1], "write") == 0) {

@@ -23,6 +23,34 @@ unwind_protect
     error('matfile_peer check failed (%d): %s', status, output);
   end
   printf('%d variables read back bit for bit\n', numel(names));
+
+  % Complex and char variables between real ones: Octave writes the complex
+  % ones with an imaginary part after the real one and the text as doubles
+  % of type 1.  The real variables after them are found by name; the complex
+  % ones are refused.
+  m.before = [1 2; 3 4];
+  m.z = [1+2i, -3.5-4i; 0.25i, 7];
+  m.c = 'some text';
+  m.zrow = complex (1:5, -(1:5));
+  m.after = pi * (1:3)';
+  m.crow = ['ab'; 'cd'];
+  m.last = -0;
+  mixed = fullfile(work, 'mixed.mat');
+  order = fieldnames(m);
+  save('-v4', mixed, '-struct', 'm', order{:});
+  reals = {'before', 'after', 'last'};
+  write_expected(expected_file, m, reals);
+  [status, output] = system(sprintf('"%s" check "%s" "%s"', peer, mixed, expected_file));
+  if status ~= 0
+    error('matfile_peer check of the mixed file failed (%d): %s', status, output);
+  end
+  for name = {'z', 'zrow'}
+    [status, output] = system(sprintf('"%s" refuse "%s" %s', peer, mixed, name{1}));
+    if status ~= 0
+      error('complex %s was not refused cleanly (%d): %s', name{1}, status, output);
+    end
+  end
+  printf('real variables after complex and char ones found; complex ones refused\n');
 unwind_protect_cleanup
   confirm_recursive_rmdir(false);
   rmdir(work, 's');

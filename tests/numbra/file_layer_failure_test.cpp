@@ -1,6 +1,6 @@
 // The MAT-file operations when the file layer's reads and writes fail: each
-// step's report with the system's text, which handle is closed, and an
-// interrupted transfer retried.  The failures come through a link-time seam:
+// step's report with the system's text, the handle closed by every one of
+// them, and an interrupted transfer retried.  The failures come through a link-time seam:
 // the test program is linked with --wrap=read and --wrap=write, so the
 // library's calls of read() and write() reach __wrap_read and __wrap_write
 // below, which pass every call on to the system unless a test has armed a
@@ -107,19 +107,18 @@ protected:
 // then header, name and data of "b".  The search reads whole headers and
 // names and steps over data, so the n-th read is: 1 header of a, 2 name of
 // a, 3 header of b, 4 name of b, 5 data of b.
-TEST_F(FileLayerFailure, ReadFailuresReportTheirStepAndCloseAsEachStepSays) {
+TEST_F(FileLayerFailure, ReadFailuresReportTheirStepAndCloseTheHandle) {
   struct Case {
     const char *what;
     bool search;     /* the search for "b", else the first-variable reader */
     int failingRead; /* which read fails */
     int step;        /* the step the report names */
-    bool closed;     /* the handle is closed by the failure */
   };
   const Case cases[] = {
-      {"search, first header", true, 1, 1, true},  {"search, first name", true, 2, 2, true},
-      {"search, second header", true, 3, 1, true}, {"search, second name", true, 4, 2, true},
-      {"search, data", true, 5, 3, false},          {"first variable, header", false, 1, 1, true},
-      {"first variable, name", false, 2, 2, true},  {"first variable, data", false, 3, 3, false},
+      {"search, first header", true, 1, 1},  {"search, first name", true, 2, 2},
+      {"search, second header", true, 3, 1}, {"search, second name", true, 4, 2},
+      {"search, data", true, 5, 3},          {"first variable, header", false, 1, 1},
+      {"first variable, name", false, 2, 2}, {"first variable, data", false, 3, 3},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,18 +134,17 @@ TEST_F(FileLayerFailure, ReadFailuresReportTheirStepAndCloseAsEachStepSays) {
     EXPECT_EQ(got, nullptr);
     EXPECT_EQ(r.printed, report(kReader, c.step, EIO));
     EXPECT_EQ(r.error, "Aborting...");
-    EXPECT_EQ(still_open("v.mat"), !c.closed);
-    if (!c.closed) NUMBRA_CLOSE_MATLABDATAFILE(h);
+    EXPECT_FALSE(still_open("v.mat")) << "a failure closes the handle";
+    EXPECT_EQ(NUMBRA_LIVE_RECORDS(), 0) << "the record of a failed data read is freed";
   }
 }
 
 // The writes of one variable: 1 header, 2 name, 3 data.  A failed header or
-// name closes the handle with step 1; failed data leave it open with step 3.
-TEST_F(FileLayerFailure, WriteFailuresReportTheirStepAndCloseAsEachStepSays) {
+// name is reported as step 1, failed data as step 3; each closes the handle.
+TEST_F(FileLayerFailure, WriteFailuresReportTheirStepAndCloseTheHandle) {
   const struct {
     int failingWrite, step;
-    bool closed;
-  } cases[] = {{1, 1, true}, {2, 1, true}, {3, 3, false}};
+  } cases[] = {{1, 1}, {2, 1}, {3, 3}};
   Matrix m = Make(2, 2, {1, 2, 3, 4});
   for (const auto &c : cases) {
     SCOPED_TRACE(c.failingWrite);
@@ -158,8 +156,7 @@ TEST_F(FileLayerFailure, WriteFailuresReportTheirStepAndCloseAsEachStepSays) {
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.printed, report(kWriter, c.step, EIO));
     EXPECT_EQ(r.error, "Aborting...");
-    EXPECT_EQ(still_open("w.mat"), !c.closed);
-    if (!c.closed) NUMBRA_CLOSE_MATLABDATAFILE(h);
+    EXPECT_FALSE(still_open("w.mat")) << "a failure closes the handle";
   }
 }
 

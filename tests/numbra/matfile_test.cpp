@@ -4,11 +4,13 @@
 #include "matrix_test_support.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -23,7 +25,12 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -215,17 +222,19 @@ TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
   EXPECT_TRUE(holds(ab.get(), 1, 1, {1.0})) << "ab is a prefix of abc, which comes first";
   EXPECT_TRUE(holds(any.get(), 1, 1, {1.0}));
 
-  for (const char *missing : {"abcd", "b", "abc "}) {
-    r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, missing); });
-    EXPECT_TRUE(r.failed) << missing;
-    EXPECT_EQ(r.printed, std::string("Variable name <") + missing + "> has not been found" + NOT_FOUND_REPORT);
-    EXPECT_EQ(r.error, "Aborting...");
-  }
-  EXPECT_TRUE(still_open(path("p.mat"))) << "a failed search leaves the handle open";
   Matrix abc = Owned();
   EXPECT_FALSE(mex_run([&] { abc = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc")); }).failed);
   EXPECT_TRUE(holds(abc.get(), 1, 1, {1.0}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
+
+  for (const char *missing : {"abcd", "b", "abc "}) {
+    h = open_read(path("p.mat"));
+    r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, missing); });
+    EXPECT_TRUE(r.failed) << missing;
+    EXPECT_EQ(r.printed, std::string("Variable name <") + missing + "> has not been found" + NOT_FOUND_REPORT);
+    EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_FALSE(still_open(path("p.mat"))) << "a failed search closes the handle";
+  }
 }
 
 // The shortest names: the empty one (namlen 1, its NUL alone) and one
@@ -283,9 +292,10 @@ TEST_F(MatFile, NamesOfFifteenCharactersAreWrittenSixteenAreRefused) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.printed, "\n*** Warning ( DataHead.namlen>16 ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
   EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_EQ(FILEIO_SIZE(w), 0u) << "nothing is written";
-  EXPECT_TRUE(still_open(path("16.mat")));
+  EXPECT_EQ(std::filesystem::file_size(path("16.mat")), 0u) << "nothing is written";
+  EXPECT_FALSE(still_open(path("16.mat"))) << "the refusal closes the handle";
   int written = -1;
+  mex_run([&] { w = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("16.mat").c_str()); });
   EXPECT_FALSE(mex_run([&] { written = NUMBRA_WRITE_MATLABDATAFILE(w, m.get(), "ok"); }).failed);
   EXPECT_EQ(written, 0);
   NUMBRA_CLOSE_MATLABDATAFILE(w);
@@ -450,6 +460,70 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
   }
 }
 
+// Variables as other writers store them: a complex matrix (imagf 1, the
+// imaginary part after the real one), and element types by the precision
+// digit of the type field (single, int32, int16, uint16, uint8, text as
+// bytes with type 51 or as doubles with type 1).  Each is stepped over by its
+// whole size, so every variable after it is found; a complex one asked for
+// is refused.
+TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
+  struct Stored {
+    int32_t type, mrows, ncols, imagf;
+    const char *name;
+    size_t dataBytes;
+  };
+  const Stored others[] = {
+      {0, 1, 2, 1, "z", 32},    // complex double
+      {10, 1, 3, 0, "s", 12},   // single
+      {10, 1, 2, 1, "zs", 16},  // complex single
+      {20, 2, 1, 0, "i", 8},    // int32
+      {30, 1, 3, 0, "h", 6},    // int16
+      {40, 1, 1, 0, "u", 2},    // uint16
+      {50, 1, 5, 0, "b", 5},    // uint8
+      {51, 1, 5, 0, "c", 5},    // text as bytes
+      {1, 1, 2, 0, "t", 16},    // text as doubles
+      {1010, 1, 3, 0, "sb", 12} // big-endian single
+  };
+  Bytes file;
+  for (const Stored &o : others) {
+    for (int32_t word : {o.type, o.mrows, o.ncols, o.imagf, int32_t(std::strlen(o.name) + 1)}) append_word(file, word);
+    file.insert(file.end(), o.name, o.name + std::strlen(o.name) + 1);
+    // the data are bytes of 0x40: as doubles 2.0000..., never the value sought
+    file.insert(file.end(), o.dataBytes, 0x40);
+  }
+  file = file + variable("x", 1, 1, {4.0}) + variable("after", 1, 2, {5.0, 6.0});
+  write_bytes(path("o.mat"), file);
+
+  FILEIO_HANDLE h = open_read(path("o.mat"));
+  Matrix x = Owned(), after = Owned();
+  MexCallResult r = mex_run([&] {
+    x = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x"));
+    after = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "after"));
+  });
+  ASSERT_FALSE(r.failed) << r.printed;
+  EXPECT_TRUE(holds(x.get(), 1, 1, {4.0}));
+  EXPECT_TRUE(holds(after.get(), 1, 2, {5.0, 6.0}));
+  NUMBRA_CLOSE_MATLABDATAFILE(h);
+
+  // A name of another type is never taken: the search goes on to the end.
+  h = open_read(path("o.mat"));
+  r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "c"); });
+  EXPECT_EQ(r.printed, "Variable name <c> has not been found" + NOT_FOUND_REPORT);
+  // The complex type-0 variable is refused by name and as the first variable.
+  for (bool first : {false, true}) {
+    h = open_read(path("o.mat"));
+    r = mex_run([&] {
+      if (first)
+        NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+      else
+        NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "z");
+    });
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.printed, SEARCH_ERROR + "Variable <z> has an imaginary part; only real matrices are read.\n");
+    EXPECT_FALSE(still_open(path("o.mat")));
+  }
+}
+
 TEST_F(MatFile, FirstVariableOfAnotherTypeIsNullBeforeItsSizeIsLookedAt) {
   write_bytes(path("t.mat"), raw_variable(1000, -1, -1, 2, std::string("x\0", 2), {}));
   FILEIO_HANDLE h = open_read(path("t.mat"));
@@ -481,6 +555,7 @@ TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
   MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, longest.c_str()); });
   EXPECT_EQ(r.printed, "Variable name <" + longest + "> has not been found" + NOT_FOUND_REPORT)
       << "99 characters are searched for";
+  h = open_read(path("x.mat"));
   const std::string tooLong(100, 'x');
   r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, tooLong.c_str()); });
   EXPECT_TRUE(r.failed);
@@ -503,9 +578,8 @@ TEST_F(MatFile, DataOfFourGigabytesAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(r.printed,
             "\n*** Warning ( 8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
   EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_EQ(FILEIO_SIZE(h), 0u) << "nothing is written";
-  EXPECT_TRUE(still_open(path("huge.mat")));
-  EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(h), 0);
+  EXPECT_EQ(std::filesystem::file_size(path("huge.mat")), 0u) << "nothing is written";
+  EXPECT_FALSE(still_open(path("huge.mat"))) << "the refusal closes the handle";
 }
 
 // A handle opened for writing cannot be read: both readers report the
@@ -585,22 +659,214 @@ protected:
   FILEIO_HANDLE handle = FILEIO_INVALID_HANDLE;
 };
 
-TEST_F(MatFileWriteLimit, FailedHeaderWriteClosesTheHandle) {
-  MexCallResult r = write_limited(10);
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (1). GetLastError = " +
-                           system_text(EFBIG, 0) + "\n");
-  EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_FALSE(still_open(path("w.mat")));
+// A write that fails closes the handle, wherever it stops: in the header
+// or name (1), or in the data (3).  The file opens again at once.
+TEST_F(MatFileWriteLimit, FailedWritesCloseTheHandle) {
+  struct Case {
+    rlim_t limit; // bytes the process may write into a file
+    int step;     // the number in the message
+  };
+  for (const Case &c : {Case{10, 1}, Case{30, 3}}) { // header and name take 22 bytes
+    SCOPED_TRACE(c.limit);
+    MexCallResult r = write_limited(c.limit);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (" +
+                             std::to_string(c.step) + "). GetLastError = " + system_text(EFBIG, 0) + "\n");
+    EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_FALSE(still_open(path("w.mat")));
+  }
 }
 
-TEST_F(MatFileWriteLimit, FailedDataWriteLeavesTheHandleOpen) {
-  MexCallResult r = write_limited(30); // header and name take 22 bytes
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.printed, "\n*** Error (NUMBRA NUMBRA_WRITE_MATLABDATAFILE): Could not read the file (3). GetLastError = " +
-                           system_text(EFBIG, 0) + "\n");
-  EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_TRUE(still_open(path("w.mat")));
-  EXPECT_NE(NUMBRA_CLOSE_MATLABDATAFILE(handle), 0);
+/* Descriptors this process has open now. */
+size_t open_descriptors() {
+  size_t count = 0;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+// Every way a MAT-file operation can fail after the open: the call ends with
+// the file closed, so the same process opens it again at once, and no
+// descriptor is lost however often it happens.
+TEST_F(MatFile, EveryFailureClosesTheFileSoItOpensAgain) {
+  struct Case {
+    const char *what;
+    Bytes file;
+    std::function<void(FILEIO_HANDLE)> call; // the failing operation on the open file
+    std::string printed;
+  };
+  const Bytes x = variable("x", 1, 1, {1.0});
+  const Bytes complexZ = raw_variable(0, 1, 2, 2, std::string("z\0", 2), {1.0, 2.0, 3.0, 4.0});
+  Matrix two = matrix(1, 2, {1.0, 2.0});
+  const std::string complexText = SEARCH_ERROR + "Variable <z> has an imaginary part; only real matrices are read.\n";
+  // the imagf word of a complex variable is the fourth word of its header
+  Bytes complexFile = complexZ + x;
+  complexFile[12] = 1;
+  const std::vector<Case> cases = {
+      {"a name that is not found", x, [](FILEIO_HANDLE h) { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "y"); },
+       "Variable name <y> has not been found" + NOT_FOUND_REPORT},
+      {"a name too long to search", x,
+       [](FILEIO_HANDLE h) { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, std::string(100, 'x').c_str()); },
+       SEARCH_ERROR + "Variable name longer than 99 characters.\n"},
+      {"a complex variable asked for by name", complexFile,
+       [](FILEIO_HANDLE h) { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "z"); }, complexText},
+      {"a complex first variable", complexFile, [](FILEIO_HANDLE h) { NUMBRA_ALLOC_FROM_MATLABDATAFILE(h); },
+       complexText},
+      {"a damaged file", x + Bytes(3, 0), [](FILEIO_HANDLE h) { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "y"); },
+       SEARCH_ERROR + "The file ends inside the header of a variable.\n"},
+      {"a name too long to write", {},
+       [&](FILEIO_HANDLE h) { NUMBRA_WRITE_MATLABDATAFILE(h, two.get(), "sixteen_letters_"); },
+       "\n*** Warning ( DataHead.namlen>16 ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE"},
+      {"reading a file opened for writing", {}, [](FILEIO_HANDLE h) { NUMBRA_ALLOC_FROM_MATLABDATAFILE(h); },
+       SEARCH_ERROR + "Could not read the file (1). GetLastError = " + system_text(EBADF, ERROR_ACCESS_DENIED) + "\n"},
+  };
+  const size_t descriptors = open_descriptors();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(path("f.mat"), c.file);
+    const bool forWriting = c.file.empty();
+    for (int round = 0; round < 3; ++round) {
+      FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
+      MexCallResult opened = mex_run([&] {
+        h = forWriting ? NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("f.mat").c_str())
+                       : NUMBRA_OPEN_READ_MATLABDATAFILE(path("f.mat").c_str());
+      });
+      ASSERT_FALSE(opened.failed) << "round " << round << ": " << opened.printed;
+      MexCallResult r = mex_run([&] { c.call(h); });
+      EXPECT_TRUE(r.failed);
+      EXPECT_EQ(r.printed, c.printed);
+      EXPECT_EQ(r.error, "Aborting...");
+    }
+    EXPECT_FALSE(still_open(path("f.mat")));
+    EXPECT_EQ(open_descriptors(), descriptors);
+  }
+}
+
+// Files written with 0666 less the umask, as any created file.  Checked as
+// an unprivileged user where the test runs as root: the bits are the same
+// for root, but a user's own umask and ownership are what a user meets.
+TEST_F(MatFile, CreatedFileHasTheModeTheUmaskLeaves) {
+  const passwd *nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (nobody != nullptr) {
+    ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  for (mode_t mask : {mode_t(022), mode_t(077), mode_t(002), mode_t(0)}) {
+    SCOPED_TRACE(mask);
+    const std::string file = path("m.mat");
+    std::filesystem::remove(file);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (nobody != nullptr && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(2);
+      umask(mask);
+      Matrix m = matrix(1, 1, {1.0});
+      MexCallResult r = mex_run([&] {
+        FILEIO_HANDLE h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(file.c_str());
+        NUMBRA_WRITE_MATLABDATAFILE(h, m.get(), "x");
+        NUMBRA_CLOSE_MATLABDATAFILE(h);
+      });
+      _exit(r.failed ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat info;
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    if (nobody != nullptr) {
+      EXPECT_EQ(info.st_uid, nobody->pw_uid);
+    }
+  }
+}
+
+// The file layer resumes a read or a write that a signal interrupted (EINTR)
+// or that moved fewer bytes than asked (a pipe moves what it holds or has
+// room for).  A FIFO stands for the file; the other end, in a child, feeds
+// or drains it in small pieces while a timer interrupts this process.
+class FileLayerInterrupted : public MatFile {
+protected:
+  static void count_signal(int) { ++signals; }
+  void SetUp() override {
+    MatFile::SetUp();
+    fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (size_t e = 0; e < pattern.size(); ++e) pattern[e] = static_cast<unsigned char>(e * 7 + e / 251);
+  }
+  // Interrupts every 200 microseconds, without SA_RESTART, so a blocked
+  // read or write returns EINTR or its partial count.
+  void start_interrupts() {
+    struct sigaction action = {};
+    action.sa_handler = count_signal;
+    ASSERT_EQ(sigaction(SIGALRM, &action, &saved), 0);
+    itimerval every = {{0, 200}, {0, 200}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every, nullptr), 0);
+  }
+  void stop_interrupts() {
+    itimerval never = {};
+    setitimer(ITIMER_REAL, &never, nullptr);
+    sigaction(SIGALRM, &saved, nullptr);
+  }
+  static volatile sig_atomic_t signals;
+  std::string fifo;
+  Bytes pattern = Bytes(300000); // more than a pipe holds
+  struct sigaction saved = {};
+};
+volatile sig_atomic_t FileLayerInterrupted::signals = 0;
+
+TEST_F(FileLayerInterrupted, ReadResumesUntilEveryByteIsIn) {
+  pid_t pid = fork();
+  if (pid == 0) { // the writer: 1000-byte pieces, a pause after each
+    int fd = open(fifo.c_str(), O_WRONLY);
+    for (size_t done = 0; fd >= 0 && done < pattern.size(); done += 1000) {
+      if (write(fd, pattern.data() + done, std::min<size_t>(1000, pattern.size() - done)) < 0) _exit(1);
+      usleep(100);
+    }
+    _exit(0);
+  }
+  FILEIO_HANDLE h = FILEIO_OPEN_READ(fifo.c_str());
+  ASSERT_NE(h, FILEIO_INVALID_HANDLE) << FILEIO_LAST_ERROR_TEXT();
+  signals = 0;
+  start_interrupts();
+  Bytes got(pattern.size());
+  uint32_t transferred = 0;
+  const int ok = FILEIO_READ(h, got.data(), uint32_t(got.size()), &transferred);
+  stop_interrupts();
+  EXPECT_NE(ok, 0) << FILEIO_LAST_ERROR_TEXT();
+  EXPECT_EQ(transferred, pattern.size());
+  EXPECT_TRUE(got == pattern);
+  EXPECT_GT(signals, 0) << "no interruption happened";
+  FILEIO_CLOSE(h);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(FileLayerInterrupted, WriteResumesUntilEveryByteIsOut) {
+  pid_t pid = fork();
+  if (pid == 0) { // the reader: 1000-byte pieces, a pause after each; exit 0 when all arrived intact
+    int fd = open(fifo.c_str(), O_RDONLY);
+    Bytes got;
+    unsigned char piece[1000];
+    ssize_t n;
+    while (fd >= 0 && (n = read(fd, piece, sizeof piece)) > 0) {
+      got.insert(got.end(), piece, piece + n);
+      usleep(100);
+    }
+    _exit(got == pattern ? 0 : 1);
+  }
+  FILEIO_HANDLE h = FILEIO_OPEN_WRITE(fifo.c_str());
+  ASSERT_NE(h, FILEIO_INVALID_HANDLE) << FILEIO_LAST_ERROR_TEXT();
+  signals = 0;
+  start_interrupts();
+  const int ok = FILEIO_WRITE(h, pattern.data(), uint32_t(pattern.size()));
+  stop_interrupts();
+  EXPECT_NE(ok, 0) << FILEIO_LAST_ERROR_TEXT();
+  EXPECT_GT(signals, 0) << "no interruption happened";
+  FILEIO_CLOSE(h);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader did not get every byte in order";
 }
 #endif // _WIN32
