@@ -744,6 +744,40 @@ TEST_F(MatFile, EveryFailureClosesTheFileSoItOpensAgain) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// A result the heap cannot hold (address space limited below its 800 MB;
+// the file is sparse) ends the call through the allocation's report, and
+// the file is closed all the same.  Not under AddressSanitizer, whose
+// allocator is not bound by the limit in the same way.
+TEST_F(MatFile, ResultTheHeapRefusesClosesTheFile) {
+  const int32_t ncols = 100000000;
+  Bytes head = raw_variable(0, 1, ncols, 2, std::string("x\0", 2), {});
+  {
+    std::ofstream out(path("big.mat"), std::ios::binary);
+    out.write(reinterpret_cast<const char *>(head.data()), std::streamsize(head.size()));
+    out.seekp(std::streamoff(head.size()) + std::streamoff(ncols) * 8 - 1);
+    out.put('\0');
+    if (!out) GTEST_SKIP() << "no room for a sparse file of 800 MB here";
+  }
+  FILEIO_HANDLE h = open_read(path("big.mat"));
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit limited = saved;
+  // 256 MB beyond what the process maps now: room for the call's small
+  // blocks, far below the 800 MB asked for
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  ASSERT_TRUE(statm >> pages);
+  limited.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x"); });
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.printed, "\n*** Warning ( pMatrix->Data==NULL ) in function NUMBRA_ALLOC");
+  EXPECT_FALSE(still_open(path("big.mat")));
+}
+#endif
+
 // Files written with 0666 less the umask, as any created file.  Checked as
 // an unprivileged user where the test runs as root: the bits are the same
 // for root, but a user's own umask and ownership are what a user meets.
