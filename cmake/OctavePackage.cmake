@@ -281,6 +281,12 @@ if(toolkit_functions)
   file(COPY ${toolkit_functions} DESTINATION ${root}/inst)
 endif()
 
+# The examples, to run after pkg load: in the package's doc/examples/.
+file(GLOB examples ${VELO_PACKAGE_SOURCE_DIR}/examples/*.m)
+if(examples)
+  file(COPY ${examples} DESTINATION ${root}/doc/examples)
+endif()
+
 # The one-line summary of a function file: its H1 line, the first comment
 # line ("% NAME  Summary." or "%NAME Summary.", indented or not), without
 # the name.

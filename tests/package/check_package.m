@@ -211,6 +211,18 @@ if (! isempty (getenv ("DISPLAY")) || system ("command -v gnuplot >/dev/null") =
     check (! isempty (findobj (0, "type", "line")), "demo %s draws nothing", name{1});
   end
   close all;
+  % The example, from the package's doc/examples, writing below the
+  % current folder.
+  example_run = fullfile (work, "example");
+  mkdir (example_run);
+  addpath (fullfile (installed.dir, "doc", "examples"));
+  cd (example_run);
+  evalc ("demo_wall_following");
+  cd (start);
+  rmpath (fullfile (installed.dir, "doc", "examples"));
+  close all;
+  check (exist (fullfile (example_run, "demo", "trajectory.csv"), "file") == 2,
+         "demo_wall_following wrote no demo/trajectory.csv");
 else
   disp ("no graphics toolkit without a screen: the demos are not run");
 end
