@@ -69,10 +69,19 @@ mex_dir = fullfile (getenv ('VELO_BUILD_DIR'), 'mex');
 check (strcmp (fileparts (which ('wall_following')), mex_dir), 'wall_following comes from build/mex');
 
 % --- The default run: 6000 steps, bit for bit the original script's log ------
+% Both loops: the Octave one, and the compiled one that 'auto' picks.
+engines = {'octave'};
+if exist ('wall_loop') == 3
+  engines{end + 1} = 'compiled';
+end
+for e = engines
+  r = wall_following (struct ('engine', e{1}));
+  check (strcmp (r.options.engine, e{1}), ['the ', e{1}, ' loop ran']);
+  check (strcmp (log_fingerprint (r.log), 'bdc16bb99eb660e3df19f7e2369711a8'), ...
+         ['the ', e{1}, ' loop''s default log differs from the original example script''s']);
+end
 r = wall_following ();
 check (isequal (size (r.log), [6000 14]), 'default log is 6000 x 14');
-check (strcmp (log_fingerprint (r.log), 'bdc16bb99eb660e3df19f7e2369711a8'), ...
-       'default log differs from the original example script''s');
 check (isequal (r.columns, {'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', 'Range', 'Angle', ...
                             'Valid', 'u1', 'u2', 'Deltaw'}), 'column names');
 check (isempty (r.files), 'no file written without out_dir');
@@ -98,6 +107,7 @@ for k = 1:rows (cases)
   if ~isempty (cases{k, 2})
     o.controller = cases{k, 2};
   end
+  o.engine = 'octave';
   got = wall_following (o);
   full = got.options;
   same_log (got.log, original_loop (full, full.LUT, cases{k, 2}), cases{k, 3});
