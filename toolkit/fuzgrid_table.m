@@ -109,7 +109,7 @@ function program = find_fuzgrid ()
              'fuzgrid_table: FUZGRID_BIN is set to %s, which is not a file; set it to the full path of the program FUZGRID', ...
              from_env);
     end
-    program = from_env;
+    program = absolute (from_env);
     return;
   end
   here = fileparts (mfilename ('fullpath'));
@@ -120,7 +120,7 @@ function program = find_fuzgrid ()
     if isempty (places{k}), continue;  end
     candidate = fullfile (places{k}, name);
     if exist (candidate, 'file') == 2
-      program = candidate;
+      program = absolute (candidate);
       return;
     end
   end
@@ -129,6 +129,20 @@ function program = find_fuzgrid ()
           'FUZGRID_BIN (not set), in %s, %s and %s (beside this function), and in the folders of the PATH. ', ...
           'Point at it with setenv (''FUZGRID_BIN'', ''/full/path/to/FUZGRID''), or add its folder to the PATH'], ...
          name, places{1}, places{2}, places{3});
+end
+
+function file = absolute (file)
+  % FUZGRID runs in the temporary folder, so a path relative to the
+  % current folder (a PATH entry '.', FUZGRID_BIN=build/bin/FUZGRID) is
+  % made absolute first.
+  if ispc ()
+    rooted = numel (file) > 1 && (file(2) == ':' || strncmp (file, '\\', 2));
+  else
+    rooted = strncmp (file, '/', 1);
+  end
+  if ~rooted
+    file = fullfile (pwd (), file);
+  end
 end
 
 function remove_folder (folder)

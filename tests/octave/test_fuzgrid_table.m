@@ -113,6 +113,20 @@ unwind_protect_cleanup
   rmpath (alone);
 end_unwind_protect
 
+% A relative FUZGRID_BIN, and a relative PATH entry, are taken from the
+% current folder, not from the temporary one FUZGRID runs in.
+cd (odd);
+unwind_protect
+  with_env ('FUZGRID_BIN', 'FUZGRID', @() check (isequal (size (fuzgrid_table (1, 1, 1)), [41 41]), ...
+                                                 'a relative FUZGRID_BIN'));
+  addpath (alone);
+  with_env ('FUZGRID_BIN', '', @() with_env ('PATH', ['.', pathsep(), '/usr/bin:/bin'], ...
+            @() check (isequal (size (fuzgrid_table (1, 1, 1)), [41 41]), 'a relative PATH entry')));
+unwind_protect_cleanup
+  rmpath (alone);
+  cd (here);
+end_unwind_protect
+
 % FUZGRID_BIN naming no file is an error of its own, not a silent search.
 text = '';
 with_env ('FUZGRID_BIN', fullfile (work, 'missing', 'FUZGRID'), @() ...
