@@ -10,7 +10,6 @@
 #include "numbra_private.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -25,7 +24,12 @@ void NUMBRA_CHOLESKY(NUMBRA *pMatResult, const NUMBRA *pA) {
   NUMBRA_COPY(pMatResult, pA);
   NUMBRA *a = pMatResult;
   const int n = a->Nl;
-  std::vector<double> p(n + 1); /* the diagonal of L; entry 0 unused */
+  /* The diagonal lives in a record of a scope of this operation's own, not
+  ** in a std::vector: a failure ends the call without unwinding in some
+  ** hosts (MATLAB's long jump), and the report frees the scope's records. */
+  NUMBRA_SCOPE_BEGIN();
+  NUMBRA *diagonal = NUMBRA_ALLOC(n + 1, 1);
+  double *p = diagonal->Data; /* the diagonal of L; entry 0 unused */
 
   for (int i = 1; i <= n; i++) {
     for (int j = i; j <= n; j++) {
@@ -34,10 +38,7 @@ void NUMBRA_CHOLESKY(NUMBRA *pMatResult, const NUMBRA *pA) {
       for (int k = i - 1; k >= 1; k--) s = s - NUMBRA_ELEMENT(a, i, k) * NUMBRA_ELEMENT(a, j, k);
       if (i == j) {
         if (s == 0.0) s = kTinyPivot;
-        if (!(s > 0.0)) {
-          std::vector<double>().swap(p); /* released before the report, which does not return */
-          NUMBRA_FAIL("1", "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix");
-        }
+        if (!(s > 0.0)) NUMBRA_FAIL("1", "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix");
         p[i] = std::sqrt(s);
       } else {
         NUMBRA_ELEMENT(a, j, i) = s / p[i];
@@ -49,4 +50,6 @@ void NUMBRA_CHOLESKY(NUMBRA *pMatResult, const NUMBRA *pA) {
     NUMBRA_ELEMENT(a, i, i) = p[i];
     for (int j = i + 1; j <= a->Nc; j++) NUMBRA_ELEMENT(a, i, j) = 0.0;
   }
+  NUMBRA_FREE(diagonal);
+  NUMBRA_SCOPE_END();
 }

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -33,7 +32,7 @@ struct PIVOT {
 ** number in the column test.  A column pivoted twice, or a pass in which no
 ** candidate compares (every one is NaN), is reported as singular before
 ** anything of the pass is changed. */
-PIVOT search_pivot(const NUMBRA *a, int n, const std::vector<int> &count) {
+PIVOT search_pivot(const NUMBRA *a, int n, const double *count) {
   double big = 0.0;
   PIVOT pivot = {0, 0};
   for (int r = 1; r <= n; r++) {
@@ -86,12 +85,20 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
   NUMBRA *a = pMatInverse;
   NUMBRA *b = solving ? pMatSolution : nullptr;
   const int n = a->Nl;
-  std::vector<int> pivotColumn(n + 1), pivotRow(n + 1), count(n + 1, 0); /* entry 0 unused */
+  /* The bookkeeping lives in a record of a scope of this operation's own,
+  ** not in std::vector: a failure ends the call without unwinding in some
+  ** hosts (MATLAB's long jump), and the report frees the scope's records.
+  ** Its three columns hold the pivot columns, the pivot rows and the counts,
+  ** small whole numbers that doubles hold exactly; entry 0 of each unused. */
+  NUMBRA_SCOPE_BEGIN();
+  NUMBRA *book = NUMBRA_ALLOC(n + 1, 3);
+  double *pivotColumn = book->Data, *pivotRow = pivotColumn + (n + 1), *count = pivotRow + (n + 1);
+  for (int k = 0; k <= n; k++) count[k] = 0.0;
 
   for (int p = 1; p <= n; p++) {
     const PIVOT pivot = search_pivot(a, n, count);
     const int icol = pivot.Column;
-    count[icol] = count[icol] + 1;
+    count[icol] = count[icol] + 1.0;
     if (pivot.Row != icol) {
       exchange_rows(a, pivot.Row, icol);
       if (b != nullptr) exchange_rows(b, pivot.Row, icol);
@@ -115,5 +122,7 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
 
   /* Undo the column interchanges implied by the row swaps, last pass first. */
   for (int p = n; p >= 1; p--)
-    if (pivotRow[p] != pivotColumn[p]) exchange_columns(a, pivotRow[p], pivotColumn[p]);
+    if (pivotRow[p] != pivotColumn[p]) exchange_columns(a, int(pivotRow[p]), int(pivotColumn[p]));
+  NUMBRA_FREE(book);
+  NUMBRA_SCOPE_END();
 }

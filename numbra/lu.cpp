@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -35,7 +34,7 @@ double eliminate_element(NUMBRA *a, int i, int j, int last) {
 
 /* scale[i] = 1 / the largest |a(i, c)| of row i; a row of zeros (or of
 ** NaN only) is singular. */
-void scale_rows(const NUMBRA *a, int n, std::vector<double> &scale) {
+void scale_rows(const NUMBRA *a, int n, double *scale) {
   for (int i = 1; i <= n; i++) {
     double big = 0.0;
     for (int c = 1; c <= n; c++) {
@@ -60,7 +59,12 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
   NUMBRA_COPY(pMatResult, pMat);
   NUMBRA *a = pMatResult;
   const int n = a->Nl;
-  std::vector<double> scale(n + 1); /* entry 0 unused */
+  /* The scales live in a record of a scope of this operation's own, not in
+  ** a std::vector: a failure ends the call without unwinding in some hosts
+  ** (MATLAB's long jump), and the report frees the scope's records. */
+  NUMBRA_SCOPE_BEGIN();
+  NUMBRA *scales = NUMBRA_ALLOC(n + 1, 1);
+  double *scale = scales->Data; /* entry 0 unused */
   scale_rows(a, n, scale);
 
   double d = 1.0;
@@ -88,5 +92,7 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
       for (int i = j + 1; i <= n; i++) NUMBRA_ELEMENT(a, i, j) = NUMBRA_ELEMENT(a, i, j) * r;
     }
   }
+  NUMBRA_FREE(scales);
+  NUMBRA_SCOPE_END();
   return d;
 }
