@@ -19,7 +19,8 @@ function findings = map_check (Walls, Arcs)
   %     map_check:overhalfturn an arc whose counter-clockwise span from
   %                           AngleFrom to AngleTo exceeds half a turn: only
   %                           the part from AngleTo - pi to AngleFrom + pi is
-  %                           seen; split it
+  %                           seen; or AngleTo beyond AngleFrom + 2*pi (more
+  %                           than a whole turn), seen modulo 2*pi; split it
   %   A sound map gives no warning.  Angles count modulo 2*pi, as rangepair
   %   counts them: an arc from 3*pi/2 to 0 is the same quarter turn as one
   %   from 3*pi/2 to 2*pi.
@@ -91,6 +92,11 @@ function findings = check_arc (findings, k, a)
     findings = add (findings, 'fullturn', 'arc', k, ...
                     sprintf (['arc %d is a whole turn (from %g to %g rad): it is seen only within ', ...
                               '1e-4 rad of AngleFrom; split it into arcs of at most half a turn'], k, a(4), a(5)));
+  elseif span > 2 * pi
+    findings = add (findings, 'overhalfturn', 'arc', k, ...
+                    sprintf (['arc %d spans %.4g rad from %g to %g, more than a whole turn: rangepair ', ...
+                              'counts angles modulo 2*pi and sees at most %.4g rad of it; split it'], ...
+                             k, span, a(4), a(5), min (ccw, 2 * pi - ccw)));
   elseif ccw > pi + tol
     findings = add (findings, 'overhalfturn', 'arc', k, ...
                     sprintf (['arc %d spans %.4g rad counter-clockwise from %g to %g, more than half a turn: ', ...
@@ -122,6 +128,7 @@ end
 %! % One pitfall per row; each gives its identifier.
 %! cases = {[0 0 1 1], [1 1 0.5 0 2 * pi], 'map_check:fullturn';
 %!          [0 0 1 1], [1 1 0.5 0 1.5 * pi], 'map_check:overhalfturn';
+%!          [0 0 1 1], [1 1 0.5 0 2 * pi + 0.5], 'map_check:overhalfturn';
 %!          [1 1 1 1], [], 'map_check:zerolength';
 %!          [0 0 1 NaN], [], 'map_check:nonfinite';
 %!          repmat([0 0 1 1], 21, 1), [], 'map_check:toomany'};

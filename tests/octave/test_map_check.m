@@ -28,6 +28,8 @@ pitfalls = {zeros(0, 4), [0 0 1 0 2 * pi],         'map_check:fullturn',     'wh
             zeros(0, 4), [0 0 1 0 1.5 * pi],       'map_check:overhalfturn', 'three quarters';
             zeros(0, 4), [0 0 1 pi / 2 0],         'map_check:overhalfturn', 'AngleTo below AngleFrom';
             zeros(0, 4), [0 0 1 0 2 * pi - 0.01],  'map_check:overhalfturn', 'almost a whole turn';
+            zeros(0, 4), [0 0 1 0 2 * pi + 0.5],   'map_check:overhalfturn', 'more than a whole turn';
+            zeros(0, 4), [0 0 1 -pi / 2 pi],       'map_check:overhalfturn', 'three quarters from below zero';
             [1 1 1 1],   zeros(0, 5),              'map_check:zerolength',   'zero-length wall';
             [0 0 NaN 1], zeros(0, 5),              'map_check:nonfinite',    'NaN in a wall';
             zeros(0, 4), [0 0 Inf 0 1],            'map_check:nonfinite',    'Inf radius';
