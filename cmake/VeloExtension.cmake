@@ -160,10 +160,14 @@ function(velo_add_extension name)
     if(NOT arg_NO_INSTALL)
       install(TARGETS ${name}_octave LIBRARY DESTINATION ${VELO_INSTALL_MEXDIR})
     endif()
-    # The help file beside the MEX file: `help <name>` shows it, the call runs the MEX file.
+    # The help file beside the MEX file: `help <name>` shows it, the call
+    # runs the MEX file.  Copied again whenever it changes, relinked or not.
     if(EXISTS ${help})
-      add_custom_command(TARGET ${name}_octave POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${help} ${VELO_MEX_DIR}/${name}.m)
+      add_custom_command(OUTPUT ${VELO_MEX_DIR}/${name}.m
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${help} ${VELO_MEX_DIR}/${name}.m
+        DEPENDS ${help})
+      add_custom_target(${name}_help ALL DEPENDS ${VELO_MEX_DIR}/${name}.m)
+      add_dependencies(${name}_octave ${name}_help)
       if(NOT arg_NO_INSTALL)
         install(FILES ${help} DESTINATION ${VELO_INSTALL_MEXDIR})
       endif()
