@@ -22,12 +22,12 @@ map_check (Walls, Arcs);
 % The controller's table from FUZGRID, kept as FUZGRID writes it ("%f ").
 % Its input scales only matter through rounding; scaled by DeltawMax it
 % gives the drive difference in volts.
-table = fuzgrid_table (1, 1, 1);
+LUT1 = fuzgrid_table (1, 1, 1);
 fid = fopen (fullfile (out_dir, 'LUT1.MAT'), 'w');
-fprintf (fid, [repmat('%f ', 1, 41), '\n'], table');
+fprintf (fid, [repmat('%f ', 1, 41), '\n'], LUT1');
 fclose (fid);
 
 options = struct ('horizon', 120, 'Walls', Walls, 'Arcs', Arcs, ...
-                  'd_set', 0.3, 'DeltawMax', 3.0, 'LUT', 3.0 * table, ...
+                  'd_set', 0.3, 'DeltawMax', 3.0, 'LUT', 3.0 * LUT1, ...
                   'out_dir', out_dir, 'plot', true, 'verbose', true);
 result = wall_following (options);
