@@ -1,12 +1,16 @@
-// NUMBRA_SVD at small orders beside Eigen's two decompositions.
+// NUMBRA_SVD at orders 2 to 64 beside LAPACK's dgesvd and Eigen's two
+// decompositions.
 //
 // For each order n of kOrders the same seeded n x n matrix (entries uniform
 // in [-1, 1]) is decomposed by NUMBRA_SVD (unsorted, as the pseudo-inverse
-// and the rank call it) and, where Eigen is installed (VELO_HAVE_EIGEN), by
-// Eigen's one-sided Jacobi SVD and its divide-and-conquer SVD, both with
-// full U and V.  Eigen's divide-and-conquer hands blocks of fewer than 16
-// columns to its Jacobi SVD, so at orders 4 and 8 the two Eigen rows time
-// nearly the same work.
+// and the rank call it); where LAPACK is linked (VELO_HAVE_LAPACK), by
+// dgesvd with all of U and V' (its workspace asked for once, the matrix
+// copied into its work array in every call, since dgesvd overwrites it);
+// and where Eigen is installed (VELO_HAVE_EIGEN), by Eigen's one-sided
+// Jacobi SVD and its divide-and-conquer SVD, both with full U and V.
+// Eigen's divide-and-conquer hands blocks of fewer than 16 columns to its
+// Jacobi SVD, so below order 16 the two Eigen rows time nearly the same
+// work.
 //
 // Accuracy is measured once per benchmark, outside the timed loop, in long
 // double, and reported as two counters in units of n * eps:
@@ -25,6 +29,14 @@
 #include <string>
 #include <vector>
 
+#ifdef VELO_HAVE_LAPACK
+// LAPACK's SVD of a general matrix (Fortran calling convention: every
+// argument by address, the lengths of the two character arguments last).
+extern "C" void dgesvd_(const char *jobu, const char *jobvt, const int *m, const int *n, double *a,
+                        const int *lda, double *s, double *u, const int *ldu, double *vt, const int *ldvt,
+                        double *work, const int *lwork, int *info, size_t jobu_length, size_t jobvt_length);
+#endif
+
 #ifdef VELO_HAVE_EIGEN
 #include <Eigen/Dense>
 #include <Eigen/SVD>
@@ -33,7 +45,7 @@
 namespace {
 
 // The orders compared.
-const int kOrders[] = {4, 8, 16};
+const int kOrders[] = {2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
 
 // The test matrix of order n, column-major, seeded by the order.
 std::vector<double> MAKE_MATRIX(int n) {
@@ -120,6 +132,51 @@ void BM_NumbraSvd(benchmark::State &st, int n) {
   NUMBRA_FREE(pMatV);
 }
 
+#ifdef VELO_HAVE_LAPACK
+
+// dgesvd's arrays for one order: the work copy of the matrix, U, S, V' and
+// the workspace of the size dgesvd asks for.
+struct LapackSvd {
+  int n;
+  std::vector<double> a, u, s, vt, work;
+  explicit LapackSvd(int order) : n(order), a(size_t(n * n)), u(size_t(n * n)), s(size_t(n)), vt(size_t(n * n)) {
+    double size = 0.0;
+    int query = -1, info = 0;
+    dgesvd_("A", "A", &n, &n, a.data(), &n, s.data(), u.data(), &n, vt.data(), &n, &size, &query, &info, 1, 1);
+    work.resize(size_t(size));
+  }
+  // Decomposes the column-major n x n matrix; returns dgesvd's info.
+  int decompose(const std::vector<double> &matrix) {
+    a = matrix;
+    int lwork = int(work.size()), info = 0;
+    dgesvd_("A", "A", &n, &n, a.data(), &n, s.data(), u.data(), &n, vt.data(), &n, work.data(), &lwork, &info, 1,
+            1);
+    return info;
+  }
+};
+
+Accuracy LAPACK_ACCURACY(int n) {
+  std::vector<double> a = MAKE_MATRIX(n);
+  LapackSvd svd(n);
+  if (svd.decompose(a) != 0) return {NAN, NAN};
+  std::vector<double> v(size_t(n * n)); // V from V'
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) v[size_t(r + c * n)] = svd.vt[size_t(c + r * n)];
+  return MEASURE(n, a, svd.u.data(), svd.s.data(), v.data());
+}
+
+void BM_LapackSvd(benchmark::State &st, int n) {
+  std::vector<double> a = MAKE_MATRIX(n);
+  LapackSvd svd(n);
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(svd.decompose(a));
+    benchmark::ClobberMemory();
+  }
+  SET_COUNTERS(st, LAPACK_ACCURACY(n));
+}
+
+#endif
+
 #ifdef VELO_HAVE_EIGEN
 
 // Eigen's decomposition Decomposition (JacobiSVD or BDCSVD) of the test
@@ -156,6 +213,9 @@ void PRINT_ACCURACY_TABLE() {
   std::printf("Accuracy in units of n * eps (residual ||A - U S V'||_F / ||A||_F;"
               " orthogonality max ||Q'Q - I||_F)\n");
   std::printf("%5s  %-22s", "order", "numbra resid / ortho");
+#ifdef VELO_HAVE_LAPACK
+  std::printf("  %-22s", "dgesvd resid / ortho");
+#endif
 #ifdef VELO_HAVE_EIGEN
   std::printf("  %-22s  %-22s", "jacobi resid / ortho", "bdc resid / ortho");
 #endif
@@ -163,6 +223,10 @@ void PRINT_ACCURACY_TABLE() {
   for (int n : kOrders) {
     Accuracy ours = NUMBRA_ACCURACY(n);
     std::printf("%5d  %9.3f / %-10.3f", n, ours.residual, ours.orthogonal);
+#ifdef VELO_HAVE_LAPACK
+    Accuracy lapack = LAPACK_ACCURACY(n);
+    std::printf("  %9.3f / %-10.3f", lapack.residual, lapack.orthogonal);
+#endif
 #ifdef VELO_HAVE_EIGEN
     Accuracy jacobi = EIGEN_ACCURACY<Jacobi>(n), bdc = EIGEN_ACCURACY<DivideAndConquer>(n);
     std::printf("  %9.3f / %-10.3f  %9.3f / %-10.3f", jacobi.residual, jacobi.orthogonal, bdc.residual,
@@ -177,6 +241,9 @@ void REGISTER_ALL() {
   for (int n : kOrders) {
     const std::string order = std::to_string(n);
     benchmark::RegisterBenchmark(("svd/numbra/" + order).c_str(), BM_NumbraSvd, n);
+#ifdef VELO_HAVE_LAPACK
+    benchmark::RegisterBenchmark(("svd/lapack_dgesvd/" + order).c_str(), BM_LapackSvd, n);
+#endif
 #ifdef VELO_HAVE_EIGEN
     benchmark::RegisterBenchmark(("svd/eigen_jacobi/" + order).c_str(), BM_EigenSvd<Jacobi>, n);
     benchmark::RegisterBenchmark(("svd/eigen_bdc/" + order).c_str(), BM_EigenSvd<DivideAndConquer>, n);
@@ -187,8 +254,11 @@ void REGISTER_ALL() {
 } // namespace
 
 int main(int argc, char **argv) {
+#ifndef VELO_HAVE_LAPACK
+  std::printf("LAPACK not linked: no dgesvd rows\n");
+#endif
 #ifndef VELO_HAVE_EIGEN
-  std::printf("Eigen not installed: NUMBRA timed alone\n");
+  std::printf("Eigen not installed: no Eigen rows\n");
 #endif
   PRINT_ACCURACY_TABLE();
   REGISTER_ALL();

@@ -15,7 +15,7 @@ build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctav
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   demo) wanted=("${build[@]}" gnuplot-nox fonts-freefont-otf) ;;
-  bench) wanted=("${build[@]}" libeigen3-dev libfuzzylite-dev) ;;
+  bench) wanted=("${build[@]}" libeigen3-dev libfuzzylite-dev liblapack-dev) ;;
   sanitize) wanted=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) wanted=("${build[@]}" mingw-w64 icoutils wine64) ;;
   *) echo "deps.sh: unknown set '$1' (build, demo, bench, sanitize, windows)" >&2; exit 2 ;;
