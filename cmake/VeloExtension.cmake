@@ -48,9 +48,9 @@ endif()
 #                    step through velostep_model: the MEX file links that
 #                    library with its own host's build of <name>.
 # INCLUDE    the module's own include folder, relative to the source tree's
-#            root, a usage requirement of every build (none when its header
-#            lives in a folder that LIBRARIES bring, as input_checks' in
-#            mexhost/)
+#            root, a usage requirement of every build (none where the header
+#            lives in a folder that comes anyway: input_checks.h in mexhost/,
+#            the host interface's, which every build links)
 # LIBRARIES  what the module's sources include or call, linked publicly.
 # A module that does not call the host is a plain static library, built once.
 function(velo_add_host_library name)
