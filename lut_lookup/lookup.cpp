@@ -14,20 +14,20 @@
 namespace {
 
 /*
-** GRID_POSITION: where value lies on an axis of n intervals, in intervals
+** grid_position: where value lies on an axis of n intervals, in intervals
 ** from its first grid point, clamped to 0 .. n:
 ** min (max ((value / scale + 1) * n / 2, 0), n).
 */
-double GRID_POSITION(double value, double scale, double n) {
+double grid_position(double value, double scale, double n) {
   /* Evaluated from left to right: ((value / scale + 1) * n) / 2. */
   const double position = (value / scale + 1.0) * n / 2.0;
   const double above = position > 0.0 ? position : 0.0;
   return above < n ? above : n;
 }
 
-/* CELL_START: the first grid point of the interval that holds position
+/* cell_start: the first grid point of the interval that holds position
 ** (0 .. n): min (floor (position), n - 1), so that n falls in the last one. */
-double CELL_START(double position, double n) {
+double cell_start(double position, double n) {
   const double start = std::floor(position);
   const double last = n - 1.0;
   return start < last ? start : last;
@@ -46,10 +46,10 @@ void LUT_CHECK_TABLE(const MEX_INPUTS *inputs, int input) {
 double LUT_LOOKUP(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax) {
   const double n = double(Rows - 1);
-  const double fr = GRID_POSITION(Gama, GamaMax, n);
-  const double fc = GRID_POSITION(Teta, TetaMax, n);
-  const double r0 = CELL_START(fr, n);
-  const double c0 = CELL_START(fc, n);
+  const double fr = grid_position(Gama, GamaMax, n);
+  const double fc = grid_position(Teta, TetaMax, n);
+  const double r0 = cell_start(fr, n);
+  const double c0 = cell_start(fc, n);
   const double a = fr - r0;
   const double b = fc - c0;
 

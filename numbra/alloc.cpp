@@ -12,12 +12,12 @@
 ** serial is at least scope_first_serial: the newest ones, at the list's end.
 **
 ** Why the library tracks records itself: the failure report ends the MEX
-** call, and no host runs the caller's clean-up on the way out.  MATLAB's
-** mexErrMsgTxt leaves the MEX file by a long jump; Octave's throws an
-** exception through it, which runs destructors but frees only mxMalloc
-** memory.  So the report releases the scope's records before it calls
-** mexErrMsgTxt, which works the same in both hosts and in the standalone
-** host.  Single-threaded, as every host calls the extension.
+** call, and no host runs the caller's clean-up on the way out.  MATLAB
+** leaves the MEX file by a long jump; Octave throws an exception through
+** it, which runs destructors but frees only mxMalloc memory.  So the report
+** releases the scope's records before it ends the call (NUMBRA_END_CALL),
+** which works the same in both hosts and in the standalone host.
+** Single-threaded, as every host calls the extension.
 */
 #include "numbra_private.h"
 

@@ -3,11 +3,10 @@
 ** element by element with a scalar, with a second matrix of its shape, or
 ** with the identity.
 **
-** Every operation is one row-by-row pass on the cursors i, j of its driving
-** record.  At each position the operand elements are read first and the
-** result element is written last, and no other position is read, so a result
-** may be the same record as any operand.  Shape checks come first, then the
-** resizing of a _COPY result, then the pass.
+** Every operation is one pass of run_row_by_row with a rule for the new
+** value at (r, c).  A rule reads the operands at (r, c) only and the pass
+** writes the result there after the rule returns: that is what lets a
+** result be the same record as an operand.
 */
 #include "numbra_private.h"
 

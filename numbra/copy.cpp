@@ -2,11 +2,6 @@
 ** copy.cpp -- data movement and reductions: whole copies, single columns and
 ** rows, the transposing copy, the trace, the two sums and the row and column
 ** swaps.
-**
-** Each operation loops on the cursors of the one record named in its
-** declaration and leaves every other record's cursors alone; the swaps count
-** in k only, so a caller's loop on the swapped matrix's i and j survives.
-** Every check is made before any element or shape changes.
 */
 #include "numbra_private.h"
 

@@ -1,10 +1,9 @@
 /*
 ** fill.cpp -- fill patterns and special matrices.
 **
-** Every fill overwrites exactly the Nl x Nc elements in use and never changes
-** the shape.  The loops run on the record's own cursors, i over the rows
-** (outer) and j over the columns (inner), so elements are visited row by
-** row; the random fills draw their numbers in that order.
+** The pattern fills are one template, fill_row_by_row, over a pattern
+** function; the random fills draw one number per element in its row-by-row
+** order, so the loop order is part of their result.
 */
 #include "numbra_private.h"
 

@@ -3,11 +3,9 @@
 ** closed forms for orders 2 and 3, Gauss-Jordan elimination above, and the
 ** in-place inverse that always eliminates.
 **
-** The closed forms divide each entry by the determinant (one division per
-** element, never a multiplication by 1 / det) and are used only when
-** |det| >= 1e-12; below that the elimination with full pivoting takes over,
-** so a nearly singular matrix changes path but is never refused.  Inputs of
-** the _COPY and _ADD operations are only read.
+** The closed forms divide each entry by the determinant, one division per
+** element and never a multiplication by 1 / det: that fixes their last
+** bits.
 */
 #include "numbra_private.h"
 

@@ -2,17 +2,13 @@
 ** matfile.cpp -- matrices saved as named variables of MATLAB Level 4
 ** MAT-files, and loaded back.
 **
-** A file is a plain sequence of variables with nothing before, between or
-** after them.  A variable is its 20-byte header (DATAHEAD), namlen bytes of
-** name ending in a NUL, then 8 * mrows * ncols bytes of little-endian
-** doubles, column-major: exactly the layout of a record's Data with Nl as
-** leading dimension, so the elements move in one transfer between the file
-** and Data.
+** The data of a variable have exactly the layout of a record's Data with
+** Nl as leading dimension, so the elements move in one transfer between the
+** file and Data.
 **
 ** The readers trust no header.  Before a field is used it is checked against
 ** the 100-byte name buffer and against what is left of the file; a header,
-** name or data block cut short is found from the count of bytes read.  A
-** damaged file is reported, its handle closed and the call ended.  Every
+** name or data block cut short is found from the count of bytes read.  Every
 ** variable thus accepted takes at least 21 bytes and lies wholly inside the
 ** file, so the search only moves forward and ends at the end of the file.
 **

@@ -6,7 +6,12 @@
 ** stride is the current Nl, so changing the shape re-reads the same stored
 ** numbers (a reshape); it never moves them.
 **
-** Invariant: Nl * Nc <= MaxSize.  Only NUMBRA_SETSIZE writes Nl and Nc.
+** Invariant: Nl * Nc <= MaxSize.  NUMBRA_ALLOC gives a record its shape
+** and MaxSize = Nl * Nc; after that only NUMBRA_SETSIZE, which checks the
+** bound, writes Nl and Nc, and every operation that reshapes a record goes
+** through it.  MaxSize never changes.  A record the library builds on the
+** stack (the 2 x 2 work record of NUMBRA_INVERSE2_ADD) is made whole, shape
+** and capacity at once, and holds the invariant from the start.
 **
 ** Loop cursors: the library's element loops count in the i, j (and, in the
 ** row and column swaps, k) fields of one of their operands, so an operation
@@ -15,15 +20,21 @@
 ** whose cursors it uses.
 **
 ** Failure: an operation checks its preconditions one after the other, before
-** it changes any element or field; the first that fails is reported with
-** NUMBRA_FAIL, which prints the warning and ends the MEX call through the
-** host.  No operation returns an error code.
+** it changes any element or field.  The first that fails is reported: the
+** warning "\n*** Warning ( condition ) in function operation" is printed
+** with the condition and operation texts given below, the records of an
+** open scope are freed, and the MEX call ends with the error "Aborting..."
+** and the identifier "velostep:numbra".  Numerical failures print "1" as
+** the condition and the reason as the operation.  No operation returns an
+** error code.
 **
 ** Ownership: records belong to the caller of NUMBRA_ALLOC, who frees them
 ** with NUMBRA_FREE; no operation allocates or frees a record it is given.
 */
 #ifndef NUMBRA_H
 #define NUMBRA_H
+
+#include "fileio.h"
 
 #include <stdint.h>
 
@@ -620,12 +631,11 @@ void NUMBRA_DERIVATIVE_LEFT_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pdSdx, NUM
 ** and as many again for an imaginary part when imagf is not 0.  Files are
 ** opened exclusively: while a handle is open, every other open of that file
 ** fails.  Messages go through mexPrintf; a failure ends the call with
-** "Aborting...".  Every failure of the operations that take a handle closes
-** it first, so the file is never left open and locked; do not close it
-** again.  Readers refuse damaged files (a header, name or data cut short, a
+** "Aborting..." as every failure does (see Failure above).  Every failure
+** of the operations that take a handle closes it first, so the file is
+** never left open and locked; do not close it again.  Readers refuse damaged files (a header, name or data cut short, a
 ** name length outside 1 to 100, a negative size, a data size beyond 32 bits
 ** or beyond the file) with a message. */
-#include "fileio.h"
 
 /* NUMBRA_OPEN_READ_MATLABDATAFILE: opens the existing file FileName for
 ** reading, positioned at its start.  FileName: NUL-terminated path.  A file

@@ -2,9 +2,8 @@
 ** print.cpp -- matrices, one row, or the size of a record, written to the
 ** command window for inspection.
 **
-** The routines only read the record and count in locals: a record's cursors
-** are the same after a print as before it.  Every output begins with a line
-** break and none ends with one, so consecutive prints follow on each other.
+** Every element goes through print_element, whose three forms are literal
+** formats, so that the compiler checks each against its arguments.
 */
 #include "numbra_private.h"
 

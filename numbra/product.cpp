@@ -3,14 +3,11 @@
 ** the triple product, covariance propagation G P G' and the squared
 ** Mahalanobis distance r' S^-1 r.
 **
-** Every product runs one kernel: rows of op(A) on pMatA's cursor i (outer),
-** columns of op(B) on pMatB's cursor j (inner), and for each element a dot
-** product summed in a local double from k = 1 upward, starting at 0.0.  Only
-** the whole sum is combined with the result element, so the result of an
-** _ADD or _SUBSTRACT is element + sum (element - sum), never a running
-** update: that order fixes the last bit.  The checks of each operation are
-** all made before its first write.  Nothing here allocates memory; the
-** intermediate products go to the caller's work matrices.
+** Every product runs one kernel, product_kernel, instantiated per pair of
+** transposition flags and way of combining, so no loop tests them.  Its dot
+** product is summed in a local double and only the whole sum is combined
+** with the result element (element + sum, never a running update): that
+** order fixes the last bit.
 */
 #include "numbra_private.h"
 

@@ -4,13 +4,9 @@
 ** rank) and from its normal equations (left pseudo-inverse (S'S)^-1 S' of a
 ** matrix of full column rank, and its derivative along a parameter x).
 **
-** Two relative tolerances, both scaled by max(m, n) and the largest singular
-** value: 1e-12 drops a singular value from the pseudo-inverse, 1e-16 keeps
-** one in the rank, so a value between the two counts for the rank but not in
-** the pseudo-inverse.  The SVD-based operations own their U, W, V records
-** for the length of the call; the normal-equation operations keep their
-** intermediate products in the caller's work records.  No operation here
-** uses a record cursor of its own: the called products step their operands'.
+** The SVD-based operations hold their U, W, V records in a scope of their
+** own (decompose_unsorted to release_factors), so a failure of the
+** decomposition frees them.
 */
 #include "numbra_private.h"
 

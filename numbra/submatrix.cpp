@@ -3,10 +3,10 @@
 ** placing a smaller matrix into it (as stored or transposed, copied or
 ** added) and filling or scaling a block given by its row and column ranges.
 **
-** The target's shape never changes.  The loops run row by row on the
-** target's cursors i, j and are bounded both by the block's end and by the
-** target's size; once the checks hold, the target's size never ends a loop
-** first.  The block placed is only read and its cursors are not touched.
+** The loops are bounded both by the block's end and by the target's size;
+** once the checks hold, the target's size never ends a loop first, so the
+** second bound changes nothing in a checked call; it keeps every write
+** inside the target.
 */
 #include "numbra_private.h"
 

@@ -2,11 +2,8 @@
 ** model.cpp -- the vehicle's model step, built on the matrix library.
 **
 ** Per call the step owns eight work records, allocated at its start in a
-** fixed order and freed at its end.  M, its inverse and the drive gain G
-** depend on the parameters only and are formed once; the coupling V(X), the
-** kinematics J(X) and the state matrix A(X) are rebuilt from the state at
-** the start of every sub-step.  pMatWork has the largest capacity any of its
-** shapes needs (7 x 7) and is only reshaped, so a sub-step allocates
+** fixed order and freed at its end.  pMatWork has the largest capacity any
+** of its shapes needs (7 x 7) and is only reshaped, so a sub-step allocates
 ** nothing.
 **
 ** Every expression below is written in the order of operations of the

@@ -104,7 +104,8 @@ inline void VEHICLE_PARAMS_FROM_ARRAY(VEHICLE_PARAMS *pParams, const double *val
 **   T        sample period; T = 0 leaves the state unchanged.
 ** Failures end the MEX call through the library's report: no heap for a
 ** work record (in NUMBRA_ALLOC), or an exactly singular M (reported by the
-** inversion).  The work records allocated by then are not released.
+** inversion).  The work records allocated by then are freed before the call
+** ends: the step holds them in a scope of the library's.
 */
 void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
                   double T);
