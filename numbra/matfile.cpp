@@ -105,10 +105,6 @@ template <typename T> T done_with_file(T result) {
   return result;
 }
 
-/* Ends the MEX call, as every failure of the library does; the file in use
-** is closed on the way. */
-[[noreturn]] void end_call() { NUMBRA_END_CALL(); }
-
 /* Prints that step of operation failed, with the system's text of the
 ** failure that just happened (before anything else, the close included,
 ** can replace it). */
@@ -120,14 +116,14 @@ void print_system_error(const char *operation, int step) {
 /* print_system_error, then ends the call. */
 [[noreturn]] void end_call_on_system_error(const char *operation, int step) {
   print_system_error(operation, step);
-  end_call();
+  NUMBRA_END_CALL();
 }
 
 /* What both open operations do with the platform's answer. */
 FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
   if (hFile == FILEIO_INVALID_HANDLE) {
     mexPrintf("Error: Could not open file %s. GetLastError = %s\n", FileName, FILEIO_LAST_ERROR_TEXT());
-    end_call();
+    NUMBRA_END_CALL();
   }
   FILEIO_REWIND(hFile);
   return hFile;
@@ -140,15 +136,15 @@ void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
   if (!FILEIO_READ(hFile, pHead, kHeaderBytes, &transferred)) end_call_on_system_error(kReaderName, 1);
   if (transferred == 0 && position == 0) {
     mexPrintf(kDamagedEmpty);
-    end_call();
+    NUMBRA_END_CALL();
   }
   if (transferred < kHeaderBytes) {
     mexPrintf(kDamagedHeader);
-    end_call();
+    NUMBRA_END_CALL();
   }
   if (pHead->namlen < 1 || pHead->namlen > kNameBufferBytes) {
     mexPrintf(kDamagedNamlen, pHead->namlen);
-    end_call();
+    NUMBRA_END_CALL();
   }
 }
 
@@ -161,7 +157,7 @@ void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[kNameBuffer
   if (!FILEIO_READ(hFile, name, count, &transferred)) end_call_on_system_error(kReaderName, 2);
   if (transferred < count) {
     mexPrintf(kDamagedName);
-    end_call();
+    NUMBRA_END_CALL();
   }
 }
 
@@ -172,19 +168,19 @@ void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[kNameBuffer
 uint32_t checked_data_bytes(const DATAHEAD *pHead, uint64_t dataStart, uint32_t fileSize) {
   if (pHead->mrows < 0 || pHead->ncols < 0) {
     mexPrintf(kDamagedNegative, pHead->mrows, pHead->ncols);
-    end_call();
+    NUMBRA_END_CALL();
   }
   /* Below 2^62: the product of two 31-bit counts cannot overflow. */
   uint64_t elements = static_cast<uint64_t>(pHead->mrows) * static_cast<uint64_t>(pHead->ncols);
   uint64_t elementBytes = uint64_t(element_bytes(pHead->type)) * (pHead->imagf != 0 ? 2 : 1);
   if (elements > kMostDataBytes / elementBytes) {
     mexPrintf(kDamagedHuge, pHead->mrows, pHead->ncols);
-    end_call();
+    NUMBRA_END_CALL();
   }
   uint64_t bytes = elements * elementBytes;
   if (dataStart > fileSize || bytes > fileSize - dataStart) {
     mexPrintf(kDamagedData);
-    end_call();
+    NUMBRA_END_CALL();
   }
   return static_cast<uint32_t>(bytes);
 }
@@ -193,7 +189,7 @@ uint32_t checked_data_bytes(const DATAHEAD *pHead, uint64_t dataStart, uint32_t 
 void refuse_complex(const DATAHEAD *pHead, const char name[kNameBufferBytes]) {
   if (pHead->imagf == 0) return;
   mexPrintf(kComplexVariable, name);
-  end_call();
+  NUMBRA_END_CALL();
 }
 
 /* A new matrix holding the variable whose data follows at the position of
@@ -205,12 +201,12 @@ NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataB
   if (!FILEIO_READ(hFile, pMatrix->Data, dataBytes, &transferred)) {
     print_system_error(kReaderName, 3);
     NUMBRA_FREE(pMatrix); /* the call ends here; the record would be lost */
-    end_call();
+    NUMBRA_END_CALL();
   }
   if (transferred < dataBytes) {
     mexPrintf(kDamagedData);
     NUMBRA_FREE(pMatrix);
-    end_call();
+    NUMBRA_END_CALL();
   }
   return pMatrix;
 }
@@ -276,7 +272,7 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
   size_t L = std::strlen(VarName);
   if (L >= size_t(kNameBufferBytes)) {
     mexPrintf(kNameTooLong);
-    end_call();
+    NUMBRA_END_CALL();
   }
   FILEIO_REWIND(hFile);
   uint32_t fileSize = FILEIO_SIZE(hFile);
