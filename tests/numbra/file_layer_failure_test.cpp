@@ -124,14 +124,14 @@ TEST_F(FileLayerFailure, ReadFailuresReportTheirStepAndCloseTheHandle) {
     SCOPED_TRACE(c.what);
     FILEIO_HANDLE h = open("v.mat", false);
     armedRead = {c.failingRead, EIO};
-    NUMBRA *got = nullptr;
+    Matrix got = Own(nullptr);
     MexCallResult r = mex_run([&] {
-      got = c.search ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "b") : NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+      got = Own(c.search ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "b") : NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
     });
     EXPECT_EQ(armedRead.countdown, 0) << "the armed read was reached";
     armedRead = {0, 0};
     EXPECT_TRUE(r.failed);
-    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(got.get(), nullptr);
     EXPECT_EQ(r.printed, report(kReader, c.step, EIO));
     EXPECT_EQ(r.error, "Aborting...");
     EXPECT_FALSE(still_open("v.mat")) << "a failure closes the handle";
@@ -174,7 +174,7 @@ TEST_F(FileLayerFailure, InterruptedTransfersAreRetried) {
 
     FILEIO_HANDLE h = open("i.mat", false);
     armedRead = {interrupted, EINTR};
-    Matrix back(nullptr, NUMBRA_FREE);
+    Matrix back = Own(nullptr);
     r = mex_run([&] { back = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "m")); });
     EXPECT_FALSE(r.failed) << r.printed;
     EXPECT_EQ(r.printed, "");

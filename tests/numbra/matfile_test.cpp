@@ -70,9 +70,6 @@ Matrix matrix(int nl, int nc, const std::vector<double> &column_major) {
   return m;
 }
 
-/* No record yet: a reader's result is put in with Own(), and freed with it. */
-Matrix Owned() { return Matrix(nullptr, NUMBRA_FREE); }
-
 /* The matrix has shape nl x nc and exactly these bits, element by element. */
 ::testing::AssertionResult holds(const NUMBRA *m, int nl, int nc, const std::vector<double> &column_major) {
   if (m == nullptr) return ::testing::AssertionFailure() << "no matrix";
@@ -193,7 +190,7 @@ TEST_F(MatFile, VariablesReadBackBitForBitByNameAndFirst) {
   EXPECT_EQ(read_bytes(path("two.mat")), variable("first", 3, 2, SPECIAL) + variable("second", 1, 4, bv));
 
   FILEIO_HANDLE h = open_read(path("two.mat"));
-  Matrix second = Owned(), first = Owned(), head = Owned(), again = Owned();
+  Matrix second = Own(nullptr), first = Own(nullptr), head = Own(nullptr), again = Own(nullptr);
   MexCallResult r = mex_run([&] {
     second = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "second"));
     first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "first"));
@@ -213,7 +210,7 @@ TEST_F(MatFile, VariablesReadBackBitForBitByNameAndFirst) {
 TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
   write_bytes(path("p.mat"), variable("abc", 1, 1, {1.0}) + variable("ab", 1, 1, {2.0}));
   FILEIO_HANDLE h = open_read(path("p.mat"));
-  Matrix ab = Owned(), any = Owned();
+  Matrix ab = Own(nullptr), any = Own(nullptr);
   MexCallResult r = mex_run([&] {
     ab = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "ab"));
     any = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "")); // the empty name begins every name
@@ -222,7 +219,7 @@ TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
   EXPECT_TRUE(holds(ab.get(), 1, 1, {1.0})) << "ab is a prefix of abc, which comes first";
   EXPECT_TRUE(holds(any.get(), 1, 1, {1.0}));
 
-  Matrix abc = Owned();
+  Matrix abc = Own(nullptr);
   EXPECT_FALSE(mex_run([&] { abc = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc")); }).failed);
   EXPECT_TRUE(holds(abc.get(), 1, 1, {1.0}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
@@ -245,7 +242,7 @@ TEST_F(MatFile, EmptyAndOneCharacterNamesAreWrittenAndFound) {
   write_file(path("short.mat"), {{"", first.get()}, {"a", second.get()}});
   EXPECT_EQ(read_bytes(path("short.mat")), variable("", 1, 2, {1.5, -0.0}) + variable("a", 2, 1, {7.0, 8.0}));
   FILEIO_HANDLE h = open_read(path("short.mat"));
-  Matrix a = Owned(), any = Owned(), head = Owned();
+  Matrix a = Own(nullptr), any = Own(nullptr), head = Own(nullptr);
   MexCallResult r = mex_run([&] {
     a = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "a"));
     any = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, ""));
@@ -262,7 +259,7 @@ TEST_F(MatFile, TypeOtherThanZeroIsSteppedOverOrGivesNull) {
   write_bytes(path("t.mat"), raw_variable(1000, 1, 2, 2, std::string("x\0", 2), {9.0, 9.0}) +
                                  variable("x", 1, 1, {4.0}));
   FILEIO_HANDLE h = open_read(path("t.mat"));
-  Matrix found = Owned(), first = matrix(1, 1, {0.0}); // proves that null is returned, not left
+  Matrix found = Own(nullptr), first = matrix(1, 1, {0.0}); // proves that null is returned, not left
   MexCallResult r = mex_run([&] {
     found = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x"));
     first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
@@ -281,7 +278,7 @@ TEST_F(MatFile, NamesOfFifteenCharactersAreWrittenSixteenAreRefused) {
   EXPECT_EQ(read_bytes(path("15.mat")), variable(fifteen, 1, 1, {2.5}));
   EXPECT_EQ(read_bytes(path("15.mat")).size(), 20u + 16u + 8u);
   FILEIO_HANDLE h = open_read(path("15.mat"));
-  Matrix back = Owned();
+  Matrix back = Own(nullptr);
   EXPECT_FALSE(mex_run([&] { back = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, fifteen)); }).failed);
   EXPECT_TRUE(holds(back.get(), 1, 1, {2.5}));
   NUMBRA_CLOSE_MATLABDATAFILE(h);
@@ -308,7 +305,7 @@ TEST_F(MatFile, EmptyShapeIsAnnouncedAndReturned) {
   EXPECT_EQ(read_bytes(path("e.mat")), variable("e", 0, 3, {}));
   FILEIO_HANDLE h = open_read(path("e.mat"));
   for (bool search : {true, false}) {
-    Matrix back = Owned();
+    Matrix back = Own(nullptr);
     MexCallResult r = mex_run([&] {
       back = Own(search ? NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "e") : NUMBRA_ALLOC_FROM_MATLABDATAFILE(h));
     });
@@ -446,7 +443,7 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
       EXPECT_FALSE(still_open(file)) << c.what << ": the handle is closed";
     }
     FILEIO_HANDLE h = open_read(file);
-    Matrix first = Owned();
+    Matrix first = Own(nullptr);
     MexCallResult r = mex_run([&] { first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h)); });
     if (c.firstVariableDamaged) {
       EXPECT_TRUE(r.failed) << c.what;
@@ -495,7 +492,7 @@ TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
   write_bytes(path("o.mat"), file);
 
   FILEIO_HANDLE h = open_read(path("o.mat"));
-  Matrix x = Owned(), after = Owned();
+  Matrix x = Own(nullptr), after = Own(nullptr);
   MexCallResult r = mex_run([&] {
     x = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "x"));
     after = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "after"));
@@ -527,7 +524,7 @@ TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
 TEST_F(MatFile, FirstVariableOfAnotherTypeIsNullBeforeItsSizeIsLookedAt) {
   write_bytes(path("t.mat"), raw_variable(1000, -1, -1, 2, std::string("x\0", 2), {}));
   FILEIO_HANDLE h = open_read(path("t.mat"));
-  Matrix first = Owned();
+  Matrix first = Own(nullptr);
   MexCallResult r = mex_run([&] { first = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE(h)); });
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(r.printed, "");
@@ -541,7 +538,7 @@ TEST_F(MatFile, StoredNameIsComparedWithinItsOwnLengthOnly) {
   write_bytes(path("n.mat"), variable("zbcdef", 1, 1, {1.0}) + raw_variable(0, 1, 1, 2, "ab", {2.0}) +
                                  variable("abc", 1, 1, {3.0}));
   FILEIO_HANDLE h = open_read(path("n.mat"));
-  Matrix m = Owned();
+  Matrix m = Own(nullptr);
   MexCallResult r = mex_run([&] { m = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc")); });
   ASSERT_FALSE(r.failed) << r.printed;
   EXPECT_TRUE(holds(m.get(), 1, 1, {3.0}));
@@ -620,7 +617,7 @@ TEST_F(MatFile, SearchStepsOverDataBeyondASigned32BitDistance) {
     if (!out) GTEST_SKIP() << "no room for a sparse file of 2.4 GB here";
   }
   FILEIO_HANDLE h = open_read(path("big.mat"));
-  Matrix m = Owned();
+  Matrix m = Own(nullptr);
   MexCallResult r = mex_run([&] { m = Own(NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "after")); });
   ASSERT_FALSE(r.failed) << r.printed;
   EXPECT_TRUE(holds(m.get(), 1, 1, {5.0}));

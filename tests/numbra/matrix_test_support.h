@@ -27,7 +27,7 @@
 ** failed assertion leaves the test early. */
 typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
 
-/* Takes ownership of a record the library allocated. */
+/* Takes ownership of a record the library allocated (or of none yet: nullptr). */
 inline Matrix Own(NUMBRA *a) { return Matrix(a, NUMBRA_FREE); }
 
 /* Bits stored just past the capacity of every record Make() builds: a NaN
