@@ -6,8 +6,6 @@
 #include "matrix_test_support.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -92,17 +90,6 @@ TEST(NumbraInverse, BelowTheThresholdEliminationAgreesWithTheClosedForm) {
   }
 }
 
-/* The elements in use, row by row, as bits: equal only with the same sign of zero. */
-std::vector<uint64_t> Bits(const Matrix &a) {
-  std::vector<uint64_t> bits;
-  for (double x : Rows(a)) {
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    bits.push_back(b);
-  }
-  return bits;
-}
-
 TEST(NumbraInverse, ThresholdsExactlyAtTheirValues) {
   // |det| exactly 1e-12 keeps the closed form, whose off-diagonal -0 / det
   // is -0.0; the next double below eliminates, which writes +0.0 there.
@@ -122,11 +109,11 @@ TEST(NumbraInverse, ThresholdsExactlyAtTheirValues) {
       const Matrix eliminated = EliminatedInverse(a);
       EXPECT_EQ(std::signbit(At(inv, 1, 2)), det == 1e-12) << "the sign of zero shows the path";
       if (det == 1e-12) {
-        EXPECT_NE(Bits(inv), Bits(eliminated));
+        EXPECT_NE(Bits(Rows(inv)), Bits(Rows(eliminated)));
       } else {
-        EXPECT_EQ(Bits(inv), Bits(eliminated));
+        EXPECT_EQ(Bits(Rows(inv)), Bits(Rows(eliminated)));
       }
-      EXPECT_EQ(Bits(entry), Bits(inv));
+      EXPECT_EQ(Bits(Rows(entry)), Bits(Rows(inv)));
     }
   }
   // The sum of order 2 takes the same paths: -0.0 added to +0.0 is +0.0, so

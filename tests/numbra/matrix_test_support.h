@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -86,6 +87,18 @@ inline std::vector<double> Rows(const NUMBRA *a) {
   return s;
 }
 inline std::vector<double> Rows(const Matrix &a) { return Rows(a.get()); }
+
+/* Doubles as hexadecimal texts, to compare to the last bit: equal only with
+** the same sign of zero (and readable when a comparison fails). */
+inline std::vector<std::string> Bits(const std::vector<double> &values) {
+  std::vector<std::string> bits;
+  char text[32];
+  for (double x : values) {
+    std::snprintf(text, sizeof text, "%a", x);
+    bits.push_back(text);
+  }
+  return bits;
+}
 
 /* The shape followed by the given rows, to compare with Rows(). */
 inline std::vector<double> Shaped(int m, int n, std::vector<double> rows) {

@@ -287,7 +287,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SvdShapes, ::testing::ValuesIn(kShapes),
                          });
 
 // Small inputs whose factors follow by hand, each with the sort flag it is
-// run with; matrices are written row by row.
+// run with; matrices are written row by row, and compared to the last bit:
+// the signs of the zeros are those the reflections and rotations leave.
 struct ExactCase {
   const char *name;
   int m, n, flag;
@@ -308,17 +309,17 @@ const ExactCase kExact[] = {
     {"negative_zero_leading_entry", 2, 1, 0, {-0.0, 3}, {0, -1}, {3}, {-1}},
     // Each value stays where its entry was; U = -I, and V differs from U in
     // the sign of the column whose entry was negative.  Flag 2 does not sort.
-    {"signed_diagonal", 3, 3, 0, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, 0, -1, 0, 0, 0, -1},
-     {1, 0, 0, 0, 3, 0, 0, 0, 2}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-    {"signed_diagonal_flag_2", 3, 3, 2, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, 0, -1, 0, 0, 0, -1},
-     {1, 0, 0, 0, 3, 0, 0, 0, 2}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+    {"signed_diagonal", 3, 3, 0, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, -0.0, -1, 0, -0.0, 0, -1},
+     {1, 0, 0, 0, 3, 0, 0, 0, 2}, {-1, 0, -0.0, -0.0, 1, -0.0, -0.0, 0, -1}},
+    {"signed_diagonal_flag_2", 3, 3, 2, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {-1, 0, 0, -0.0, -1, 0, -0.0, 0, -1},
+     {1, 0, 0, 0, 3, 0, 0, 0, 2}, {-1, 0, -0.0, -0.0, 1, -0.0, -0.0, 0, -1}},
     // Sorted: columns (2, 3, 1) of the unsorted U and V.
-    {"signed_diagonal_sorted", 3, 3, 1, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {0, 0, -1, -1, 0, 0, 0, -1, 0},
-     {3, 0, 0, 0, 2, 0, 0, 0, 1}, {0, 0, -1, 1, 0, 0, 0, -1, 0}},
+    {"signed_diagonal_sorted", 3, 3, 1, {1, 0, 0, 0, -3, 0, 0, 0, 2}, {0, 0, -1, -1, 0, -0.0, 0, -1, -0.0},
+     {3, 0, 0, 0, 2, 0, 0, 0, 1}, {0, -0.0, -1, 1, -0.0, -0.0, 0, -1, -0.0}},
     // diag(5, 1, 1): the root 5 sinks past two equal children into the left
     // one's place, so the two ones come out with their columns exchanged.
-    {"tied_values_sorted", 3, 3, 1, {5, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, -1, 0, -1, 0},
-     {5, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, 0, 0, 0, 0, -1, 0, -1, 0}},
+    {"tied_values_sorted", 3, 3, 1, {5, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, 0, 0, -0.0, 0, -1, -0.0, -1, -0.0},
+     {5, 0, 0, 0, 1, 0, 0, 0, 1}, {-1, -0.0, -0.0, -0.0, -0.0, -1, -0.0, -1, -0.0}},
 };
 
 TEST(SvdExact, FactorsOfSmallCases) {
@@ -326,9 +327,9 @@ TEST(SvdExact, FactorsOfSmallCases) {
     SCOPED_TRACE(ec.name);
     Matrix A = Make(ec.m, ec.n, ec.a);
     Decomposition d = decompose(A.get(), ec.flag);
-    EXPECT_EQ(Rows(d.U.get()), Shaped(ec.m, ec.n, ec.u));
-    EXPECT_EQ(Rows(d.S.get()), Shaped(ec.n, ec.n, ec.s));
-    EXPECT_EQ(Rows(d.V.get()), Shaped(ec.n, ec.n, ec.v));
+    EXPECT_EQ(Bits(Rows(d.U.get())), Bits(Shaped(ec.m, ec.n, ec.u)));
+    EXPECT_EQ(Bits(Rows(d.S.get())), Bits(Shaped(ec.n, ec.n, ec.s)));
+    EXPECT_EQ(Bits(Rows(d.V.get())), Bits(Shaped(ec.n, ec.n, ec.v)));
   }
 }
 

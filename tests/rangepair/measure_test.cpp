@@ -101,9 +101,9 @@ TEST(SensorPairMeasure, WallsAndArcsAtTheOrigin) {
     if (!c.written) {
       EXPECT_EQ(m.range, NOT_WRITTEN);
       EXPECT_EQ(m.angle, NOT_WRITTEN);
-    } else if (c.tol == 0) {
-      EXPECT_EQ(m.range, c.range);
-      EXPECT_EQ(m.angle, c.angle);
+    } else if (c.tol == 0) {  // to the last bit, the sign of zero included
+      EXPECT_EQ(std::memcmp(&m.range, &c.range, sizeof(double)), 0) << m.range;
+      EXPECT_EQ(std::memcmp(&m.angle, &c.angle, sizeof(double)), 0) << m.angle;
     } else {
       EXPECT_NEAR(m.range, c.range, c.tol);
       EXPECT_NEAR(m.angle, c.angle, c.tol);
