@@ -195,6 +195,8 @@ TEST(NumbraInverse, ReportsWithTheirExactTexts) {
        "NUMBRA_INVERSE2_ADD"},
       {"order 2 add: of order 1", [&] { NUMBRA_INVERSE2_ADD(result.get(), a11.get()); }, "pMat->Nl != 2",
        "NUMBRA_INVERSE2_ADD"},
+      {"order 2 add: of order 3", [&] { NUMBRA_INVERSE2_ADD(result.get(), a33.get()); }, "pMat->Nl != 2",
+       "NUMBRA_INVERSE2_ADD"},
       {"order 3 entry: not square", [&] { NUMBRA_INVERSE3_COPY(result.get(), a23.get()); }, "pMat->Nl != pMat->Nc",
        "NUMBRA_INVERSE3_COPY"},
       {"order 3 entry: empty", [&] { NUMBRA_INVERSE3_COPY(result.get(), a00.get()); }, "pMat->Nl == 0",
