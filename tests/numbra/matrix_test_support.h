@@ -28,6 +28,16 @@
 ** failed assertion leaves the test early. */
 typedef std::unique_ptr<NUMBRA, void (*)(NUMBRA *)> Matrix;
 
+/* After the tests of a program have run, no record may still be live: a
+** record an operation forgot to free, on its way to a result or to a
+** failure report, fails the plain build here, not only the leak checker of
+** the sanitizer build.  (CTest runs every test in a program of its own.) */
+class NoRecordLeftBehind : public ::testing::Environment {
+  void TearDown() override { EXPECT_EQ(NUMBRA_LIVE_RECORDS(), 0) << "matrix records were left allocated"; }
+};
+inline ::testing::Environment *const kNoRecordLeftBehind =
+    ::testing::AddGlobalTestEnvironment(new NoRecordLeftBehind);
+
 /* Takes ownership of a record the library allocated (or of none yet: nullptr). */
 inline Matrix Own(NUMBRA *a) { return Matrix(a, NUMBRA_FREE); }
 
