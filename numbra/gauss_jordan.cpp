@@ -62,12 +62,6 @@ void subtract_row_multiple(NUMBRA *x, int ll, int row, double factor) {
     NUMBRA_ELEMENT(x, ll, c) = NUMBRA_ELEMENT(x, ll, c) - NUMBRA_ELEMENT(x, row, c) * factor;
 }
 
-/* Exchanges rows p and q of x over its Nc columns.  The exchanges count in
-** locals: the elimination steps no cursor of its records. */
-void exchange_rows(NUMBRA *x, int p, int q) {
-  for (int c = 1; c <= x->Nc; c++) std::swap(NUMBRA_ELEMENT(x, p, c), NUMBRA_ELEMENT(x, q, c));
-}
-
 /* Exchanges columns p and q of x over its Nl rows. */
 void exchange_columns(NUMBRA *x, int p, int q) {
   for (int r = 1; r <= x->Nl; r++) std::swap(NUMBRA_ELEMENT(x, r, p), NUMBRA_ELEMENT(x, r, q));
@@ -100,8 +94,8 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
     const int icol = pivot.Column;
     count[icol] = count[icol] + 1.0;
     if (pivot.Row != icol) {
-      exchange_rows(a, pivot.Row, icol);
-      if (b != nullptr) exchange_rows(b, pivot.Row, icol);
+      NUMBRA_EXCHANGE_ROWS(a, pivot.Row, icol);
+      if (b != nullptr) NUMBRA_EXCHANGE_ROWS(b, pivot.Row, icol);
     }
     pivotRow[p] = pivot.Row;
     pivotColumn[p] = icol;

@@ -12,7 +12,6 @@
 #include "numbra_private.h"
 
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -46,12 +45,6 @@ void scale_rows(const NUMBRA *a, int n, double *scale) {
   }
 }
 
-/* Exchanges rows p and q of a over its n columns, counting in a local: the
-** factorisation steps no cursor of the result record. */
-void exchange_rows(NUMBRA *a, int n, int p, int q) {
-  for (int c = 1; c <= n; c++) std::swap(NUMBRA_ELEMENT(a, p, c), NUMBRA_ELEMENT(a, q, c));
-}
-
 } // namespace
 
 double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
@@ -81,7 +74,7 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
     }
     if (imax == 0) NUMBRA_FAIL("1", kSingular);
     if (imax != j) {
-      exchange_rows(a, n, imax, j);
+      NUMBRA_EXCHANGE_ROWS(a, imax, j);
       d = -d;
       scale[imax] = scale[j];
     }

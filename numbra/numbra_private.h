@@ -18,6 +18,8 @@
 
 #include "numbra.h"
 
+#include <utility>
+
 /* NUMBRA_END_CALL: releases the records of the open scope (NUMBRA_SCOPE_BEGIN
 ** in numbra.h), closes the MAT-file an operation was working on, then ends
 ** the call with "Aborting...".  Never returns.
@@ -39,6 +41,15 @@ void NUMBRA_RELEASE_SCOPE(void);
 /* NUMBRA_CLOSE_FILE_IN_USE: closes the handle of the MAT-file operation
 ** that is running, if any.  Called by NUMBRA_END_CALL. */
 void NUMBRA_CLOSE_FILE_IN_USE(void);
+
+/* ---- Element moves shared by several operations ------------------------ */
+
+/* Exchanges rows p and q of pMat over its Nc columns, counting in a local:
+** unlike NUMBRA_SWAP_ROW it checks nothing and steps no cursor, so the
+** factorisations, which promise to step none, exchange with it. */
+inline void NUMBRA_EXCHANGE_ROWS(NUMBRA *pMat, int p, int q) {
+  for (int c = 1; c <= pMat->Nc; c++) std::swap(NUMBRA_ELEMENT(pMat, p, c), NUMBRA_ELEMENT(pMat, q, c));
+}
 
 /* ---- Preconditions shared by several operations ------------------------ */
 

@@ -10,6 +10,7 @@
 */
 #include "numbra_private.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,8 +24,6 @@ typedef struct {
   NUMBRA *pMatW; /* n x n, the singular values on its diagonal */
   NUMBRA *pMatV; /* n x n */
 } SVD_FACTORS;
-
-int larger_of(int a, int b) { return a > b ? a : b; }
 
 /* Allocates U, W, V for the m x n pMat (m, n >= 1) and decomposes it
 ** unsorted.  The factors belong to a scope that release_factors ends, so a
@@ -63,7 +62,7 @@ void NUMBRA_PSEUDOINVERSE(NUMBRA *pMatResult, NUMBRA *pA, NUMBRA *pMatDummy) {
     if (std::fabs(NUMBRA_ELEMENT(pMatW, i, i)) >= wmax) wmax = std::fabs(NUMBRA_ELEMENT(pMatW, i, i));
   /* max(m, n) * wmax is rounded first: which value sits exactly on the
   ** boundary, and so is dropped, depends on that rounding. */
-  const double tol = kPseudoinverseTolerance * (double(larger_of(m, n)) * wmax);
+  const double tol = kPseudoinverseTolerance * (double(std::max(m, n)) * wmax);
   /* W becomes W+: a value at or below the tolerance counts as zero. */
   for (int i = 1; i <= n; i++) {
     double &w = NUMBRA_ELEMENT(pMatW, i, i);
@@ -82,7 +81,7 @@ int NUMBRA_RANK_FROM_SVD(const NUMBRA *pMatU, const NUMBRA *pS, const NUMBRA *pM
   double wmax = -1.0;
   for (int i = 1; i <= pS->Nl; i++)
     if (NUMBRA_ELEMENT(pS, i, i) >= wmax) wmax = NUMBRA_ELEMENT(pS, i, i);
-  const double tol = kRankTolerance * (double(larger_of(pMatU->Nl, pMatV->Nl)) * wmax); /* same order */
+  const double tol = kRankTolerance * (double(std::max(pMatU->Nl, pMatV->Nl)) * wmax); /* same order */
   int rank = 0;
   for (int i = 1; i <= pS->Nl; i++)
     if (NUMBRA_ELEMENT(pS, i, i) > tol) rank++;
