@@ -17,8 +17,8 @@
 ** A new extension describes its gateway once, its name first, and passes
 ** that to the checks:
 **
-**   const char *const kInputNames[] = {"LUT", "Gama", "Teta"};
-**   const MEX_GATEWAY kGateway = {"lut_lookup", 3, "Sao necessarias 3 variaves de entrada.",
+**   const char *const kInputNames[] = {"LUT", "Gama", "Teta", "GamaMax", "TetaMax"};
+**   const MEX_GATEWAY kGateway = {"lut_lookup", 5, "Sao necessarias 5 variaves de entrada.",
 **                                 0, 1, "E necessaria 1 variavel de saida.", kInputNames};
 **
 **   void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
