@@ -206,3 +206,45 @@ TEST(SensorPairMeasure, KnownBitsOfTiltedPosesOnAMixedMap) {
     EXPECT_EQ(std::memcmp(&m.angle, &c.angle, sizeof(double)), 0) << std::hexfloat << m.angle;
   }
 }
+
+TEST(SensorPairMeasure, ArcEndToleranceHoldsExactlyAtItsValue) {
+  // Sensor 1 (at x = -0.25, heading 0) touches the circle of radius 1 about
+  // (-1.25, 2) at t = 2, the point level with the centre: its direction
+  // from the centre is exactly +0, so the differences to the arc's ends are
+  // -AngleFrom and -AngleTo, wrapped as atan2(sin v, cos v).  Sensor 2 sees
+  // a short wall at 3.  An end at which the wrapped difference is exactly
+  // the tolerance 1e-4 still holds the point; the next double beyond it
+  // does not.
+  auto wrapped = [](double v) { return std::atan2(std::sin(v), std::cos(v)); };
+  // The end angle near `start` whose wrapped difference -end is `target`,
+  // searched double by double; NaN when there is none close by.
+  auto end_at = [&wrapped](double start, double target) {
+    double end = start;
+    for (int step = 0; step < 64 && wrapped(-end) != target; ++step)
+      end = std::nextafter(end, wrapped(-end) < target ? 0.0 : 2.0 * start);
+    return wrapped(-end) == target ? end : NAN;
+  };
+  const double from = end_at(1e-4, -1e-4), to = end_at(-1e-4, 1e-4);
+  ASSERT_FALSE(std::isnan(from) || std::isnan(to)) << "no end angle wraps to the tolerance exactly";
+  const WallRow wall = {0.1, 3, 0.4, 3};
+  const struct {
+    const char *what;
+    double from, to;
+    int valid;
+  } cases[] = {
+      {"AngleFrom exactly at the tolerance", from, 1.0, 1},
+      {"AngleFrom one double beyond", std::nextafter(from, 1.0), 1.0, 0},
+      {"AngleTo exactly at the tolerance", -1.0, to, 1},
+      {"AngleTo one double beyond", -1.0, std::nextafter(to, -1.0), 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    load_map({wall}, {{-1.25, 2, 1, c.from, c.to}});
+    const Measurement m = measure_at_origin(8);
+    EXPECT_EQ(m.valid, c.valid);
+    if (c.valid == 1) {
+      EXPECT_EQ(m.range, 2.5) << "readings 2 (the arc) and 3 (the wall)";
+      EXPECT_EQ(m.angle, std::atan(2.0));
+    }
+  }
+}
