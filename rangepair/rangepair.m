@@ -86,8 +86,8 @@
 %     [Range, Angle, Valid] = rangepair(0, 0, 0, Walls, [], 3, 0.5, 5)
 %     % Range = 2, Angle = 0, Valid = 1
 %
-%   Errors: each error carries an identifier, so a script can catch it
-%   with try/catch and test err.identifier:
+%   Error identifiers: each error carries one, so that a script can catch
+%   it with try/catch and test err.identifier:
 %     rangepair:nargin   not exactly 8 inputs
 %     rangepair:nargout  not exactly 3 outputs
 %     rangepair:input    an input that cannot be read, or a map with too

@@ -128,8 +128,8 @@
 %     end
 %     plot(xy(1, :), xy(2, :)); axis equal; xlabel('x, m'); ylabel('y, m');
 %
-%   Errors: each error carries an identifier, so a script can catch it
-%   with try/catch and test err.identifier:
+%   Error identifiers: each error carries one, so that a script can catch
+%   it with try/catch and test err.identifier:
 %     velostep:nargin   not exactly 5 inputs
 %     velostep:nargout  not exactly 1 output
 %     velostep:input    an input that cannot be read (its message names it)
