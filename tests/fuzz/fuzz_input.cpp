@@ -75,6 +75,12 @@ int decode_count(FUZZ_BYTES *bytes, int modulus, int largest, int own) {
   return v <= largest ? v : own;
 }
 
+/* text ends with suffix. */
+bool ends_with(const std::string &text, const char *suffix) {
+  const size_t length = std::strlen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
 } // namespace
 
 uint8_t FUZZ_BYTE(FUZZ_BYTES *bytes) {
@@ -108,7 +114,7 @@ bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value) {
 }
 
 bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result) {
-  return result.failed && result.error == "Aborting..." &&
+  return result.failed && result.error == "Aborting..." && result.identifier == "velostep:numbra" &&
          (result.printed.find("\n*** Warning (") != std::string::npos ||
           result.printed.find("\n*** Error (") != std::string::npos);
 }
@@ -122,11 +128,13 @@ void FUZZ_REQUIRE(bool holds, const char *what) {
 bool FUZZ_COUNTS_DECIDED(const FUZZ_CALL &call, const MexCallResult &result, int inputs, int outputs,
                          const char *input_message, const char *output_message) {
   if (int(call.inputs.size()) != inputs) {
-    FUZZ_REQUIRE(result.error == input_message, "a wrong input count got another end");
+    FUZZ_REQUIRE(result.error == input_message && ends_with(result.identifier, ":nargin"),
+                 "a wrong input count got another end");
     return true;
   }
   if (call.outputs != outputs) {
-    FUZZ_REQUIRE(result.error == output_message, "a wrong output count got another end");
+    FUZZ_REQUIRE(result.error == output_message && ends_with(result.identifier, ":nargout"),
+                 "a wrong output count got another end");
     return true;
   }
   return false;

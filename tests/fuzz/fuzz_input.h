@@ -73,7 +73,8 @@ FUZZ_CALL FUZZ_DECODE_CALL(FUZZ_BYTES *bytes, const FUZZ_SHAPE *shapes, int inpu
 
 /* FUZZ_COUNTS_DECIDED: true when the call had a wrong number of inputs or of
 ** outputs, after requiring that it then ended with the matching count
-** message (inputs are checked first); false when both counts were right and
+** message and identifier ("<name>:nargin", "<name>:nargout"; inputs are
+** checked first); false when both counts were right and
 ** the call's ending is still to be judged. */
 bool FUZZ_COUNTS_DECIDED(const FUZZ_CALL &call, const MexCallResult &result, int inputs, int outputs,
                          const char *input_message, const char *output_message);
@@ -86,7 +87,8 @@ void FUZZ_REQUIRE(bool holds, const char *what);
 bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value);
 
 /* FUZZ_ENDED_BY_LIBRARY_REPORT: the matrix library's report ended the call
-** (its "*** Warning" or "*** Error" text, then "Aborting..."). */
+** (its "*** Warning" or "*** Error" text, then "Aborting..." as
+** "velostep:numbra"). */
 bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result);
 
 #endif /* FUZZ_INPUT_H */

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (result.failed) {
     FUZZ_REQUIRE(!acceptable, "a call with acceptable inputs was refused");
     FUZZ_REQUIRE(!result.error.empty() && result.outputs.empty(), "a refused call left no message or left outputs");
+    FUZZ_REQUIRE(result.identifier == "rangepair:input", "a refused input has another identifier");
     return 0;
   }
   FUZZ_REQUIRE(acceptable, "a call that must be refused was measured");
