@@ -83,10 +83,14 @@ static mode_t NewFileMode(void) {
 /* OpenTemporaryFile: creates the temporary file (its name into path, room
 ** for TEMPORARY_PATTERN) with the mode of the new LUT1.MAT and opens it as
 ** a stream.  Returns NULL, with nothing left behind, when it cannot be
-** created or LUT1.MAT is a folder that it could never replace. */
+** created, when LUT1.MAT is a folder that it could never replace, or when
+** LUT1.MAT exists and may not be written by this user: a rename would
+** replace a file that opening it for writing is refused. */
 static FILE *OpenTemporaryFile(char path[sizeof TEMPORARY_PATTERN]) {
   struct stat existing;
-  if (stat(LUT_FILE_NAME, &existing) == 0 && S_ISDIR(existing.st_mode)) return NULL;
+  if (stat(LUT_FILE_NAME, &existing) == 0 &&
+      (S_ISDIR(existing.st_mode) || faccessat(AT_FDCWD, LUT_FILE_NAME, W_OK, AT_EACCESS) != 0))
+    return NULL;
   for (size_t k = 0; k < sizeof TEMPORARY_PATTERN; k++) path[k] = TEMPORARY_PATTERN[k];
   int fd = mkstemp(path); /* a new name of its own, never a file someone made before */
   if (fd < 0) return NULL;

@@ -275,6 +275,7 @@ TEST_F(FuzgridProgram, FailuresLeaveTheEarlierTableAndEndWithStatusTwo) {
     mode_t folderMode;   // of dir during the run
     bool lutIsFolder;    // LUT1.MAT is a folder instead of the earlier table
     const char *message; // after the Gerando line
+    mode_t lutMode;      // of the earlier table
   };
   ChildSetup fullDisk;
   fullDisk.fileSizeLimit = 8192; // the table takes about 17 KB
@@ -283,20 +284,23 @@ TEST_F(FuzgridProgram, FailuresLeaveTheEarlierTableAndEndWithStatusTwo) {
   ChildSetup unprivileged;
   unprivileged.unprivileged = true;
   const Case cases[] = {
-      {"disk full after 8 KB, SIGXFSZ ignored", fullDisk, 0755, false, WRITE_FAILED},
-      {"disk full after 8 KB, SIGXFSZ by default", fullDiskSignal, 0755, false, WRITE_FAILED},
-      {"folder not writable", unprivileged, 0555, false, OPEN_FAILED},
-      {"LUT1.MAT is a folder", ChildSetup(), 0755, true, OPEN_FAILED},
+      {"disk full after 8 KB, SIGXFSZ ignored", fullDisk, 0755, false, WRITE_FAILED, 0644},
+      {"disk full after 8 KB, SIGXFSZ by default", fullDiskSignal, 0755, false, WRITE_FAILED, 0644},
+      {"folder not writable", unprivileged, 0555, false, OPEN_FAILED, 0644},
+      {"LUT1.MAT is a folder", ChildSetup(), 0755, true, OPEN_FAILED, 0644},
+      {"LUT1.MAT write-protected in a writable folder", unprivileged, 0777, false, OPEN_FAILED, 0444},
   };
   const std::string earlier = ExpectedTable(1.0, 1.0, 2.0); // a table the run must not destroy
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     std::system(("rm -rf '" + Path("LUT1.MAT") + "'").c_str());
-    if (c.lutIsFolder)
+    if (c.lutIsFolder) {
       ASSERT_EQ(mkdir(Path("LUT1.MAT").c_str(), 0755), 0);
-    else
+    } else {
       std::ofstream(Path("LUT1.MAT")) << earlier;
+      ASSERT_EQ(chmod(Path("LUT1.MAT").c_str(), c.lutMode), 0);
+    }
     ASSERT_EQ(chmod(dir.c_str(), c.folderMode), 0);
 
     ProgramRun run = RunFuzgrid({"1", "1", "1"}, c.setup);
