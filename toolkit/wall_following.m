@@ -207,18 +207,27 @@ end
 
 function samples = octave_loop (o)
   % The order of the operations is that of the original example script,
-  % so a compiled loop can reproduce its samples bit for bit.
+  % so a compiled loop can reproduce its samples bit for bit.  The table's
+  % look-up is called in the loop itself, not through a subfunction: a call
+  % of an Octave function costs about as much as the rest of a step.
   steps = round (o.horizon / o.T);
   T = o.T;  P = o.P;  X = o.X0;
   Walls = o.Walls;  Arcs = o.Arcs;
   RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
+  LUT = o.LUT;  d_set = o.d_set;  GamaMax = o.GamaMax;  TetaMax = o.TetaMax;
   u_base = o.u_base;  u_search = o.u_search;  hold_samples = o.hold_samples;
+  controller = o.controller;
+  by_table = isempty (controller);
   deltaw = 0;  lost = 0;
   samples = zeros (steps, 14);
   for n = 1:steps
     [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
     if Valid
-      deltaw = steer (o, Range, Angle);
+      if by_table
+        deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
+      else
+        deltaw = controller_output (controller, Range - d_set, Angle);
+      end
       lost = 0;
     else
       lost = lost + 1;
@@ -231,17 +240,13 @@ function samples = octave_loop (o)
   end
 end
 
-function deltaw = steer (o, Range, Angle)
-  % The controller step, from a valid measurement to the input difference.
-  if isempty (o.controller)
-    deltaw = lut_lookup (o.LUT, Range - o.d_set, Angle, o.GamaMax, o.TetaMax);
-  else
-    deltaw = o.controller (Range - o.d_set, Angle);
-    if ~isnumeric (deltaw) || ~isreal (deltaw) || ~isscalar (deltaw)
-      error ('wall_following:controller', 'wall_following: the controller must return a real scalar');
-    end
-    deltaw = double (deltaw);
+function deltaw = controller_output (controller, gama, teta)
+  % The user's controller at a valid measurement, checked to be a real scalar.
+  deltaw = controller (gama, teta);
+  if ~isnumeric (deltaw) || ~isreal (deltaw) || ~isscalar (deltaw)
+    error ('wall_following:controller', 'wall_following: the controller must return a real scalar');
   end
+  deltaw = double (deltaw);
 end
 
 function summary = summarise (samples, o)
