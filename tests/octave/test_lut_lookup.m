@@ -29,27 +29,6 @@ function check_same (LUT, Gama, Teta, GamaMax, TetaMax, what)
   end
 end
 
-function expect_error (nout, message, varargin)
-  % Calls lut_lookup (varargin{:}) with nout output variables (0 to 2) and
-  % requires its error to be message.
-  try
-    switch (nout)
-      case 0
-        lut_lookup (varargin{:});
-      case 1
-        y = lut_lookup (varargin{:});
-      otherwise
-        [y, z] = lut_lookup (varargin{:});
-    end
-  catch err
-    if isempty (strfind (err.message, message))
-      error ('expected "%s", got "%s"', message, err.message);
-    end
-    return;
-  end
-  error ('expected "%s", the call returned', message);
-end
-
 rand ('state', 17);  randn ('state', 17);
 
 % Seeded random points over FUZGRID-shaped and other tables: most inside
@@ -104,18 +83,18 @@ assert (ans, 0.5);
 assert (lut_lookup (eye (2), [1 5], [-1 7], [1 9], [1 9]), 0);
 
 % The counts, inputs first, and the inputs it cannot read.
-expect_error (1, 'Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1);
-expect_error (2, 'Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1, 1, 1);
-expect_error (2, 'E necessaria 1 variavel de saida.', eye (2), 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', 1, 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', [], 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', ones (1, 5), 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ter ao menos tantas colunas quanto linhas.', ones (41, 40), 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', single (eye (2)), 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', sparse (eye (2)), 0, 0, 1, 1);
-expect_error (1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', complex (eye (2)), 0, 0, 1, 1);
-expect_error (1, 'A entrada 2 (Gama) deve ter ao menos um elemento.', eye (2), [], 0, 1, 1);
-expect_error (1, 'A entrada 3 (Teta) deve ser double, real e nao esparsa.', eye (2), 0, int8 (0), 1, 1);
-expect_error (1, 'A entrada 4 (GamaMax) deve ser double, real e nao esparsa.', eye (2), 0, 0, true, 1);
-expect_error (1, 'A entrada 5 (TetaMax) deve ter ao menos um elemento.', eye (2), 0, 0, 1, zeros (0, 3));
+expect_call_error (@lut_lookup, 1, 'Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1);
+expect_call_error (@lut_lookup, 2, 'Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1, 1, 1);
+expect_call_error (@lut_lookup, 2, 'E necessaria 1 variavel de saida.', eye (2), 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', 1, 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', [], 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', ones (1, 5), 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos tantas colunas quanto linhas.', ones (41, 40), 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', single (eye (2)), 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', sparse (eye (2)), 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', complex (eye (2)), 0, 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 2 (Gama) deve ter ao menos um elemento.', eye (2), [], 0, 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 3 (Teta) deve ser double, real e nao esparsa.', eye (2), 0, int8 (0), 1, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 4 (GamaMax) deve ser double, real e nao esparsa.', eye (2), 0, 0, true, 1);
+expect_call_error (@lut_lookup, 1, 'A entrada 5 (TetaMax) deve ter ao menos um elemento.', eye (2), 0, 0, 1, zeros (0, 3));
 disp ('lut_lookup: ok');

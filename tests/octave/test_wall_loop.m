@@ -43,29 +43,6 @@ function [log, X] = check_same (s, what)
   end
 end
 
-function expect_error (nout, message, varargin)
-  % Calls wall_loop (varargin{:}) with nout output variables (0 to 3) and
-  % requires its error message to contain message.
-  try
-    switch (nout)
-      case 0
-        wall_loop (varargin{:});
-      case 1
-        a = wall_loop (varargin{:});
-      case 2
-        [a, b] = wall_loop (varargin{:});
-      otherwise
-        [a, b, c] = wall_loop (varargin{:});
-    end
-  catch err
-    if isempty (strfind (err.message, message))
-      error ('expected "%s", got "%s"', message, err.message);
-    end
-    return;
-  end
-  error ('expected "%s", the call returned', message);
-end
-
 % FUZGRID's table, as the example makes it.
 dir = tempname ();  mkdir (dir);
 [status, text] = system (sprintf ('cd "%s" && "%s" 1 1 1', dir, getenv ('FUZGRID_BIN')));
@@ -165,9 +142,9 @@ end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
-expect_error (1, 'Sao necessarias 16 variaves de entrada.', args{1:15});
-expect_error (4, 'Sao necessarias 16 variaves de entrada.', args{:}, 1);
-expect_error (3, 'Sao permitidas no maximo 2 variaves de saida.', args{:});
+expect_call_error (@wall_loop, 1, 'Sao necessarias 16 variaves de entrada.', args{1:15});
+expect_call_error (@wall_loop, 4, 'Sao necessarias 16 variaves de entrada.', args{:}, 1);
+expect_call_error (@wall_loop, 3, 'Sao permitidas no maximo 2 variaves de saida.', args{:});
 bad = {  % input, value, message
   1,  s.X0(1:6),        'A entrada 1 (X0) deve ter ao menos 7 elementos.'
   2,  s.P(1:13),        'A entrada 2 (P) deve ter ao menos 14 elementos.'
@@ -191,6 +168,6 @@ bad = {  % input, value, message
 };
 for k = 1:rows (bad)
   a = args;  a{bad{k, 1}} = bad{k, 2};
-  expect_error (1, bad{k, 3}, a{:});
+  expect_call_error (@wall_loop, 1, bad{k, 3}, a{:});
 end
 disp ('wall_loop: ok');
