@@ -2,7 +2,8 @@
 # deps.sh -- makes sure the Debian packages a target needs are installed.
 #
 #   scripts/deps.sh build   compiler, CMake, GoogleTest, Google Benchmark, Octave with its
-#                           parallel package and gnuplot (the sweep and plot tests), valgrind
+#                           parallel package and gnuplot (the sweep and plot tests), valgrind,
+#                           and the two fuzzy toolboxes the controller's exports are read by
 #   scripts/deps.sh demo    build, plus the plotting Octave needs headless
 #   scripts/deps.sh bench   build, plus the libraries we compare against
 #
@@ -11,11 +12,12 @@
 # script stops with status 1.
 set -euo pipefail
 
-build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel gnuplot-nox valgrind)
+build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel gnuplot-nox valgrind
+       octave-fuzzy-logic-toolkit libfuzzylite-dev)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
   demo) wanted=("${build[@]}" gnuplot-nox fonts-freefont-otf) ;;
-  bench) wanted=("${build[@]}" libeigen3-dev libfuzzylite-dev liblapack-dev) ;;
+  bench) wanted=("${build[@]}" libeigen3-dev liblapack-dev) ;;
   sanitize) wanted=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) wanted=("${build[@]}" mingw-w64 icoutils wine64) ;;
   *) echo "deps.sh: unknown set '$1' (build, demo, bench, sanitize, windows)" >&2; exit 2 ;;

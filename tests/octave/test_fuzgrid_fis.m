@@ -1,0 +1,120 @@
+1; % FUZGRID's controller as Octave's fuzzy-logic-toolkit sees it: the .fis
+   % file of toolkit/fuzgrid_fis.m read with readfis and evaluated with
+   % evalfis at 23 points (as its help says) reproduces FUZGRID's own table
+   % at all 1681 grid points for a table of scales, and the engine at the
+   % sets' break points, the grid's corners and, clamped, outside the
+   % inputs' ranges.  The engine off the grid is its plain reference
+   % tests/reference/fuzzy_controller_ref.m, checked here first against the
+   % text FUZGRID writes.
+
+function check (condition, what)
+  if (! condition)
+    error ("test_fuzgrid_fis: %s", what);
+  end
+end
+
+function text = shell_quoted (text)
+  % One POSIX shell word, whatever the text holds.
+  text = ["'" strrep(text, "'", "'\\''") "'"];
+end
+
+function [LUT, text] = fuzgrid_table (scales)
+  % FUZGRID's LUT1.MAT for the three scales, made in a temporary folder.
+  folder = tempname ();
+  mkdir (folder);
+  cmd = sprintf ("cd %s && %s %.17g %.17g %.17g", shell_quoted (folder), ...
+                 shell_quoted (getenv ("FUZGRID_BIN")), scales);
+  [status, out] = system (cmd);
+  check (status == 0, sprintf ("FUZGRID %g %g %g: status %d: %s", scales, status, out));
+  file = fullfile (folder, "LUT1.MAT");
+  text = fileread (file);
+  LUT = load ("-ascii", file);
+  delete (file);
+  rmdir (folder);
+end
+
+function fis = written_fis (scales)
+  file = [tempname() ".fis"];
+  fuzgrid_fis (file, scales(1), scales(2), scales(3));
+  fis = readfis (file);
+  delete (file);
+end
+
+function [Gama, Teta] = grid_inputs (scales)
+  % All 41 x 41 grid points as columns, row r of the table first, each value
+  % made in FUZGRID's order of operations.
+  g = ((0:40) * 0.05 - 1) * scales(1);
+  t = ((0:40) * 0.05 - 1) * scales(2);
+  [T, G] = meshgrid (t, g);
+  Gama = reshape (G', [], 1);
+  Teta = reshape (T', [], 1);
+end
+
+src = getenv ("VELO_SOURCE_DIR");
+addpath (fullfile (src, "toolkit"));
+addpath (fullfile (src, "tests", "reference"));
+pkg load fuzzy-logic-toolkit
+
+% The reference prints FUZGRID's table to the last printed digit; on the
+% example's scales it is then also the table in full precision.
+example = [0.1, 0.2, 3];
+[LUT, text] = fuzgrid_table (example);
+[Gama, Teta] = grid_inputs (example);
+example_ref = arrayfun (@(g, t) fuzzy_controller_ref (g, t, example(1), example(2), example(3)), Gama, Teta);
+printed = sprintf ([repmat("%f ", 1, 41) "\n"], example_ref);
+check (strcmp (printed, text), "the reference does not print FUZGRID's table");
+
+% The whole table, within 1e-6 of the six printed decimals: positive,
+% negative and zero scales, the example's scales among them.
+table_scales = [1, 1, 1;
+                0.1, 0.2, 3;
+                -0.7, 2.5, -1.5;
+                4, -0.3, 0];
+for k = 1:rows (table_scales)
+  s = table_scales(k, :);
+  LUT = fuzgrid_table (s);
+  [Gama, Teta] = grid_inputs (s);
+  out = evalfis ([Gama, Teta], written_fis (s), 23);
+  worst = max (abs (out - reshape (LUT', [], 1)));
+  check (worst < 1e-6, sprintf ("scales %g %g %g: the table differs by %g", s, worst));
+  if isequal (s, example)
+    worst = max (abs (out - example_ref));
+    check (worst < 1e-12, sprintf ("scales %g %g %g: the full-precision table differs by %g", s, worst));
+  end
+  fprintf ("scales %g %g %g: 1681 grid points, largest difference %.3g\n", s, worst);
+end
+
+% Edge inputs against the reference: every pair of break points k/3 of the
+% scales (the sets' peaks and ends; the grid's corners among them), points
+% just beside break points, and points outside the ranges, which evalfis
+% refuses and which clamped to the range give the engine's saturated value.
+edge_scales = [0.3, -2, 1.7;
+               1, 1, -1];
+for k = 1:rows (edge_scales)
+  s = edge_scales(k, :);
+  fis = written_fis (s);
+  [J, I] = meshgrid (-3:3, -3:3);
+  inside = [I(:) / 3 * s(1), J(:) / 3 * s(2);
+            (1/3 + 1e-9) * s(1), (-2/3 - 1e-9) * s(2);
+            (1 - 1e-3) * s(1), (1e-3) * s(2)];
+  outside = [1.5, 0; -4, 0.4; 0, 10; 2, -2; -1e6, 1e6] .* s(1:2);
+  for n = 1:rows (outside)
+    try
+      evalfis (outside(n, :), fis, 23);
+      refused = false;
+    catch
+      refused = true;
+    end
+    check (refused, sprintf ("evalfis took (%g, %g), outside the range", outside(n, :)));
+  end
+  reach = abs (s(1:2));
+  clamped = min (max (outside, -reach), reach);
+  out = evalfis ([inside; clamped], fis, 23);
+  points = [inside; outside];
+  want = arrayfun (@(g, t) fuzzy_controller_ref (g, t, s(1), s(2), s(3)), points(:, 1), points(:, 2));
+  worst = max (abs (out - want));
+  check (worst < 1e-12, sprintf ("scales %g %g %g: edge inputs differ by %g", s, worst));
+  fprintf ("scales %g %g %g: %d edge inputs, largest difference %.3g\n", s, rows (points), worst);
+end
+
+disp ("fuzgrid_fis read by the fuzzy-logic-toolkit: ok");
