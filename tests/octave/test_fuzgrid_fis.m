@@ -13,26 +13,6 @@ function check (condition, what)
   end
 end
 
-function text = shell_quoted (text)
-  % One POSIX shell word, whatever the text holds.
-  text = ["'" strrep(text, "'", "'\\''") "'"];
-end
-
-function [LUT, text] = fuzgrid_table (scales)
-  % FUZGRID's LUT1.MAT for the three scales, made in a temporary folder.
-  folder = tempname ();
-  mkdir (folder);
-  cmd = sprintf ("cd %s && %s %.17g %.17g %.17g", shell_quoted (folder), ...
-                 shell_quoted (getenv ("FUZGRID_BIN")), scales);
-  [status, out] = system (cmd);
-  check (status == 0, sprintf ("FUZGRID %g %g %g: status %d: %s", scales, status, out));
-  file = fullfile (folder, "LUT1.MAT");
-  text = fileread (file);
-  LUT = load ("-ascii", file);
-  delete (file);
-  rmdir (folder);
-end
-
 function fis = written_fis (scales)
   file = [tempname() ".fis"];
   fuzgrid_fis (file, scales(1), scales(2), scales(3));
@@ -50,19 +30,18 @@ function [Gama, Teta] = grid_inputs (scales)
   Teta = reshape (T', [], 1);
 end
 
-src = getenv ("VELO_SOURCE_DIR");
-addpath (fullfile (src, "toolkit"));
-addpath (fullfile (src, "tests", "reference"));
+addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "reference"));
 pkg load fuzzy-logic-toolkit
 
-% The reference prints FUZGRID's table to the last printed digit; on the
-% example's scales it is then also the table in full precision.
+% The reference prints FUZGRID's table to the last printed digit (the
+% table's numbers, read from its six decimals, print as FUZGRID wrote them);
+% on the example's scales it is then also the table in full precision.
 example = [0.1, 0.2, 3];
-[LUT, text] = fuzgrid_table (example);
+LUT = fuzgrid_table (example(1), example(2), example(3));
 [Gama, Teta] = grid_inputs (example);
 example_ref = arrayfun (@(g, t) fuzzy_controller_ref (g, t, example(1), example(2), example(3)), Gama, Teta);
-printed = sprintf ([repmat("%f ", 1, 41) "\n"], example_ref);
-check (strcmp (printed, text), "the reference does not print FUZGRID's table");
+check (strcmp (sprintf ("%f ", example_ref), sprintf ("%f ", LUT')), ...
+       "the reference does not print FUZGRID's table");
 
 % The whole table, within 1e-6 of the six printed decimals: positive,
 % negative and zero scales, the example's scales among them.
@@ -72,7 +51,7 @@ table_scales = [1, 1, 1;
                 4, -0.3, 0];
 for k = 1:rows (table_scales)
   s = table_scales(k, :);
-  LUT = fuzgrid_table (s);
+  LUT = fuzgrid_table (s(1), s(2), s(3));
   [Gama, Teta] = grid_inputs (s);
   out = evalfis ([Gama, Teta], written_fis (s), 23);
   worst = max (abs (out - reshape (LUT', [], 1)));
