@@ -1,7 +1,7 @@
 1; % FUZGRID's controller as Octave's fuzzy-logic-toolkit sees it: the .fis
    % file of toolkit/fuzgrid_fis.m read with readfis and evaluated with
    % evalfis at 23 points (as its help says) reproduces FUZGRID's own table
-   % at all 1681 grid points for a table of scales, and the engine at the
+   % at all 1681 grid points (fis_grid_outputs.m), and the engine at the
    % sets' break points, the grid's corners and, clamped, outside the
    % inputs' ranges.  The engine off the grid is its plain reference
    % tests/reference/fuzzy_controller_ref.m, checked here first against the
@@ -20,48 +20,27 @@ function fis = written_fis (scales)
   delete (file);
 end
 
-function [Gama, Teta] = grid_inputs (scales)
-  % All 41 x 41 grid points as columns, row r of the table first, each value
-  % made in FUZGRID's order of operations.
-  g = ((0:40) * 0.05 - 1) * scales(1);
-  t = ((0:40) * 0.05 - 1) * scales(2);
-  [T, G] = meshgrid (t, g);
-  Gama = reshape (G', [], 1);
-  Teta = reshape (T', [], 1);
-end
-
 addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "reference"));
 pkg load fuzzy-logic-toolkit
 
 % The reference prints FUZGRID's table to the last printed digit (the
 % table's numbers, read from its six decimals, print as FUZGRID wrote them);
 % on the example's scales it is then also the table in full precision.
+% Other scales: test_fuzgrid_fis_mirrored.m.
 example = [0.1, 0.2, 3];
-LUT = fuzgrid_table (example(1), example(2), example(3));
-[Gama, Teta] = grid_inputs (example);
+[out, LUT, Gama, Teta] = fis_grid_outputs (example);
 example_ref = arrayfun (@(g, t) fuzzy_controller_ref (g, t, example(1), example(2), example(3)), Gama, Teta);
-check (strcmp (sprintf ("%f ", example_ref), sprintf ("%f ", LUT')), ...
+check (strcmp (sprintf ("%f ", example_ref), sprintf ("%f ", LUT)), ...
        "the reference does not print FUZGRID's table");
+worst = max (abs (out - example_ref));
+check (worst < 1e-12, sprintf ("the example's table differs by %g", worst));
+fprintf ("scales %g %g %g: 1681 grid points, largest difference %.3g\n", example, worst);
 
-% The whole table, within 1e-6 of the six printed decimals: positive,
-% negative and zero scales, the example's scales among them.
-table_scales = [1, 1, 1;
-                0.1, 0.2, 3;
-                -0.7, 2.5, -1.5;
-                4, -0.3, 0];
-for k = 1:rows (table_scales)
-  s = table_scales(k, :);
-  LUT = fuzgrid_table (s(1), s(2), s(3));
-  [Gama, Teta] = grid_inputs (s);
-  out = evalfis ([Gama, Teta], written_fis (s), 23);
-  worst = max (abs (out - reshape (LUT', [], 1)));
-  check (worst < 1e-6, sprintf ("scales %g %g %g: the table differs by %g", s, worst));
-  if isequal (s, example)
-    worst = max (abs (out - example_ref));
-    check (worst < 1e-12, sprintf ("scales %g %g %g: the full-precision table differs by %g", s, worst));
-  end
-  fprintf ("scales %g %g %g: 1681 grid points, largest difference %.3g\n", s, worst);
-end
+% The whole table at the scales 1 1 1, within 1e-6 of its six printed decimals.
+[out, LUT] = fis_grid_outputs ([1, 1, 1]);
+worst = max (abs (out - LUT));
+check (worst < 1e-6, sprintf ("scales 1 1 1: the table differs by %g", worst));
+fprintf ("scales 1 1 1: 1681 grid points, largest difference %.3g\n", worst);
 
 % Edge inputs against the reference: every pair of break points k/3 of the
 % scales (the sets' peaks and ends; the grid's corners among them), points
