@@ -26,7 +26,8 @@ pkg load fuzzy-logic-toolkit
 % The reference prints FUZGRID's table to the last printed digit (the
 % table's numbers, read from its six decimals, print as FUZGRID wrote them);
 % on the example's scales it is then also the table in full precision.
-% Other scales: test_fuzgrid_fis_mirrored.m.
+% Negative and zero scales: test_fuzgrid_fis_mirrored.m; the scales 1 1 1:
+% the tests of fuzgrid_fis.m itself.
 example = [0.1, 0.2, 3];
 [out, LUT, Gama, Teta] = fis_grid_outputs (example);
 example_ref = arrayfun (@(g, t) fuzzy_controller_ref (g, t, example(1), example(2), example(3)), Gama, Teta);
@@ -35,12 +36,6 @@ check (strcmp (sprintf ("%f ", example_ref), sprintf ("%f ", LUT)), ...
 worst = max (abs (out - example_ref));
 check (worst < 1e-12, sprintf ("the example's table differs by %g", worst));
 fprintf ("scales %g %g %g: 1681 grid points, largest difference %.3g\n", example, worst);
-
-% The whole table at the scales 1 1 1, within 1e-6 of its six printed decimals.
-[out, LUT] = fis_grid_outputs ([1, 1, 1]);
-worst = max (abs (out - LUT));
-check (worst < 1e-6, sprintf ("scales 1 1 1: the table differs by %g", worst));
-fprintf ("scales 1 1 1: 1681 grid points, largest difference %.3g\n", worst);
 
 % Edge inputs against the reference: every pair of break points k/3 of the
 % scales (the sets' peaks and ends; the grid's corners among them), points
