@@ -26,8 +26,8 @@ pkg load fuzzy-logic-toolkit
 % The reference prints FUZGRID's table to the last printed digit (the
 % table's numbers, read from its six decimals, print as FUZGRID wrote them);
 % on the example's scales it is then also the table in full precision.
-% Negative and zero scales: test_fuzgrid_fis_mirrored.m; the scales 1 1 1:
-% the tests of fuzgrid_fis.m itself.
+% Negative and zero scales: test_fuzgrid_fis_mirrored.m and
+% test_fuzgrid_fis_zero.m; the scales 1 1 1: fuzgrid_fis.m's own tests.
 example = [0.1, 0.2, 3];
 [out, LUT, Gama, Teta] = fis_grid_outputs (example);
 example_ref = arrayfun (@(g, t) fuzzy_controller_ref (g, t, example(1), example(2), example(3)), Gama, Teta);
