@@ -24,9 +24,7 @@ void NUMBRA_CHOLESKY(NUMBRA *pMatResult, const NUMBRA *pA) {
   NUMBRA_COPY(pMatResult, pA);
   NUMBRA *a = pMatResult;
   const int n = a->Nl;
-  /* The diagonal lives in a record of a scope of this operation's own, not
-  ** in a std::vector: a failure ends the call without unwinding in some
-  ** hosts (MATLAB's long jump), and the report frees the scope's records. */
+  /* The diagonal lives in a record of the operation's scope (numbra.h). */
   NUMBRA_SCOPE_BEGIN();
   NUMBRA *diagonal = NUMBRA_ALLOC(n + 1, 1);
   double *p = diagonal->Data; /* the diagonal of L; entry 0 unused */

@@ -79,9 +79,7 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
   NUMBRA *a = pMatInverse;
   NUMBRA *b = solving ? pMatSolution : nullptr;
   const int n = a->Nl;
-  /* The bookkeeping lives in a record of a scope of this operation's own,
-  ** not in std::vector: a failure ends the call without unwinding in some
-  ** hosts (MATLAB's long jump), and the report frees the scope's records.
+  /* The bookkeeping lives in a record of the operation's scope (numbra.h).
   ** Its three columns hold the pivot columns, the pivot rows and the counts,
   ** small whole numbers that doubles hold exactly; entry 0 of each unused. */
   NUMBRA_SCOPE_BEGIN();

@@ -52,9 +52,7 @@ double NUMBRA_LUDCMP(NUMBRA *pMatResult, const NUMBRA *pMat) {
   NUMBRA_COPY(pMatResult, pMat);
   NUMBRA *a = pMatResult;
   const int n = a->Nl;
-  /* The scales live in a record of a scope of this operation's own, not in
-  ** a std::vector: a failure ends the call without unwinding in some hosts
-  ** (MATLAB's long jump), and the report frees the scope's records. */
+  /* The scales live in a record of the operation's scope (numbra.h). */
   NUMBRA_SCOPE_BEGIN();
   NUMBRA *scales = NUMBRA_ALLOC(n + 1, 1);
   double *scale = scales->Data; /* entry 0 unused */

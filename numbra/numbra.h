@@ -439,7 +439,9 @@ void NUMBRA_SUBMATRIX_MULTIPLY_CONST(NUMBRA *pMat, int nlb, int nle, int ncb, in
 ** counters are local, those of the row and column interchanges included, so
 ** apart from that copy no cursor is stepped (NUMBRA_DETERMINANT steps j of
 ** its scratch record).  Scratch vectors (n + 1 entries, indexed from 1) are
-** held in standard containers, so a host that unwinds the call frees them.
+** records of a scope of the operation's own (NUMBRA_SCOPE_BEGIN), not
+** standard containers: a failure ends the call without unwinding in some
+** hosts (MATLAB's long jump), and the report frees the scope's records.
 ** Numerical failures are reported with condition "1" and the reason as the
 ** operation text. */
 
@@ -472,8 +474,7 @@ void NUMBRA_GAUSSJORDAN(NUMBRA *pMatInverse, NUMBRA *pMatSolution, const NUMBRA 
 ** zero upper triangle.  Only the diagonal and upper triangle of pA are
 ** read.  A pivot of exactly 0 becomes 1e-50 (diagonal 1e-25); a pivot that
 ** is then not positive is reported as "NUMBRA_CHOLESKY: Failed (Singular or
-** non-positive definite matrix" (no closing parenthesis), after the scratch
-** vector is released.  pA: square ("pA->Nl != pA->Nc" in NUMBRA_CHOLESKY). */
+** non-positive definite matrix" (no closing parenthesis).  pA: square ("pA->Nl != pA->Nc" in NUMBRA_CHOLESKY). */
 void NUMBRA_CHOLESKY(NUMBRA *pMatResult, const NUMBRA *pA);
 
 /* NUMBRA_DETERMINANT2: a22 a11 - a12 a21 of a 2 x 2 pMat.  Checks in order:
