@@ -1,5 +1,5 @@
 /*
-** mexhost.h -- the host operations the two MEX extensions are written against.
+** mexhost.h -- the host operations the MEX extensions are written against.
 **
 ** Built for a real host (MATLAB's mex, Octave's mkoctfile --mex, or CMake
 ** building against either, which defines MEXHOST_REAL_HOST) this header
