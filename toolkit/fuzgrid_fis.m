@@ -63,12 +63,19 @@ function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
 %   set is the triangle [-1 0 1]; every input then gives 0, to within
 %   rounding.
 %
-%   GamaMax and TetaMax must be finite and non-zero (a zero scale makes
-%   FUZGRID's normalised inputs not-a-number, which no toolbox set can
-%   express), DeltawMax finite.  Not-a-number inputs are not reproduced:
-%   FUZGRID grades them as its label 3, the toolboxes do not.  Numbers are
-%   written with 17 significant digits, so they read back as the same
-%   doubles.
+%   A zero GamaMax (or TetaMax) makes every Gama of FUZGRID's grid 0 and
+%   its normalised value not-a-number, which FUZGRID grades 1 in its label
+%   3 and 0 in every other set.  The input's range is then [0, 0]; its set
+%   NB has grade 1 at 0 and the other six grade 0 there (nominal triangles
+%   beyond the range, at 1 .. 6).  Octave's evalfis refuses any other input,
+%   MATLAB's clamps it to 0, and the .fll file locks the range, so fuzzylite
+%   clamps it too; FUZGRID itself would grade a non-zero input with a zero
+%   scale as an infinity.
+%
+%   The scales must be finite real numbers.  Not-a-number inputs are not
+%   reproduced: FUZGRID grades them as its label 3, the toolboxes do not.
+%   Numbers are written with 17 significant digits, so they read back as
+%   the same doubles.
 %
 %   Example:
 %     fuzgrid_fis ('fuzgrid.fis', 1, 1, 1);
@@ -119,14 +126,8 @@ function check_input (filename, GamaMax, TetaMax, DeltawMax)
   if ~ischar (filename) || isempty (filename) || size (filename, 1) ~= 1
     error ('fuzgrid_fis:input', 'fuzgrid_fis: FILENAME must be a non-empty character row');
   end
-  if ~is_finite_scalar (GamaMax) || GamaMax == 0
-    error ('fuzgrid_fis:input', 'fuzgrid_fis: GamaMax must be a finite non-zero real scalar');
-  end
-  if ~is_finite_scalar (TetaMax) || TetaMax == 0
-    error ('fuzgrid_fis:input', 'fuzgrid_fis: TetaMax must be a finite non-zero real scalar');
-  end
-  if ~is_finite_scalar (DeltawMax)
-    error ('fuzgrid_fis:input', 'fuzgrid_fis: DeltawMax must be a finite real scalar');
+  if ~is_finite_scalar (GamaMax) || ~is_finite_scalar (TetaMax) || ~is_finite_scalar (DeltawMax)
+    error ('fuzgrid_fis:input', 'fuzgrid_fis: GamaMax, TetaMax and DeltawMax must be finite real scalars');
   end
 end
 
@@ -188,7 +189,9 @@ end
 function vars = variables (GamaMax, TetaMax, DeltawMax, format)
   % The two inputs and the output in the file's order: name, range, and the
   % type and parameters of each of the seven sets (NB .. PB).
-  vars = struct ('name', {'Gama', 'Teta', 'Deltaw'}, 'range', [], 'types', [], 'params', []);
+  % lock: the .fll input clamps its values to the range (a zero scale).
+  vars = struct ('name', {'Gama', 'Teta', 'Deltaw'}, 'range', [], 'types', [], 'params', [], ...
+                 'lock', {GamaMax == 0, TetaMax == 0, false});
   [vars(1).range, vars(1).types, vars(1).params] = input_sets (GamaMax, format);
   [vars(2).range, vars(2).types, vars(2).params] = input_sets (TetaMax, format);
   [vars(3).range, vars(3).types, vars(3).params] = output_sets (DeltawMax, format);
@@ -205,9 +208,13 @@ end
 
 function [range, types, params] = input_sets (scale, format)
   % The input shoulders keep grade 1 beyond the range, as FUZGRID's do.
+  types = set_types (format);
+  if scale == 0
+    [range, types, params] = zero_scale_input_sets (format);
+    return;
+  end
   P = knots (scale);
   range = [P(1), P(7)];
-  types = set_types (format);
   params = triangles (P);
   if strcmp (format, 'fis')
     params{1} = [-Inf, -realmax, P(1), P(2)];
@@ -215,6 +222,21 @@ function [range, types, params] = input_sets (scale, format)
   else
     params{1} = [P(2), P(1)];
     params{7} = [P(6), P(7)];
+  end
+end
+
+function [range, types, params] = zero_scale_input_sets (format)
+  % The only input is 0, where FUZGRID's normalised input is not-a-number:
+  % grade 1 in NB (its label 3) and 0 in the others, triangles at 1 .. 6.
+  range = [0, 0];
+  types = set_types (format);
+  types(2:7) = types(2);
+  params = triangles (0:6);
+  params{7} = [5, 6, 7];
+  if strcmp (format, 'fis')
+    params{1} = [-2, -1, 0, 1];
+  else
+    params{1} = [1, 0];
   end
 end
 
@@ -290,7 +312,7 @@ function write_fll_variable (fid, kind, var, names)
   fprintf (fid, '%s: %s\n', kind, var.name);
   fprintf (fid, '  enabled: true\n');
   fprintf (fid, '  range: %s\n', number_list (var.range));
-  fprintf (fid, '  lock-range: false\n');
+  fprintf (fid, '  lock-range: %s\n', mat2str (var.lock));
   if strcmp (kind, 'OutputVariable')
     fprintf (fid, '  aggregation: Maximum\n');
     fprintf (fid, '  defuzzifier: Centroid 21\n');
@@ -335,5 +357,5 @@ end
 %! assert (numel (strfind (text, 'defuzzifier: Centroid 21')), 1);
 %! assert (numel (strfind (text, '  rule: if Gama is ')), 49);
 %! assert (~isempty (strfind (text, 'range: -2.1000000000000001 2.1000000000000001')));
-%!error <GamaMax must be a finite non-zero> fuzgrid_fis (tempname (), 0, 1, 1)
+%!error <must be finite real scalars> fuzgrid_fis (tempname (), Inf, 1, 1)
 %!error <format must be> fuzgrid_fis (tempname (), 1, 1, 1, 'format', 'xml')

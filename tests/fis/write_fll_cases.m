@@ -3,12 +3,14 @@
 % before this script runs), and the file cases.txt lists them, one line a
 % case: GamaMax TetaMax DeltawMax and the file's name, numbers with 17
 % significant digits.  The table has negative input and output scales, a
-% zero DeltawMax and scales far from 1.
+% zero DeltawMax, zero input scales and scales far from 1.
 scales = [1, 1, 1;
           0.1, 0.2, 3;             % the wall-following example's
           -0.7, 2.5, -1.5;
           4, -0.3, 0;
-          250, 0.01, 40];
+          250, 0.01, 40;
+          0, 0.5, 2;               % zero input scales: the inputs' range is [0, 0]
+          0.3, 0, -1];
 if ~exist (fll_dir, 'dir'), mkdir (fll_dir);  end
 cases = fopen (fullfile (fll_dir, 'cases.txt'), 'w');
 if cases < 0

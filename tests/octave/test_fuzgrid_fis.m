@@ -3,7 +3,8 @@
    % evalfis at 23 points (as its help says) reproduces FUZGRID's own table
    % at all 1681 grid points (fis_grid_outputs.m), and the engine at the
    % sets' break points, the grid's corners and, clamped, outside the
-   % inputs' ranges.  The engine off the grid is its plain reference
+   % inputs' ranges, and part of the table for zero input scales.  The
+   % engine off the grid is its plain reference
    % tests/reference/fuzzy_controller_ref.m, checked here first against the
    % text FUZGRID writes.
 
@@ -68,6 +69,29 @@ for k = 1:rows (edge_scales)
   worst = max (abs (out - want));
   check (worst < 1e-12, sprintf ("scales %g %g %g: edge inputs differ by %g", s, worst));
   fprintf ("scales %g %g %g: %d edge inputs, largest difference %.3g\n", s, rows (points), worst);
+end
+
+% A zero input scale: FUZGRID's grid has only the input 0 there, and the
+% file's range is [0, 0].  A row and a column of the table (each row of
+% FUZGRID's table is the same for a zero GamaMax), and a non-zero input
+% refused.
+for scales = {[0, 0.5, 2], [0.3, 0, -1]}
+  s = scales{1};
+  fis = written_fis (s);
+  LUT = fuzgrid_table (s(1), s(2), s(3));
+  g = ((0:40) * 0.05 - 1) * s(1);
+  t = ((0:40) * 0.05 - 1) * s(2);
+  out = evalfis ([repmat(g(7), 41, 1), t'; g', repmat(t(30), 41, 1)], fis, 23);
+  worst = max (abs (out - [LUT(7, :)'; LUT(:, 30)]));
+  check (worst < 1e-6, sprintf ("scales %g %g %g: the table differs by %g", s, worst));
+  try
+    evalfis ([1, 1], fis, 23);
+    refused = false;
+  catch
+    refused = true;
+  end
+  check (refused, sprintf ("scales %g %g %g: evalfis took (1, 1)", s));
+  fprintf ("scales %g %g %g: a row and a column, largest difference %.3g\n", s, worst);
 end
 
 disp ("fuzgrid_fis read by the fuzzy-logic-toolkit: ok");
