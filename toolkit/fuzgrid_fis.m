@@ -1,12 +1,13 @@
 function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
-% FUZGRID_FIS  Write FUZGRID's fuzzy controller as a .fis or .fll file for fuzzy toolboxes.
+% FUZGRID_FIS  Write FUZGRID's controller as a .fis or .fll fuzzy toolbox file.
+%
 %   fuzgrid_fis (FILENAME, GamaMax, TetaMax, DeltawMax)
 %   fuzgrid_fis (FILENAME, GamaMax, TetaMax, DeltawMax, 'format', 'fll')
 %
 %   Writes the controller that 'FUZGRID GamaMax TetaMax DeltawMax' tabulates
 %   into LUT1.MAT, with the same three scales, as a text file that a fuzzy
 %   toolbox reads: by default a .fis file (Octave's fuzzy-logic-toolkit and
-%   MATLAB's Fuzzy Logic Toolbox, readfis and evalfis), with 'format', 'fll'
+%   MATLAB's fuzzy toolbox, readfis and evalfis), with 'format', 'fll'
 %   a file in fuzzylite's language (fl::FllImporter).  An existing file is
 %   replaced.
 %
@@ -84,6 +85,9 @@ function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
 %
 %   See also plot_table.
 
+  if nargin < 4
+    error ('fuzgrid_fis:nargin', 'fuzgrid_fis: needs FILENAME, GamaMax, TetaMax and DeltawMax');
+  end
   format = output_format (varargin);
   check_input (filename, GamaMax, TetaMax, DeltawMax);
   names = {'NB', 'NM', 'NS', 'ZE', 'PS', 'PM', 'PB'};
@@ -94,10 +98,15 @@ function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
     error ('fuzgrid_fis:open', 'fuzgrid_fis: cannot open %s for writing: %s', filename, msg);
   end
   vars = variables (GamaMax, TetaMax, DeltawMax, format);
-  if strcmp (format, 'fis')
-    write_fis (fid, names, vars, rules);
-  else
-    write_fll (fid, names, vars, rules);
+  try
+    if strcmp (format, 'fis')
+      write_fis (fid, names, vars, rules);
+    else
+      write_fll (fid, names, vars, rules);
+    end
+  catch err
+    fclose (fid);
+    rethrow (err);
   end
   if fclose (fid) ~= 0
     error ('fuzgrid_fis:write', 'fuzgrid_fis: cannot write %s', filename);
@@ -358,4 +367,5 @@ end
 %! assert (numel (strfind (text, '  rule: if Gama is ')), 49);
 %! assert (~isempty (strfind (text, 'range: -2.1000000000000001 2.1000000000000001')));
 %!error <must be finite real scalars> fuzgrid_fis (tempname (), Inf, 1, 1)
+%!error <needs FILENAME> fuzgrid_fis ('x.fis', 1, 1)
 %!error <format must be> fuzgrid_fis (tempname (), 1, 1, 1, 'format', 'xml')

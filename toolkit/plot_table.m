@@ -1,5 +1,6 @@
 function h = plot_table (LUT, GamaMax, TetaMax, varargin)
 % PLOT_TABLE  Draw a FUZGRID look-up table as a surface or a coloured map.
+%
 %   h = plot_table (LUT, GamaMax, TetaMax)
 %   h = plot_table (LUT, GamaMax, TetaMax, 'style', 'map', 'units', {'m', 'rad', 'V'})
 %
