@@ -6,10 +6,11 @@ function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
 %
 %   Writes the controller that 'FUZGRID GamaMax TetaMax DeltawMax' tabulates
 %   into LUT1.MAT, with the same three scales, as a text file that a fuzzy
-%   toolbox reads: by default a .fis file (Octave's fuzzy-logic-toolkit and
-%   MATLAB's fuzzy toolbox, readfis and evalfis), with 'format', 'fll'
-%   a file in fuzzylite's language (fl::FllImporter).  An existing file is
-%   replaced.
+%   toolbox reads: a .fis file (Octave's fuzzy-logic-toolkit and MATLAB's
+%   fuzzy toolbox, readfis and evalfis), or with 'format', 'fll' a file in
+%   fuzzylite's language (fl::FllImporter).  Without the option the format
+%   follows FILENAME: .fll (in any case) for fuzzylite's, any other name
+%   for .fis.  An existing file is replaced.
 %
 %   Variables and units (each value in the unit of its scale):
 %     Gama    input 1, range [-|GamaMax|, |GamaMax|]; in the wall-following
@@ -88,7 +89,7 @@ function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
   if nargin < 4
     error ('fuzgrid_fis:nargin', 'fuzgrid_fis: needs FILENAME, GamaMax, TetaMax and DeltawMax');
   end
-  format = output_format (varargin);
+  format = output_format (filename, varargin);
   check_input (filename, GamaMax, TetaMax, DeltawMax);
   names = {'NB', 'NM', 'NS', 'ZE', 'PS', 'PM', 'PB'};
   rules = rule_sets (GamaMax, TetaMax, DeltawMax);
@@ -113,9 +114,13 @@ function fuzgrid_fis (filename, GamaMax, TetaMax, DeltawMax, varargin)
   end
 end
 
-function format = output_format (options)
-  % The value of the one option, 'format': 'fis' (default) or 'fll'.
+function format = output_format (filename, options)
+  % The value of the one option, 'format': 'fis' or 'fll'; by default 'fll'
+  % for a FILENAME ending in .fll, else 'fis'.
   format = 'fis';
+  if ischar (filename) && numel (filename) >= 4 && strcmpi (filename(end - 3:end), '.fll')
+    format = 'fll';
+  end
   if mod (numel (options), 2) ~= 0
     error ('fuzgrid_fis:input', 'fuzgrid_fis: options come in name, value pairs');
   end
@@ -357,10 +362,15 @@ end
 %!   assert (evalfis (cases{k, 2}, fis, 23), cases{k, 3}, 1e-12);
 %! end
 %!test
-%! % The .fll text: three variables, the 21-point centroid, 49 rules.
-%! file = [tempname() '.fll'];
+%! % The .fll text: three variables, the 21-point centroid, 49 rules; the
+%! % same text when the file's name asks for it.
+%! file = [tempname() '.txt'];
 %! fuzgrid_fis (file, 1, 1, 2, 'format', 'fll');
 %! text = fileread (file);
+%! delete (file);
+%! file = [tempname() '.FLL'];
+%! fuzgrid_fis (file, 1, 1, 2);
+%! assert (fileread (file), text);
 %! delete (file);
 %! assert (numel (strfind (text, 'Variable: ')), 3);
 %! assert (numel (strfind (text, 'defuzzifier: Centroid 21')), 1);
