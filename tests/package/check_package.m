@@ -29,6 +29,15 @@ function files = files_below (folder)
   end
 end
 
+function check_first_sentence (name)
+  % lookfor shows a function's first sentence: it must end at the H1 line,
+  % whole (Octave cuts one of more than 80 characters short with "...").
+  sentence = get_first_help_sentence (name);
+  check (isempty (strfind (sentence, "\n")) && sentence(end) == "."
+         && ! (numel (sentence) > 3 && strcmp (sentence(end-2:end), "...")),
+         "lookfor shows a first sentence of %s that is cut or runs on: \"%s\"", name, sentence);
+end
+
 function same_bits (got, wanted, what)
   check (isequal (size (got), size (wanted)) && isequal (num2hex (got), num2hex (wanted)),
          "%s: %s, the build tree gives %s", what, mat2str (got, 17), mat2str (wanted, 17));
@@ -88,9 +97,7 @@ for k = 1:numel (extensions)
   [text, format] = get_help_text (name);
   [wanted, wanted_format] = get_help_text_from_file (fullfile (getenv ("VELO_SOURCE_DIR"), name, [name ".m"]));
   check (strcmp (format, wanted_format) && strcmp (text, wanted), "help %s differs from its help file", name);
-  sentence = get_first_help_sentence (name);
-  check (isempty (strfind (sentence, "\n")) && sentence(end) == ".",
-         "lookfor shows a first sentence of %s that runs on: \"%s\"", name, sentence);
+  check_first_sentence (name);
 end
 
 % --- The toolkit functions: installed, on the path, documented ------------------
@@ -99,6 +106,7 @@ functions = regexprep (functions, '\.m$', "");
 for k = 1:numel (functions)
   check (exist (functions{k}, "file") == 2, "%s is not on the path", functions{k});
   check (! isempty (get_help_text (functions{k})), "%s has no help text", functions{k});
+  check_first_sentence (functions{k});
 end
 
 % --- help velotoolkit, pkg describe, ver, citation, news ----------------------
