@@ -28,34 +28,15 @@ function fingerprint = log_fingerprint (log_)
 end
 
 function log_ = original_loop (o, LUT, controller)
-  % The loop of the original examples/wall_following.m, statement for
-  % statement; controller, when not empty, stands where the table look-up was.
-  T = o.T;  P = o.P;  Walls = o.Walls;  Arcs = o.Arcs;
-  RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
-  d_set = o.d_set;  GamaMax = o.GamaMax;  TetaMax = o.TetaMax;
-  u_base = o.u_base;  u_search = o.u_search;  hold_samples = o.hold_samples;
-  steps = round (o.horizon / T);
-  X = o.X0;
-  deltaw = 0;  lost = 0;
-  log_ = zeros (steps, 14);
-  for n = 1:steps
-    [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
-    if Valid
-      if isempty (controller)
-        deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
-      else
-        deltaw = controller (Range - d_set, Angle);
-      end
-      lost = 0;
-    else
-      lost = lost + 1;
-      if lost > hold_samples, deltaw = u_search;  end
-    end
-    u1 = u_base + deltaw;
-    u2 = u_base - deltaw;
-    log_(n, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
-    X = velostep (X, P, u1, u2, T);
+  % The loop of the original examples/wall_following.m (wall_loop_ref) on
+  % the settings o; controller, when not empty, stands where the table
+  % look-up was.
+  args = {o.X0, o.P, o.T, round(o.horizon / o.T), o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
+          o.Reach, LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, o.u_search, o.hold_samples};
+  if ~isempty (controller)
+    args{end + 1} = controller;
   end
+  log_ = wall_loop_ref (args{:});
 end
 
 function same_log (got, wanted, what)
@@ -66,6 +47,7 @@ function same_log (got, wanted, what)
 end
 
 mex_dir = fullfile (getenv ('VELO_BUILD_DIR'), 'mex');
+addpath (fullfile (getenv ('VELO_SOURCE_DIR'), 'tests', 'reference'));   % wall_loop_ref
 check (strcmp (fileparts (which ('wall_following')), mex_dir), 'wall_following comes from build/mex');
 
 % --- The default run: 6000 steps, bit for bit the original script's log ------

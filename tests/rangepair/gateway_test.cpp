@@ -82,6 +82,7 @@ TEST(RangepairGateway, CountMessagesInputsFirst) {
     const MexCallResult r = call(c.inputs, c.nout);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.error, c.message);
+    EXPECT_EQ(r.identifier, c.message == INPUT_MESSAGE ? "rangepair:nargin" : "rangepair:nargout");
     EXPECT_TRUE(r.outputs.empty());
     EXPECT_EQ(r.printed, "");
   }
@@ -152,9 +153,11 @@ TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
   MexCallResult r = call(good_inputs(mex_rows(21, 4, rows)));
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.error, "A entrada 4 (Walls) deve ter no maximo 20 linhas.");
+  EXPECT_EQ(r.identifier, "rangepair:input");
   r = call(good_inputs(mex_empty(), rows_of(21, 5, {0, 9, 0.5, PI, 2 * PI})));
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.error, "A entrada 5 (Arcs) deve ter no maximo 20 linhas.");
+  EXPECT_EQ(r.identifier, "rangepair:input");
   EXPECT_EQ(WallCount, 20) << "a rejected map must leave the tables alone";
   EXPECT_EQ(ArcCount, 20);
   EXPECT_EQ(mex_live_arrays(), 0u);
@@ -183,6 +186,7 @@ TEST(RangepairGateway, EveryInputMustBeARealFullDouble) {
       EXPECT_TRUE(r.failed);
       EXPECT_EQ(r.error, "A entrada " + std::to_string(input + 1) + " (" + names[input] +
                              ") deve ser double, real e nao esparsa.");
+      EXPECT_EQ(r.identifier, "rangepair:input");
     }
   }
   EXPECT_EQ(mex_live_arrays(), 0u);
@@ -215,6 +219,7 @@ TEST(RangepairGateway, ShapesThatCannotBeRead) {
     const MexCallResult r = call(in);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.error, c.message);
+    EXPECT_EQ(r.identifier, "rangepair:input");
     EXPECT_TRUE(r.outputs.empty());
   }
 }

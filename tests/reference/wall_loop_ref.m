@@ -7,15 +7,21 @@ function [log, X] = wall_loop_ref (X, P, T, steps, Walls, Arcs, RangeLimit, Spac
   %   MEX files rangepair, lut_lookup and velostep: the reference the
   %   one-call wall_loop must equal to the last bit.  An optional 17th
   %   argument 'octave' reads the table with the Octave code
-  %   lut_lookup_ref instead of the MEX file.
-  use_ref = nargin > 16 && strcmp (lookup, 'octave');
+  %   lut_lookup_ref instead of the MEX file; a function handle there,
+  %   deltaw = lookup (gama, teta), stands where the table look-up was (a
+  %   user's own controller).  The look-up stays a direct call in the
+  %   loop, as a user writes it: the benchmarks time this loop.
+  use_handle = nargin > 16 && isa (lookup, 'function_handle');
+  use_ref = nargin > 16 && ~use_handle && strcmp (lookup, 'octave');
   X = X(:);
   deltaw = 0;  lost = 0;
   log = zeros (steps, 14);
   for n = 1:steps
     [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
     if Valid
-      if use_ref
+      if use_handle
+        deltaw = lookup (Range - d_set, Angle);
+      elseif use_ref
         deltaw = lut_lookup_ref (LUT, Range - d_set, Angle, GamaMax, TetaMax);
       else
         deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);

@@ -22,6 +22,11 @@ const std::vector<double> kState = {0.5, -0.2, 0.3, 1.2, 0.8, 0.05, 0.02};
 const char kInputCount[] = "Sao necessarias 5 variaves de entrada.";
 const char kOutputCount[] = "E necessaria 1 variavel de saida.";
 
+// The identifier that goes with each count message.
+const char *CountIdentifier(const char *message) {
+  return message == kInputCount ? "velostep:nargin" : "velostep:nargout";
+}
+
 std::vector<MexValue> GoodInputs() {
   return {mex_matrix(7, 1, kState), mex_matrix(14, 1, kParams), mex_scalar(2.0), mex_scalar(0.5),
           mex_scalar(0.01)};
@@ -80,6 +85,7 @@ TEST(VelostepGateway, CountsAreCheckedInputsFirst) {
     MexCallResult r = mex_call(mexFunction, inputs, c.outputs);
     EXPECT_TRUE(r.failed) << c.inputs << " inputs, " << c.outputs << " outputs";
     EXPECT_EQ(r.error, c.message) << c.inputs << " inputs, " << c.outputs << " outputs";
+    EXPECT_EQ(r.identifier, CountIdentifier(c.message)) << c.inputs << " inputs, " << c.outputs << " outputs";
     EXPECT_TRUE(r.outputs.empty());
     EXPECT_EQ(r.printed, "");
   }
@@ -169,6 +175,7 @@ TEST(VelostepGateway, SingularMassMatrixEndsTheCallWithoutOutput) {
     MexCallResult r = mex_call(mexFunction, inputs, 1);
     ASSERT_TRUE(r.failed);
     EXPECT_EQ(r.error, "Aborting...");
+    EXPECT_EQ(r.identifier, "velostep:numbra");
     EXPECT_NE(r.printed.find("in function NUMBRA_GAUSSJORDAN: Singular matrix"), std::string::npos) << r.printed;
     EXPECT_TRUE(r.outputs.empty());
     ASSERT_EQ(mex_live_arrays(), 0u) << "call " << call;
@@ -214,6 +221,7 @@ TEST(VelostepGateway, RefusesInputsItCannotRead) {
     MexCallResult r = mex_call(mexFunction, inputs, 1);
     EXPECT_TRUE(r.failed) << c.message;
     EXPECT_EQ(r.error, c.message);
+    EXPECT_EQ(r.identifier, "velostep:input") << c.message;
     EXPECT_TRUE(r.outputs.empty()) << c.message;
     EXPECT_EQ(r.printed, "") << c.message;
   }
