@@ -2,8 +2,10 @@
 ** alloc.cpp -- life cycle of a matrix record: allocation, reshaping, release,
 ** and the records of the current call.
 **
-** Every record lives in a heap block of its own, behind the links of the
-** list of live records (TRACKED_RECORD); its Data is a second block.
+** Every record lives in one heap block of its own: the links of the list
+** of live records and the record (TRACKED_RECORD), then its Data.  One
+** block per record halves the heap calls of a call that allocates and frees
+** its records, and keeps a small record's numbers beside its fields.
 **
 ** Invariant: the list holds exactly the records allocated by NUMBRA_ALLOC
 ** and not yet released, in the order of allocation (oldest first), their
@@ -27,7 +29,8 @@
 
 namespace {
 
-/* The heap block of a record: the list links, then the record itself. */
+/* The head of a record's heap block: the list links, then the record
+** itself; the record's Data follows it in the same block. */
 struct TRACKED_RECORD {
   TRACKED_RECORD *older; /* the live record allocated just before; null for the oldest */
   TRACKED_RECORD *newer; /* the live record allocated just after; null for the newest */
@@ -40,6 +43,11 @@ int32_t live_count = 0;            /* records on the list */
 uint64_t next_serial = 0;          /* serial of the next record */
 int32_t scope_depth = 0;           /* NUMBRA_SCOPE_BEGIN calls not yet ended */
 uint64_t scope_first_serial = 0;   /* first serial of the outermost open scope */
+
+/* Offset of Data in a record's block: the head's size rounded up to the
+** alignment malloc gives, so Data is as aligned as a block of its own. */
+const size_t kDataOffset =
+    (sizeof(TRACKED_RECORD) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
 TRACKED_RECORD *tracked_of(NUMBRA *pMat) {
   return reinterpret_cast<TRACKED_RECORD *>(reinterpret_cast<char *>(pMat) - offsetof(TRACKED_RECORD, record));
@@ -54,6 +62,17 @@ void unlink_record(TRACKED_RECORD *t) {
   --live_count;
 }
 
+/* Reports a record's block that could not be had.  The messages name the
+** part that failed: the record's head when not even the head alone can be
+** had, its Data otherwise.  Asking for the head alone happens on this path
+** only, and that block is given back at once. */
+[[noreturn]] void report_failed_block(void) {
+  void *head_alone = std::malloc(sizeof(TRACKED_RECORD));
+  if (head_alone == nullptr) NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_ALLOC");
+  std::free(head_alone);
+  NUMBRA_FAIL("pMatrix->Data==NULL", "NUMBRA_ALLOC");
+}
+
 } // namespace
 
 NUMBRA *NUMBRA_ALLOC(int Nl, int Nc) {
@@ -62,17 +81,14 @@ NUMBRA *NUMBRA_ALLOC(int Nl, int Nc) {
   ** that is not the record's. */
   const int64_t elements = int64_t(Nl) * Nc;
   if (elements > INT32_MAX) NUMBRA_FAIL("Nl*Nc > 2147483647", "NUMBRA_ALLOC");
-  TRACKED_RECORD *t = static_cast<TRACKED_RECORD *>(std::malloc(sizeof(TRACKED_RECORD)));
-  if (t == nullptr) NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_ALLOC");
-  NUMBRA *pMatrix = &t->record;
   /* Where size_t has 32 bits the byte count can exceed it: no heap holds that. */
-  pMatrix->Data = uint64_t(elements) > SIZE_MAX / sizeof(double)
-                      ? nullptr
-                      : static_cast<double *>(std::malloc(size_t(elements) * sizeof(double)));
-  if (pMatrix->Data == nullptr) {
-    std::free(t); /* not on the list yet; the call ends here */
-    NUMBRA_FAIL("pMatrix->Data==NULL", "NUMBRA_ALLOC");
-  }
+  const uint64_t data_bytes = uint64_t(elements) * sizeof(double);
+  TRACKED_RECORD *t = data_bytes > SIZE_MAX - kDataOffset
+                          ? nullptr
+                          : static_cast<TRACKED_RECORD *>(std::malloc(kDataOffset + size_t(data_bytes)));
+  if (t == nullptr) report_failed_block();
+  NUMBRA *pMatrix = &t->record;
+  pMatrix->Data = reinterpret_cast<double *>(reinterpret_cast<char *>(t) + kDataOffset);
   pMatrix->Nl = Nl;
   pMatrix->Nc = Nc;
   pMatrix->MaxSize = int32_t(elements);
@@ -96,8 +112,7 @@ void NUMBRA_SETSIZE(NUMBRA *pMat, int Nll, int Ncc) {
 void NUMBRA_FREE(NUMBRA *pMat) {
   TRACKED_RECORD *t = tracked_of(pMat);
   unlink_record(t);
-  std::free(pMat->Data);
-  std::free(t);
+  std::free(t); /* Data is in the same block */
 }
 
 void NUMBRA_SCOPE_BEGIN(void) {

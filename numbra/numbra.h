@@ -70,16 +70,17 @@ int NUMBRA_LIVE_RECORDS(void);
 
 /* NUMBRA_ALLOC: a new Nl x Nc record, MaxSize = Nl * Nc.  Elements and
 ** cursors are not initialised.  Checks in order: Nl, Nc >= 0 ("(Nl < 0) ||
-** (Nc < 0)"), Nl * Nc within 32 bits ("Nl*Nc > 2147483647"), then the two
-** heap blocks ("pMatrix==NULL", "pMatrix->Data==NULL"), all in
-** NUMBRA_ALLOC. */
+** (Nc < 0)"), Nl * Nc within 32 bits ("Nl*Nc > 2147483647"), then the
+** record's heap block, which holds the record and its Data ("pMatrix==NULL"
+** when not even the record alone can be had, "pMatrix->Data==NULL"
+** otherwise), all in NUMBRA_ALLOC. */
 NUMBRA *NUMBRA_ALLOC(int Nl, int Nc);
 
 /* NUMBRA_SETSIZE: reshape pMat to Nll x Ncc; requires Nll * Ncc <= MaxSize.
 ** Data is not touched. */
 void NUMBRA_SETSIZE(NUMBRA *pMat, int Nll, int Ncc);
 
-/* NUMBRA_FREE: release Data, then the record.  pMat comes from NUMBRA_ALLOC. */
+/* NUMBRA_FREE: release the record and its Data.  pMat comes from NUMBRA_ALLOC. */
 void NUMBRA_FREE(NUMBRA *pMat);
 
 /* NUMBRA_ELEMENT: element (r, c), counted from 1, of pMat, that is
