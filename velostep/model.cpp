@@ -2,7 +2,7 @@
 ** model.cpp -- the vehicle's model step, built on the matrix library.
 **
 ** Per call the step owns eight work records, allocated at its start in a
-** fixed order and freed at its end.  pMatWork has the largest capacity any
+** fixed order (M^-1 is formed after the first two) and freed at its end.  pMatWork has the largest capacity any
 ** of its shapes needs (7 x 7) and is only reshaped, so a sub-step allocates
 ** nothing.
 **
@@ -59,10 +59,15 @@ STEP_FACTORS step_factors(const VEHICLE_PARAMS *p) {
   return f;
 }
 
-/* Allocates the eight work records, in the order of the fields. */
-void alloc_work(VEHICLE_WORK *pWork) {
+/* Allocates the first two work records, M and M^-1, in the order of the
+** fields. */
+void alloc_mass_work(VEHICLE_WORK *pWork) {
   pWork->pMatMass = NUMBRA_ALLOC(2, 2);
   pWork->pMatMassInv = NUMBRA_ALLOC(2, 2);
+}
+
+/* Allocates the other six work records, in the order of the fields. */
+void alloc_substep_work(VEHICLE_WORK *pWork) {
   pWork->pMatDriveGain = NUMBRA_ALLOC(2, 2);
   pWork->pMatCoupling = NUMBRA_ALLOC(2, 2);
   pWork->pMatKinematics = NUMBRA_ALLOC(3, 2);
@@ -71,7 +76,7 @@ void alloc_work(VEHICLE_WORK *pWork) {
   pWork->pMatWork = NUMBRA_ALLOC(7, 7);
 }
 
-/* Frees the eight work records of alloc_work. */
+/* Frees the eight work records of alloc_mass_work and alloc_substep_work. */
 void free_work(VEHICLE_WORK *pWork) {
   NUMBRA_FREE(pWork->pMatMass);
   NUMBRA_FREE(pWork->pMatMassInv);
@@ -213,10 +218,15 @@ void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u
   ** them should a failure end the call before free_work. */
   NUMBRA_SCOPE_BEGIN();
   VEHICLE_WORK work;
-  alloc_work(&work);
-
+  /* The records are allocated in the order of the fields, the inverse
+  ** taken between the second and the third: then nothing the library does
+  ** out of sight (the inverse's own scratch records) comes between the
+  ** allocation of the sub-steps' records and their use, so the compiler
+  ** knows their shapes and unrolls the sub-steps' small loops. */
+  alloc_mass_work(&work);
   fill_mass(work.pMatMass, pParams);
   NUMBRA_INVERSE_COPY(work.pMatMassInv, work.pMatMass);
+  alloc_substep_work(&work);
   fill_drive_gain(work.pMatDriveGain, pParams);
   build_system_constant(&work, pParams);
   fill_kinematics_constant(work.pMatKinematics, pParams);
