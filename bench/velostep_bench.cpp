@@ -102,19 +102,40 @@ bool STEPS_AGREE() {
 
 // ---- The benchmarks ---------------------------------------------------------------
 
+// The inputs of one call, as a caller passes them at run time: laundered
+// through DoNotOptimize, so that the compiler cannot fold the benchmark's
+// constant robot into either step (with link-time optimisation it could
+// otherwise specialise VEHICLE_STEP for it, which no MEX call allows).
+struct CALL_INPUTS {
+  VEHICLE_PARAMS robot; // the robot's parameters
+  double X[7];          // the state, X1 .. X7
+  double u1, u2, T;     // the drive inputs and the sample period, s
+};
+
+CALL_INPUTS OPAQUE_INPUTS() {
+  CALL_INPUTS in;
+  in.robot = kRobot;
+  std::memcpy(in.X, kState, sizeof in.X);
+  in.u1 = kU1;
+  in.u2 = kU2;
+  in.T = kT;
+  benchmark::DoNotOptimize(in);
+  return in;
+}
+
 // One call of each step from the benchmark's state.
 void LIBRARY_CALL() {
+  CALL_INPUTS in = OPAQUE_INPUTS();
   VEHICLE_STATE state;
-  VEHICLE_STATE_FROM_ARRAY(&state, kState);
-  VEHICLE_STEP(&state, &kRobot, kU1, kU2, kT);
+  VEHICLE_STATE_FROM_ARRAY(&state, in.X);
+  VEHICLE_STEP(&state, &in.robot, in.u1, in.u2, in.T);
   benchmark::DoNotOptimize(state);
 }
 
 void FUSED_CALL() {
-  double X[7];
-  std::memcpy(X, kState, sizeof X);
-  FUSED_STEP(X, &kRobot, kU1, kU2, kT);
-  benchmark::DoNotOptimize(X);
+  CALL_INPUTS in = OPAQUE_INPUTS();
+  FUSED_STEP(in.X, &in.robot, in.u1, in.u2, in.T);
+  benchmark::DoNotOptimize(in.X);
 }
 
 void BM_VehicleStep(benchmark::State &st) {
