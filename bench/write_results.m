@@ -214,7 +214,7 @@ fprintf (f, '\nThe one-call loop against the Octave loop with the same compiled 
          ratio_spread (q.one_call_to_octave_loop_same_lookup), ratio_spread (q.wall_following_speedup));
 
 fprintf (f, '## velostep: the model step (C++)\n\n');
-fprintf (f, 'One call of each with the same robot, state and inputs; both were first checked to give bit-identical states over 1000 periods.\n\n');
+fprintf (f, 'One call of each with the same robot, state and inputs, passed as a caller passes them at run time (hidden from the optimiser, so that link-time optimisation cannot specialise either step for the benchmark''s constants); both were first checked to give bit-identical states over 1000 periods.\n\n');
 fprintf (f, '| Step | Per call: median (range) | Ratio of the medians to the fused step | Heap allocations per call |\n|---|---|---|---|\n');
 fprintf (f, '| VEHICLE_STEP (matrix library) | %s | %s | %s |\n', timed (step), ratio (step.ns, fused.ns), allocations{1});
 fprintf (f, '| fused step (plain doubles) | %s | 1.00 | %s |\n\n', timed (fused), allocations{2});
