@@ -10,10 +10,6 @@ function check (condition, what)
   end
 end
 
-function q = sh_quote (text)
-  q = ['''', strrep(text, '''', '''\'''''), ''''];
-end
-
 function copy_program (from, to)
   % Octave's copyfile hands its paths to a shell: copied by hand here, the
   % execute bit set with a quoted path.

@@ -10,10 +10,6 @@ function check (condition, what)
   end
 end
 
-function q = sh_quote (text)
-  q = ['''', strrep(text, '''', '''\'''''), ''''];
-end
-
 prefix = tempname ();
 [status, out] = system (sprintf ('cmake --install %s --prefix %s', sh_quote (getenv ('VELO_BUILD_DIR')), ...
                                  sh_quote (prefix)));
