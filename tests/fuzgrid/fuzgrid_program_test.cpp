@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -68,6 +69,26 @@ const passwd *UnprivilegedUser() {
   return getpwnam("nobody");
 }
 
+// The program an unprivileged child runs: a copy of bin in a folder of its
+// own that every user may enter, made once per test program and removed at
+// its exit.  The build tree may lie below a folder only its owner can enter
+// (a clone in a mkdtemp folder, say), where nobody could not start bin.
+std::string ProgramEveryoneCanRun(const char *bin) {
+  static std::string copy;
+  if (copy.empty()) {
+    char pattern[] = "/tmp/fuzgrid_bin_XXXXXX";
+    if (mkdtemp(pattern) == nullptr || chmod(pattern, 0755) != 0) return bin;
+    static const std::string folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    const std::string path = folder + "/FUZGRID";
+    std::error_code error;
+    std::filesystem::copy_file(bin, path, error);
+    if (error || chmod(path.c_str(), 0755) != 0) return bin;
+    copy = path;
+  }
+  return copy;
+}
+
 // Names in dir other than the captured output, sorted.
 std::vector<std::string> Entries(const std::string &dir) {
   std::vector<std::string> names;
@@ -107,13 +128,14 @@ protected:
       return {-1, ""};
     }
     const passwd *user = setup.unprivileged ? UnprivilegedUser() : nullptr;
+    const std::string program = user != nullptr ? ProgramEveryoneCanRun(bin) : std::string(bin);
     std::string outPath = dir + "/.stdout";
     std::vector<char *> argv;
     if (setup.unbufferedOutput) {
       argv.push_back(const_cast<char *>(STDBUF));
       argv.push_back(const_cast<char *>("-o0"));
     }
-    argv.push_back(const_cast<char *>(bin));
+    argv.push_back(const_cast<char *>(program.c_str()));
     for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = fork();
