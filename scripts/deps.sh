@@ -2,9 +2,12 @@
 # deps.sh -- makes sure the Debian packages a target needs are installed.
 #
 #   scripts/deps.sh build   compiler, CMake, GoogleTest, Google Benchmark, Octave with its
-#                           parallel package and gnuplot (the sweep and plot tests), valgrind,
-#                           and the two fuzzy toolboxes the controller's exports are read by
-#   scripts/deps.sh demo    build, plus the plotting Octave needs headless
+#                           parallel package, gnuplot and a font (the sweep and plot tests draw
+#                           headless), valgrind, the two fuzzy toolboxes the controller's
+#                           exports are read by, the counter-based generator's headers, and
+#                           Debian's Python 3 with NumPy, pybind11, pytest and Dask (the
+#                           Python package and its tests)
+#   scripts/deps.sh demo    what the demo needs (today the same set as build)
 #   scripts/deps.sh bench   build, plus the libraries we compare against
 #
 # Missing packages are installed with apt-get when running as root (after one
@@ -12,11 +15,13 @@
 # script stops with status 1.
 set -euo pipefail
 
-build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel gnuplot-nox valgrind
-       octave-fuzzy-logic-toolkit libfuzzylite-dev)
+build=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev octave liboctave-dev octave-parallel gnuplot-nox fonts-freefont-otf valgrind
+       octave-fuzzy-logic-toolkit libfuzzylite-dev librandom123-dev
+       python3 python3-dev python3-venv python3-pip python3-numpy python3-pybind11 pybind11-dev python3-pytest
+       python3-distributed)
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;
-  demo) wanted=("${build[@]}" gnuplot-nox fonts-freefont-otf) ;;
+  demo) wanted=("${build[@]}") ;;
   bench) wanted=("${build[@]}" libeigen3-dev liblapack-dev) ;;
   sanitize) wanted=("${build[@]}" clang libclang-rt-14-dev) ;;
   windows) wanted=("${build[@]}" mingw-w64 icoutils wine64) ;;
