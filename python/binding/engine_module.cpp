@@ -11,10 +11,10 @@
 ** be had), carrying the extension's identifier in .identifier and what the
 ** library printed in .output.
 **
-** Threads: while a gateway runs, the interpreter's lock is released and the
-** engine lock is held (the library's state is process-wide, python_host.h),
-** so other Python threads run meanwhile and the engine's calls follow one
-** another.
+** Threads: a gateway runs under the engine lock (the library's state is
+** process-wide, python_host.h), so the engine's calls follow one another;
+** the loop, a batch and a call that waits for the engine release the
+** interpreter's lock, so other Python threads run meanwhile (run_gateway).
 */
 #include "python_host.h"
 
@@ -139,8 +139,17 @@ bool ends_with(const std::string &text, const char *tail) {
   raise_error(type, std::string(function) + ": " + outcome.message + suffix, outcome.identifier, outcome.printed);
 }
 
-/* Runs one gateway call without the interpreter's lock, under the engine lock. */
-HOST_OUTCOME run_gateway(HOST_GATEWAY gateway, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+/* Runs one gateway call under the engine lock.  A short call (a step, a
+** measurement, a look-up: about a microsecond) keeps the interpreter's lock
+** when the engine is free: handing it over would cost a good part of the
+** call, and no thread waits a noticeable time.  A long one (long_call), or
+** one that finds the engine busy, runs without it. */
+HOST_OUTCOME run_gateway(HOST_GATEWAY gateway, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
+                         bool long_call) {
+  if (!long_call) {
+    std::unique_lock<std::mutex> engine(engine_lock, std::try_to_lock);
+    if (engine.owns_lock()) return HOST_RUN(gateway, nlhs, plhs, nrhs, prhs);
+  }
   py::gil_scoped_release unlocked;
   std::lock_guard<std::mutex> engine(engine_lock);
   return HOST_RUN(gateway, nlhs, plhs, nrhs, prhs);
@@ -160,7 +169,7 @@ void call(const char *function, HOST_GATEWAY gateway, const py::handle (&values)
     prhs[k] = &args[k].array;
   }
   mxArray *plhs[4] = {nullptr, nullptr, nullptr, nullptr};
-  const HOST_OUTCOME outcome = run_gateway(gateway, nlhs, plhs, int(N), prhs);
+  const HOST_OUTCOME outcome = run_gateway(gateway, nlhs, plhs, int(N), prhs, false);
   if (outcome.failed) raise_outcome(function, outcome);
   for (int k = 0; k < nlhs; ++k) outputs[k] = own(plhs[k]);
 }
@@ -296,7 +305,7 @@ py::tuple wall_loop(py::args args) {
     prhs[k] = &host[k].array;
   }
   mxArray *plhs[2] = {nullptr, nullptr};
-  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 2, plhs, int(count), prhs.data());
+  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 2, plhs, int(count), prhs.data(), true);
   if (outcome.failed) raise_outcome("wall_loop", outcome);
   OUTPUT log = own(plhs[0]), state = own(plhs[1]);
   py::array state_vector = vector_of(state);
