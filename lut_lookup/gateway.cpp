@@ -23,7 +23,7 @@ const char *const kInputNames[kInputCount] = {"LUT", "Gama", "Teta", "GamaMax", 
 ** "lut_lookup:nargout" and "lut_lookup:input". */
 const MEX_GATEWAY kGateway = {"lut_lookup", kInputCount, "Sao necessarias 5 variaves de entrada.",
                               0,            1,           "E necessaria 1 variavel de saida.",
-                              kInputNames};
+                              kInputNames,  kInputCount};
 
 } // namespace
 

@@ -26,10 +26,10 @@ char input_error[160]; /* the text of the current call's input error */
 } // namespace
 
 MEX_INPUTS MEX_CHECK_COUNTS(const MEX_GATEWAY *gateway, int nlhs, int nrhs, const mxArray *const prhs[]) {
-  if (nrhs != gateway->InputCount) end_call_as(gateway, "nargin", gateway->InputCountMessage);
+  if (nrhs < gateway->FewestInputs || nrhs > gateway->InputCount) end_call_as(gateway, "nargin", gateway->InputCountMessage);
   if (nlhs < gateway->FewestOutputs || nlhs > gateway->MostOutputs)
     end_call_as(gateway, "nargout", gateway->OutputCountMessage);
-  return MEX_INPUTS{gateway, prhs};
+  return MEX_INPUTS{gateway, prhs, nrhs};
 }
 
 void MEX_REJECT_INPUT(const MEX_INPUTS *inputs, int input, const char *requirement, ...) {

@@ -19,7 +19,7 @@
 **
 **   const char *const kInputNames[] = {"LUT", "Gama", "Teta", "GamaMax", "TetaMax"};
 **   const MEX_GATEWAY kGateway = {"lut_lookup", 5, "Sao necessarias 5 variaves de entrada.",
-**                                 0, 1, "E necessaria 1 variavel de saida.", kInputNames};
+**                                 0, 1, "E necessaria 1 variavel de saida.", kInputNames, 5};
 **
 **   void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 **     const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kGateway, nlhs, nrhs, prhs);
@@ -37,22 +37,24 @@
 /* What the checks know of one extension's gateway. */
 typedef struct {
   const char *Name;               /* the extension's name: the prefix of its error identifiers */
-  int InputCount;                 /* inputs a call must pass, exactly */
+  int InputCount;                 /* most inputs a call may pass */
   const char *InputCountMessage;  /* the error when a call passes another number */
   int FewestOutputs;              /* fewest outputs a call may ask for; 0 allows a statement */
   int MostOutputs;                /* most outputs a call may ask for */
   const char *OutputCountMessage; /* the error when a call asks for another number */
   const char *const *InputNames;  /* InputCount names, by position, as the help text gives them */
+  int FewestInputs;               /* fewest inputs a call may pass; InputCount when all are needed */
 } MEX_GATEWAY;
 
 /* The inputs of one call whose counts have been checked. */
 typedef struct {
   const MEX_GATEWAY *gateway; /* the extension called */
-  const mxArray *const *prhs; /* the call's gateway->InputCount input arrays */
+  const mxArray *const *prhs; /* the call's input arrays */
+  int count;                  /* their number, FewestInputs .. InputCount */
 } MEX_INPUTS;
 
-/* MEX_CHECK_COUNTS ends the call when nrhs is not gateway->InputCount
-** (InputCountMessage, "<name>:nargin"), or else when nlhs lies outside
+/* MEX_CHECK_COUNTS ends the call when nrhs lies outside FewestInputs ..
+** InputCount (InputCountMessage, "<name>:nargin"), or else when nlhs lies outside
 ** FewestOutputs .. MostOutputs (OutputCountMessage, "<name>:nargout"), and
 ** returns the call's inputs for the checks below.  nlhs, nrhs, prhs: the
 ** arguments of mexFunction. */

@@ -27,6 +27,10 @@
 **                     it is stored in an output slot.
 **   mxGetNumberOfElements, mxIsDouble, mxIsComplex, mxIsSparse
 **                     used only to check inputs before they are read.
+**   mxCreateStructMatrix (m, n, nfields, names), mxSetField (s, i, name, v)
+**                     a new m x n struct array with those fields, all
+**                     empty; the field of element i set to v, which the
+**                     struct owns from then on.
 */
 #ifndef MEXHOST_H
 #define MEXHOST_H
@@ -57,6 +61,7 @@ extern "C" {
 
 typedef struct mxArray_tag mxArray; /* opaque array of the host */
 typedef size_t mwSize;              /* sizes and dimensions */
+typedef size_t mwIndex;             /* indices */
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
@@ -75,6 +80,8 @@ bool mxIsDouble(const mxArray *array);
 bool mxIsComplex(const mxArray *array);
 bool mxIsSparse(const mxArray *array);
 mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames);
+void mxSetField(mxArray *array, mwIndex index, const char *fieldname, mxArray *value);
 
 #ifdef __cplusplus
 }

@@ -30,7 +30,7 @@ const char *const kInputNames[kInputCount] = {"x", "y", "theta", "Walls", "Arcs"
 ** errors are "rangepair:nargin", "rangepair:nargout" and "rangepair:input". */
 const MEX_GATEWAY kGateway = {"rangepair",  kInputCount,  "Sao necessarias 8 variaves de entrada.",
                               kOutputCount, kOutputCount, "Sao necessarias 3 variaves de saida.",
-                              kInputNames};
+                              kInputNames,  kInputCount};
 
 /* A new 1 x 1 real double array holding value. */
 mxArray *scalar_output(double value) {

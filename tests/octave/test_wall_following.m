@@ -105,8 +105,8 @@ expect_error ('wall_following:option', 'unknown option ''dset''', struct ('dset'
 expect_error ('wall_following:option', 'horizon', struct ('horizon', 'long'));
 expect_error ('wall_following:option', 'controller', struct ('controller', 3));
 expect_error ('wall_following:option', 'LUT', struct ('LUT', ones (3)));
-expect_error ('wall_following:options', 'one struct', 42);
-expect_error ('wall_following:engine', 'engine', struct ('engine', 'fast'));
+expect_error ('wall_following:option', 'one struct', 42);
+expect_error ('wall_following:option', 'engine', struct ('engine', 'fast'));
 if exist ('wall_loop') ~= 3
   expect_error ('wall_following:engine', 'wall_loop', struct ('engine', 'compiled', 'horizon', 1));
 end

@@ -142,9 +142,14 @@ end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
-expect_call_error (@wall_loop, 1, 'Sao necessarias 16 variaves de entrada.', args{1:15});
-expect_call_error (@wall_loop, 4, 'Sao necessarias 16 variaves de entrada.', args{:}, 1);
-expect_call_error (@wall_loop, 3, 'Sao permitidas no maximo 2 variaves de saida.', args{:});
+expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 18 variaves de entrada.', args{1:15});
+expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 18 variaves de entrada.', args{:}, 1, 0, 0);
+try
+  [a, b, c, d] = wall_loop (args{:});
+  error ('wall_loop returned four outputs');
+catch err
+  assert (err.message, 'wall_loop: Sao permitidas no maximo 3 variaves de saida.');
+end
 bad = {  % input, value, message
   1,  s.X0(1:6),        'A entrada 1 (X0) deve ter ao menos 7 elementos.'
   2,  s.P(1:13),        'A entrada 2 (P) deve ter ao menos 14 elementos.'
