@@ -48,6 +48,6 @@ void WALL_LOOP_RUN(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHIC
     row[LOG_U2 * Steps] = u2;
     row[LOG_DELTAW * Steps] = deltaw;
 
-    VEHICLE_STEP(pState, pParams, u1, u2, T);
+    VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
   }
 }
