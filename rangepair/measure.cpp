@@ -18,7 +18,10 @@
 ** - an arc's root is tested against the reading held (|t| < |reading|, a
 **   pure comparison) before its angular test, which is made only for a root
 **   that would become the reading, and the test of AngleTo only once that of
-**   AngleFrom has passed.
+**   AngleFrom has passed;
+** - a wrapped angle difference is compared with its bound from the
+**   difference itself, less whole turns, wherever that cannot differ from
+**   the comparison of atan2(sin v, cos v) (wrapped_at_least below).
 ** Each result, the choice between equal candidates included, is the one of
 ** the plain order: the tests compare the two on seeded hostile sets.
 */
@@ -54,11 +57,50 @@ struct POSE {
 /* The angle v brought into (-pi, pi] as atan2(sin v, cos v). */
 double wrap_angle(double v) { return std::atan2(std::sin(v), std::cos(v)); }
 
+/* Largest |v| whose wrapped value the comparisons below decide from v itself. */
+const double kDecidedRange = 16.0;
+
+/* Margin, radians, about each edge within which only wrap_angle decides: far
+** wider than the few 1e-15 rad by which wrap_angle(v) (sin, cos and atan2,
+** each within an ulp) and v less whole turns of GEOMETRY_TWO_PI (below) can
+** differ from the exact v - 2 pi k, and far narrower than any span that
+** matters.  So a comparison decided outside the margins is the one
+** wrap_angle gives, and the three atan2, sines and cosines are spared for
+** nearly every root. */
+const double kEdgeMargin = 1e-9;
+
+/* v less the whole turns that bring it near (-pi, pi]; |v| <= kDecidedRange. */
+double turns_removed(double v) {
+  while (v > GEOMETRY_PI) v = v - GEOMETRY_TWO_PI;
+  while (v <= -GEOMETRY_PI) v = v + GEOMETRY_TWO_PI;
+  return v;
+}
+
+/* wrap_angle(v) >= bound, for |bound| well below pi. */
+int wrapped_at_least(double v, double bound) {
+  if (std::fabs(v) <= kDecidedRange) { /* NaN falls through */
+    const double w = turns_removed(v);
+    if (w >= bound + kEdgeMargin && w <= GEOMETRY_PI - kEdgeMargin) return 1;
+    if (w <= bound - kEdgeMargin && w >= -GEOMETRY_PI + kEdgeMargin) return 0;
+  }
+  return wrap_angle(v) >= bound ? 1 : 0;
+}
+
+/* wrap_angle(v) <= bound, for |bound| well below pi. */
+int wrapped_at_most(double v, double bound) {
+  if (std::fabs(v) <= kDecidedRange) { /* NaN falls through */
+    const double w = turns_removed(v);
+    if (w <= bound - kEdgeMargin && w >= -GEOMETRY_PI + kEdgeMargin) return 1;
+    if (w >= bound + kEdgeMargin && w <= GEOMETRY_PI - kEdgeMargin) return 0;
+  }
+  return wrap_angle(v) <= bound ? 1 : 0;
+}
+
 /*
 ** arc_contains tells whether the point (Px, Py), taken to lie on the arc's
 ** circle, is on the arc: its direction from the centre, within 1e-4 rad,
 ** is no earlier than AngleFrom and no later than AngleTo, each difference
-** wrapped into (-pi, pi].
+** wrapped into (-pi, pi] by wrap_angle.
 **   arc      the arc; its angles are used as given.
 **   Px, Py   the point.
 ** Returns 1 when on the arc, else 0.
@@ -66,8 +108,8 @@ double wrap_angle(double v) { return std::atan2(std::sin(v), std::cos(v)); }
 int arc_contains(const ARC *arc, double Px, double Py) {
   double psi = std::atan2(Py - arc->Yc, Px - arc->Xc);
   if (psi < 0.0) psi = psi + GEOMETRY_TWO_PI;
-  if (!(wrap_angle(psi - arc->AngleFrom) >= -kArcEndTolerance)) return 0;
-  return (wrap_angle(psi - arc->AngleTo) <= kArcEndTolerance) ? 1 : 0;
+  if (wrapped_at_least(psi - arc->AngleFrom, -kArcEndTolerance) == 0) return 0;
+  return wrapped_at_most(psi - arc->AngleTo, kArcEndTolerance);
 }
 
 /*
@@ -108,8 +150,8 @@ void sensor_see_arc(SENSOR *sensor, const ARC *arc, const ANGLE_TRIG *betaTrig) 
   if (discriminant < 0.0) return;
   const double roots[2] = {(-b + std::sqrt(discriminant)) / (2.0 * a), (-b - std::sqrt(discriminant)) / (2.0 * a)};
   for (const double t : roots) {
-    /* The distance first: it is a comparison, the angular test is three
-    ** atan2 and two sines and cosines, and both must hold. */
+    /* The distance first: it is a comparison, the angular test an atan2 at
+    ** least, and both must hold. */
     if (!(std::fabs(t) < std::fabs(sensor->reading))) continue;
     const double Px = sensor->Sx + t * betaTrig->Cos;
     const double Py = sensor->Sy + t * betaTrig->Sin;

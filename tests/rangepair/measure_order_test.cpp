@@ -136,8 +136,11 @@ Pose roots_at_arc_ends(Draws *d) {
     const double t = (-b + std::sqrt(std::fmax(b * b - 4.0 * c, 0.0))) / 2.0;
     double psi = std::atan2(Sy + t * std::sin(beta) - Yc, Sx + t * std::cos(beta) - Xc);
     if (psi < 0) psi += 2 * PI;
-    const double edges[] = {0.0, 1e-4, -1e-4};
-    const double edge = edges[d->bits() % 3];
+    // The tolerance's edges, and points just inside and outside the margin
+    // within which the exact wrap decides; half a turn away for the wrap's own edge.
+    const double edges[] = {0.0, 1e-4, -1e-4, 1e-4 + 1.5e-9, 1e-4 - 1.5e-9, -1e-4 + 1.5e-9, -1e-4 - 1.5e-9,
+                            1e-4 + 0.5e-9, -1e-4 - 0.5e-9, PI, -PI, PI - 1.5e-9, -PI + 1.5e-9, 2 * PI, 4 * PI + 1e-4};
+    const double edge = edges[d->bits() % (sizeof edges / sizeof edges[0])];
     const double ulps = double(int(d->bits() % 9) - 4) * std::ldexp(1.0, -50);
     const double span = d->uniform(0.1, 3);
     if (d->one_in(2))
