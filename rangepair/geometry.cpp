@@ -68,13 +68,14 @@ ANGLE_TRIG ANGLE_TRIG_OF(double angle) { return ANGLE_TRIG{std::cos(angle), std:
 
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading) {
   const ANGLE_TRIG headingTrig = ANGLE_TRIG_OF(heading);
-  SEGMENT_TO_WORLD_AT(out, in, tx, ty, heading, &headingTrig);
+  const ANGLE_TRIG normalTrig = ANGLE_TRIG_OF(in->Phi + heading);
+  SEGMENT_TO_WORLD_AT(out, in, tx, ty, heading, &headingTrig, &normalTrig);
 }
 
 void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
-                         const ANGLE_TRIG *headingTrig) {
+                         const ANGLE_TRIG *headingTrig, const ANGLE_TRIG *normalTrig) {
   const double normal = in->Phi + heading;
-  out->Rho = in->Rho + tx * std::cos(normal) + ty * std::sin(normal);
+  out->Rho = in->Rho + tx * normalTrig->Cos + ty * normalTrig->Sin;
   out->Phi = normal;
   LINE_NORMALIZE(out);
   out->Length = in->Length;

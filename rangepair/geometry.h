@@ -80,10 +80,11 @@ void LINE_NORMALIZE(SEGMENT *segment);
 */
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading);
 
-/* SEGMENT_TO_WORLD_AT: SEGMENT_TO_WORLD, bit for bit, with the heading's
-** cosine and sine given (headingTrig = ANGLE_TRIG_OF(heading)). */
+/* SEGMENT_TO_WORLD_AT: SEGMENT_TO_WORLD, bit for bit, with the cosine and
+** sine of the heading and of the moved normal given: headingTrig =
+** ANGLE_TRIG_OF(heading), normalTrig = ANGLE_TRIG_OF(in->Phi + heading). */
 void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
-                         const ANGLE_TRIG *headingTrig);
+                         const ANGLE_TRIG *headingTrig, const ANGLE_TRIG *normalTrig);
 
 /*
 ** SEGMENT_INTERSECT tells whether the beam segment crosses the wall segment.

@@ -12,7 +12,9 @@
 ** What decides nothing is not computed, and nothing is computed twice:
 ** - the cosine and sine of the heading, of the beam direction and of each
 **   beam's normal are taken once per call (ANGLE_TRIG), the same values the
-**   library functions give wherever the plain order took them again;
+**   library functions give wherever the plain order took them again, and
+**   an angle equal to the last bit to one whose trigonometry is known (the
+**   two beams' normals, a normal the normalisation left alone) reuses it;
 ** - since the latest wall crossed gives the reading, the walls are tried
 **   from the end of the table and the first crossing found ends the search;
 ** - an arc's root is tested against the reading held (|t| < |reading|, a
@@ -28,6 +30,7 @@
 #include "measure.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -168,11 +171,23 @@ void sensor_see(SENSOR *sensor, const POSE *pose) {
   for (int k = 0; k < ArcCount; ++k) sensor_see_arc(sensor, &ArcTable[k], &pose->betaTrig);
 }
 
+/* The same double to the last bit: -0.0 and +0.0 differ (their sines do). */
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+/* The cosine and sine of angle: known's when angle is known's angle to the
+** last bit, else computed. */
+ANGLE_TRIG trig_reusing(double angle, double knownAngle, const ANGLE_TRIG *known) {
+  return same_bits(angle, knownAngle) ? *known : ANGLE_TRIG_OF(angle);
+}
+
 /* Starts a sensor whose beam in the vehicle frame is given: its beam in the
-** world with the cosine and sine of its normal, and nothing seen yet. */
-void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, const POSE *pose) {
-  SEGMENT_TO_WORLD_AT(&sensor->beam, vehicleBeam, pose->x, pose->y, theta, &pose->thetaTrig);
-  sensor->beamTrig = ANGLE_TRIG_OF(sensor->beam.Phi);
+** world with the cosine and sine of its normal, and nothing seen yet.  The
+** moved normal's trigonometry (normal, normalTrig) serves again for the
+** beam's Phi whenever the normalisation left the angle as it was. */
+void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, double normal,
+                  const ANGLE_TRIG *normalTrig, const POSE *pose) {
+  SEGMENT_TO_WORLD_AT(&sensor->beam, vehicleBeam, pose->x, pose->y, theta, &pose->thetaTrig, normalTrig);
+  sensor->beamTrig = trig_reusing(sensor->beam.Phi, normal, normalTrig);
   sensor->reading = kReadingUnseen;
   sensor->seen = 0;
 }
@@ -191,9 +206,14 @@ int SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double
   if (beta > GEOMETRY_TWO_PI) beta = beta - GEOMETRY_TWO_PI;
   const POSE pose = {x, y, ANGLE_TRIG_OF(theta), ANGLE_TRIG_OF(beta)};
 
+  /* Both beams are vertical in the vehicle frame, so their moved normals are
+  ** mostly one angle, whose trigonometry is then taken once. */
+  const double normal1 = beam1.Phi + theta, normal2 = beam2.Phi + theta;
+  const ANGLE_TRIG normalTrig1 = ANGLE_TRIG_OF(normal1);
+  const ANGLE_TRIG normalTrig2 = trig_reusing(normal2, normal1, &normalTrig1);
   SENSOR sensor1, sensor2;
-  start_sensor(&sensor1, &beam1, theta, &pose);
-  start_sensor(&sensor2, &beam2, theta, &pose);
+  start_sensor(&sensor1, &beam1, theta, normal1, &normalTrig1, &pose);
+  start_sensor(&sensor2, &beam2, theta, normal2, &normalTrig2, &pose);
   sensor1.Sx = x - (Spacing / 2.0) * pose.thetaTrig.Cos;
   sensor1.Sy = y - (Spacing / 2.0) * pose.thetaTrig.Sin;
   sensor2.Sx = x + (Spacing / 2.0) * pose.thetaTrig.Cos;
