@@ -20,8 +20,14 @@ all: build
 deps:
 	@scripts/deps.sh build
 
+# RelWithDebInfo at the optimisation of Release: -O3 runs the loop and the
+# model step faster than the type's own -O2 and gives the same bits (the
+# arithmetic is fixed by velo_exact's flags, not by the level); -g costs no
+# speed.  make demo, make test and make install all build this way.
+OPTIMISE_FLAGS ?= -O3 -g -DNDEBUG
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

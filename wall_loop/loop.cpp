@@ -80,6 +80,6 @@ void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, co
       row[LOG_DELTAW * rows] = deltaw;
     }
 
-    VEHICLE_STEP(pState, pParams, u1, u2, T);
+    VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
   }
 }
