@@ -226,6 +226,12 @@ function(_velo_package_unit_lines unit out)
     endif()
   endforeach()
   foreach(definition IN LISTS ${unit}_DEFINITIONS)
+    # VELO_HOST_FREE only guards the host-free modules' own compiles
+    # (velo_add_host_free_library); the package compiles every source of a
+    # unit with the same flags.
+    if(definition STREQUAL "VELO_HOST_FREE")
+      continue()
+    endif()
     if(NOT definition STREQUAL "" AND NOT "-D${definition}" IN_LIST cppflags)
       list(APPEND cppflags "-D${definition}")
     endif()

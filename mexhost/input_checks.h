@@ -45,8 +45,10 @@ typedef struct {
   const char *const *InputNames;  /* InputCount names, by position, as the help text gives them */
 } MEX_GATEWAY;
 
-/* The inputs of one call whose counts have been checked. */
-typedef struct {
+/* The inputs of one call whose counts have been checked.  Named, so that a
+** host-free module's header can declare a function of it without this
+** header (lut_lookup/lookup.h). */
+typedef struct MEX_INPUTS {
   const MEX_GATEWAY *gateway; /* the extension called */
   const mxArray *const *prhs; /* the call's gateway->InputCount input arrays */
 } MEX_INPUTS;
