@@ -177,7 +177,9 @@ end
 
 function build_octave (root, out_dir, name, sources, includes)
   % Octave's mkoctfile, one source at a time into a temporary folder (two
-  % modules may hold sources of the same name), then the link.  The flags
+  % modules may hold sources of the same name), then the link.  The
+  % sources' folder must not hold a quote (mkoctfile hands its names to the
+  % shell as they are).  The flags
   % go through CXXFLAGS, after Octave's own, so they win; the environment
   % is restored on the way out, failure or not.
   exact = '-std=c++17 -ffp-contract=off -fno-fast-math';
@@ -198,10 +200,14 @@ function build_octave (root, out_dir, name, sources, includes)
       error ('build_mex:compile', 'build_mex: compiling %s for %s failed:\n%s', sources{k}, name, output);
     end
   end
-  [output, status] = mkoctfile ('--mex', '-o', fullfile (out_dir, [name '.mex']), objects{:});
+  % Linked in the temporary folder and copied from there: mkoctfile passes
+  % the output's name to the shell unquoted, and OUT_DIR may hold any name.
+  linked = fullfile (objects_dir, [name '.mex']);
+  [output, status] = mkoctfile ('--mex', '-o', linked, objects{:});
   if status ~= 0
     error ('build_mex:compile', 'build_mex: linking %s failed:\n%s', name, output);
   end
+  copy_into (linked, out_dir);
 end
 
 function copy_into (file, folder)
