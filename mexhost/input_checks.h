@@ -46,8 +46,10 @@ typedef struct {
   int FewestInputs;               /* fewest inputs a call may pass; InputCount when all are needed */
 } MEX_GATEWAY;
 
-/* The inputs of one call whose counts have been checked. */
-typedef struct {
+/* The inputs of one call whose counts have been checked.  Named, so that a
+** host-free module's header can declare a function of it without this
+** header (lut_lookup/lookup.h). */
+typedef struct MEX_INPUTS {
   const MEX_GATEWAY *gateway; /* the extension called */
   const mxArray *const *prhs; /* the call's input arrays */
   int count;                  /* their number, FewestInputs .. InputCount */

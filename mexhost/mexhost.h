@@ -32,6 +32,13 @@
 **                     empty; the field of element i set to v, which the
 **                     struct owns from then on.
 */
+
+/* A module that does not call the host is compiled once for every host, so
+** it must not see this header: the build defines VELO_HOST_FREE for its
+** sources (velo_add_host_free_library, cmake/VeloExtension.cmake). */
+#ifdef VELO_HOST_FREE
+#error "a host-free module includes mexhost.h: move the code that calls the host into a module built per host"
+#endif
 #ifndef MEXHOST_H
 #define MEXHOST_H
 
