@@ -1,5 +1,5 @@
 function [T_max, limit] = stable_period (P)
-  % STABLE_PERIOD  Largest sample period T that velostep integrates stably for a robot.
+  % STABLE_PERIOD  Longest sample period velostep integrates stably for a robot.
   %
   %   T_max = stable_period (P) is the largest sample period (s) for which
   %   velostep's ten explicit Euler sub-steps of T / 10 do not amplify any
