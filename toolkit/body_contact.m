@@ -13,6 +13,11 @@ function [kind, index, clearance] = body_contact (x, y, radius, Walls, Arcs)
   %   smallest distance from (x, y) to any wall or arc (Inf for an empty
   %   map, NaN when x or y is not a number, which touches nothing).
   %
+  %   x and y may also be arrays of one size (the positions of a whole run):
+  %   index and clearance are then arrays of that size and kind a cell
+  %   array of it, each element the same, bit for bit, as a call with that
+  %   position alone; radius stays a scalar.
+  %
   %   The distance to a wall is that to its nearest point (a wall of length
   %   zero is a point).  An arc runs counter-clockwise from AngleFrom over
   %   AngleTo - AngleFrom modulo 2*pi (a non-zero multiple of 2*pi is the
@@ -31,43 +36,44 @@ function [kind, index, clearance] = body_contact (x, y, radius, Walls, Arcs)
   if nargin ~= 5
     error ('body_contact:nargin', 'body_contact: needs 5 inputs: x, y, radius, Walls, Arcs');
   end
-  check_scalar (x, 'x');
-  check_scalar (y, 'y');
-  check_scalar (radius, 'radius');
+  check_points (x, y, radius);
   check_map (Walls, 4, 'Walls');
   check_map (Arcs, 5, 'Arcs');
-  kind = '';
-  index = 0;
-  clearance = Inf;
+  x = double (x);  y = double (y);
+  hit = zeros (size (x));          % 0 none, 1 a wall, 2 an arc
+  index = zeros (size (x));
+  clearance = Inf (size (x));
   for i = 1:size (Walls, 1)
-    d = wall_distance (Walls(i, :), x, y);
-    if d < clearance || isnan (d)
-      clearance = d;
-    end
-    if index == 0 && d <= radius
-      kind = 'wall';
-      index = i;
-    end
+    [hit, index, clearance] = note (hit, index, clearance, wall_distance (Walls(i, :), x, y), radius, 1, i);
   end
   for k = 1:size (Arcs, 1)
-    d = arc_distance (Arcs(k, :), x, y);
-    if d < clearance || isnan (d)
-      clearance = d;
-    end
-    if index == 0 && d <= radius
-      kind = 'arc';
-      index = k;
-    end
+    [hit, index, clearance] = note (hit, index, clearance, arc_distance (Arcs(k, :), x, y), radius, 2, k);
+  end
+  names = {'', 'wall', 'arc'};
+  if isscalar (x)
+    kind = names{hit + 1};
+  else
+    kind = reshape (names(hit + 1), size (x));
   end
 end
 
-% The distances repeat contact/distance.cpp operation for operation: each
-% expression is one rounding step of both, so both give the same bits.
+function [hit, index, clearance] = note (hit, index, clearance, d, radius, kind, row)
+  % The clearance (a NaN, once kept, stays), and the contact where it is the first.
+  nearer = d < clearance | isnan (d);
+  clearance(nearer) = d(nearer);
+  first = index == 0 & d <= radius;
+  hit(first) = kind;
+  index(first) = row;
+end
+
+% The distances repeat contact/distance.cpp operation for operation, element
+% by element: each expression is one rounding step of both, so both give
+% the same bits, for one point or many.
 
 function d = point_distance (x, y, px, py)
   dx = x - px;
   dy = y - py;
-  d = sqrt (dx * dx + dy * dy);
+  d = sqrt (dx .* dx + dy .* dy);
 end
 
 function a = turns_off (angle)
@@ -79,47 +85,52 @@ function d = wall_distance (w, x, y)
   ex = w(3) - w(1);
   ey = w(4) - w(2);
   length2 = ex * ex + ey * ey;
-  t = 0;
+  t = zeros (size (x));
   if length2 > 0
     t = ((x - w(1)) * ex + (y - w(2)) * ey) / length2;
   end
-  if t <= 0
-    d = point_distance (x, y, w(1), w(2));
-  elseif t >= 1
-    d = point_distance (x, y, w(3), w(4));
-  else
-    d = point_distance (x, y, w(1) + t * ex, w(2) + t * ey);
-  end
+  % The nearest point's place along the wall, 0 at A and 1 at B; outside
+  % that range the stored end point itself.
+  d = point_distance (x, y, w(1) + t * ex, w(2) + t * ey);
+  at_a = t <= 0;
+  d(at_a) = point_distance (x(at_a), y(at_a), w(1), w(2));
+  at_b = t >= 1;
+  d(at_b) = point_distance (x(at_b), y(at_b), w(3), w(4));
 end
 
 function best = arc_distance (a, x, y)
   dx = x - a(1);
   dy = y - a(2);
-  rho = sqrt (dx * dx + dy * dy);
+  rho = sqrt (dx .* dx + dy .* dy);
   span = a(5) - a(4);
   turn = turns_off (span);
   if turn == 0 && span ~= 0
     turn = 2 * pi;
   end
   offset = turns_off (atan2 (dy, dx) - a(4));
-  best = Inf;
-  if offset <= turn
-    best = abs (rho - a(3));
-  end
+  best = Inf (size (x));
+  within = offset <= turn;
+  best(within) = abs (rho(within) - a(3));
   best = nearer (best, point_distance (x, y, a(1) + a(3) * cos (a(4)), a(2) + a(3) * sin (a(4))));
   best = nearer (best, point_distance (x, y, a(1) + a(3) * cos (a(5)), a(2) + a(3) * sin (a(5))));
 end
 
 function best = nearer (best, candidate)
   % The smaller of two distances; a NaN, once kept, stays.
-  if candidate < best || isnan (candidate)
-    best = candidate;
-  end
+  take = candidate < best | isnan (candidate);
+  best(take) = candidate(take);
 end
 
-function check_scalar (v, name)
-  if ~isnumeric (v) || ~isreal (v) || ~isscalar (v)
-    error ('body_contact:input', 'body_contact: %s must be a real scalar', name);
+function check_points (x, y, radius)
+  names = {'x', 'y', 'radius'};
+  values = {x, y, radius};
+  for k = 1:3
+    if ~isnumeric (values{k}) || ~isreal (values{k})
+      error ('body_contact:input', 'body_contact: %s must be real numbers', names{k});
+    end
+  end
+  if ~isequal (size (x), size (y)) || ~isscalar (radius)
+    error ('body_contact:input', 'body_contact: x and y must have the same size and radius must be a scalar');
   end
 end
 
@@ -152,4 +163,15 @@ end
 %! assert (clearance, Inf);
 
 %!error <at least 5 columns> body_contact (0, 0, 1, [], [0 0 1 0])
-%!error <radius must be a real scalar> body_contact (0, 0, [1 2], [], [])
+%!error <radius must be a scalar> body_contact (0, 0, [1 2], [], [])
+
+%!test
+%! % Many positions at once: the same as one at a time.
+%! [Walls, Arcs] = room_map (3, 2, 0.6);
+%! x = [2; 0.05; 2.9; NaN];  y = [0.1; 1; 1.9; 1];
+%! [kind, index, clearance] = body_contact (x, y, 0.15, Walls, Arcs);
+%! for k = 1:4
+%!   [kind1, index1, clearance1] = body_contact (x(k), y(k), 0.15, Walls, Arcs);
+%!   assert ({kind{k}, index(k), num2hex(clearance(k))}, {kind1, index1, num2hex(clearance1)});
+%! end
+%! assert (index', [1 4 2 0]);

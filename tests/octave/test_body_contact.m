@@ -135,8 +135,23 @@ unwind_protect_cleanup
   rmdir (work, 's');
 end_unwind_protect
 
+% --- Many positions in one call, as a loop checks a whole run ------------------
+% Seeded positions against seeded maps in one call: element by
+% element the same bits as a call with that position alone.
+x = [seeded{1:300, 2}]';  y = [seeded{1:300, 3}]';
+for k = 1:100:rows (seeded)
+  [Walls, Arcs] = seeded{k, 5:6};
+  [kinds, index, clearance] = body_contact (x, y, 0.5, Walls, Arcs);
+  for p = 1:numel (x)
+    [kind1, index1, clearance1] = body_contact (x(p), y(p), 0.5, Walls, Arcs);
+    check (strcmp (kinds{p}, kind1) && index(p) == index1 && strcmp (num2hex (clearance(p)), num2hex (clearance1)), ...
+           sprintf ('%s, position %d: many at once differ from one', seeded{k, 1}, p));
+  end
+end
+
 % --- Input errors ----------------------------------------------------------------
 expect_call_error (@body_contact, 1, 'needs 5 inputs', 0, 0, 1, []);
 expect_call_error (@body_contact, 1, 'Walls must be a real matrix of at least 4 columns', 0, 0, 1, [0 0 1], []);
-expect_call_error (@body_contact, 1, 'x must be a real scalar', 'a', 0, 1, [], []);
+expect_call_error (@body_contact, 1, 'x must be real numbers', 'a', 0, 1, [], []);
+expect_call_error (@body_contact, 1, 'x and y must have the same size', [0 1], 0, 1, [], []);
 disp ('test_body_contact: passed');
