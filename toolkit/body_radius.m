@@ -1,5 +1,5 @@
 function r = body_radius (P)
-  % BODY_RADIUS  Radius of a disc around the axle's midpoint that holds the robot's body.
+  % BODY_RADIUS  Radius of the disc that holds a robot's body.
   %
   %   r = body_radius (P) estimates, from velostep's 14 parameters P, the
   %   radius (m) of the disc around the midpoint of the axle (X(1), X(2))
