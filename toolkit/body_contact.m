@@ -24,8 +24,9 @@ function [kind, index, clearance] = body_contact (x, y, radius, Walls, Arcs)
   %   whole circle); the distance to it is |distance to the centre - Radius|
   %   when the direction from the centre lies within that span, else that
   %   to the nearer end point (an arc of radius 0 is its centre).  The
-  %   compiled loop (wall_loop) computes the same numbers with the same
-  %   operations, so both find the same contact to the last bit.
+  %   compiled test (CONTACT_FIRST of contact/contact.h) makes the same
+  %   operations in the same order, so both find the same contact to the
+  %   last bit.
   %
   %   Example:
   %     [Walls, Arcs] = room_map (3, 2, 0.6);
