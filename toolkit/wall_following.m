@@ -92,11 +92,11 @@ function result = wall_following (options)
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
   %   room_map, map_check, plot_run.
   % Made once a session: the default options, FUZGRID's table (when a run
-  % first needs it) and the memory limit.  A run without plots and files
+  % first needs it; the last scaled copy is kept too) and the memory limit.  A run without plots and files
   % does nothing else before its first period.
   persistent cache;
   if isempty (cache)
-    cache = struct ('defaults', make_default_options (), 'unit_table', [], ...
+    cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
                     'memory_limit', physical_memory () / 4, ...
                     'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
                     'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
@@ -110,7 +110,12 @@ function result = wall_following (options)
     return;
   end
   [o, steps] = complete_options (options, cache.defaults, cache.octave);
-  o.engine = choose_engine (o);
+  % 'auto' without a controller handle, the common case, is settled here.
+  if strcmp (o.engine, 'auto') && isempty (o.controller) && exist ('wall_loop') == 3
+    o.engine = 'compiled';
+  else
+    o.engine = choose_engine (o);
+  end
   % The log is ceil (periods / log_every) rows of 14 doubles; the limit is
   % the one wall_loop applies, so its own refusal is not reached from here.
   if ceil (steps / o.log_every) * 14 * 8 > cache.memory_limit
@@ -122,7 +127,11 @@ function result = wall_following (options)
     if isempty (cache.unit_table)
       cache.unit_table = fuzgrid_table (1, 1, 1);
     end
-    o.LUT = cache.unit_table * o.DeltawMax;
+    if cache.table_scale ~= o.DeltawMax
+      cache.table = cache.unit_table * o.DeltawMax;
+      cache.table_scale = o.DeltawMax;
+    end
+    o.LUT = cache.table;
   end
   % The log goes straight into the result: no second copy of it is made.
   if strcmp (o.engine, 'compiled')
@@ -195,7 +204,9 @@ function [o, steps] = complete_options (options, defaults, octave)
     end
     o.(name) = value;
   end
-  o.X0 = o.X0(:);
+  if size (o.X0, 2) ~= 1
+    o.X0 = o.X0(:);
+  end
   % The compiled loop counts the periods in a 32-bit integer; the Octave
   % loop keeps the same limit, so both engines take the same options.
   steps = round (o.horizon / o.T);
