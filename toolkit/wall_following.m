@@ -530,3 +530,14 @@ end
 %!   o = wall_following (struct ('horizon', 3, 'engine', 'octave'));
 %!   assert (r.log, o.log);
 %! end
+
+%!test
+%! % log_every keeps every n-th period; the summary still covers all of them.
+%! every = wall_following (struct ('horizon', 4, 'engine', 'octave'));
+%! thin = wall_following (struct ('horizon', 4, 'engine', 'octave', 'log_every', 7));
+%! assert (thin.log, every.log(1:7:end, :));
+%! assert (thin.summary, every.summary);
+
+%!error <option 'horizon' must be a finite real double scalar .* given int32 5> wall_following (struct ('horizon', int32 (5)))
+%!error <option 'plot' must be true or false> wall_following (struct ('plot', 'yes'))
+%!error <a larger log_every or a shorter horizon> wall_following (struct ('horizon', 2e6))
