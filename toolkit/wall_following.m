@@ -92,8 +92,8 @@ function result = wall_following (options)
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
   %   room_map, map_check, plot_run.
   % Made once a session: the default options, FUZGRID's table (when a run
-  % first needs it; the last scaled copy is kept too) and the memory limit.  A run without plots and files
-  % does nothing else before its first period.
+  % first needs it; its last scaled copy is kept too) and the memory limit.
+  % A run without plots and files does nothing else before its first period.
   persistent cache;
   if isempty (cache)
     cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
