@@ -7,10 +7,10 @@
 ** Every call checks its argument counts (inputs first), then every input,
 ** before it reads anything; then it refuses a log larger than the memory
 ** rule allows, before anything is allocated; then it loads the map into
-** the world tables once, creates the log and runs the whole loop into it.
+** a map of its own once, creates the log and runs the whole loop into it.
 ** A model step that fails, or an interrupt request, ends the call; the log,
-** a host array, is then the host's to release.  Only the world tables
-** outlive a call, as in rangepair.
+** a host array, is then the host's to release.  Nothing but the text of a
+** refused log outlives a call.
 **
 ** The log is handed to the host as it is, and the host copies it once: in
 ** Octave 7 the MEX interface turns a returned mxArray into an Octave value
@@ -27,6 +27,7 @@
 #include "end_call.h"
 #include "host_memory.h"
 #include "input_checks.h"
+#include "interrupt.h"
 #include "lookup.h"
 #include "world.h"
 
@@ -115,6 +116,12 @@ mxArray *stats_array(const WALL_LOOP_STATS *s) {
   return stats;
 }
 
+/* The loop's poll: an interrupt request ends the call the host's way. */
+int end_call_if_interrupted(void *) {
+  MEX_END_CALL_IF_INTERRUPTED("wall_loop");
+  return 0;
+}
+
 } // namespace
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -142,8 +149,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const size_t rows = steps == 0 ? 0 : (steps - 1) / every + 1;
   refuse_log_beyond_memory(rows, steps, every);
 
-  LOAD_WALLS(mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
-  LOAD_ARCS(mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
+  SENSOR_MAP map;
+  LOAD_WALLS(&map, mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
+  LOAD_ARCS(&map, mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
   const WALL_SENSORS sensors = {mxGetScalar(prhs[kInRangeLimit]), mxGetScalar(prhs[kInSpacing]),
                                 mxGetScalar(prhs[kInReach])};
   const WALL_CONTROLLER controller = {
@@ -157,7 +165,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   plhs[kOutLog] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", rows, LOG_COLUMNS);
   const WALL_LOG log = {mxGetPr(plhs[kOutLog]), rows, every};
   WALL_LOOP_STATS stats;
-  WALL_LOOP_RUN(&log, steps, &state, &params, T, &sensors, &controller, settle_time, &stats);
+  const WALL_STOP_POLL poll = {end_call_if_interrupted, nullptr};
+  WALL_LOOP_RUN(&log, steps, &state, &params, T, &map, &sensors, &controller, nullptr, settle_time, &stats, &poll);
 
   if (nlhs > kOutState) {
     plhs[kOutState] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", VEHICLE_STATE_COUNT, 1);

@@ -7,23 +7,21 @@
 ** and the few operations of the loop itself (Range - d_set, u_base +-
 ** deltaw, (n - 1) T, lost + 1) are single double operations.  The lost
 ** counter is a double, as in Octave, so that its comparison with
-** hold_samples is the same for every value of hold_samples.  The
-** statistics take |Range - d_set| from the same difference the look-up is
-** given, so they are the Octave summary's numbers over the full log.
+** hold_samples is the same for every value of hold_samples.  The noise's
+** products and sums are single double operations too, in the order loop.h
+** gives, as in the Octave loop.  The statistics take |Range - d_set| from
+** the same difference the look-up is given, so they are the Octave
+** summary's numbers over the full log.
 */
 #include "loop.h"
 
-#include "interrupt.h"
 #include "lookup.h"
 #include "measure.h"
+#include "noise.h"
 
 #include <cmath>
 
 namespace {
-
-/* Periods between two interrupt polls: about 2.5 ms of the loop at 2.4 us a
-** period, against a poll of one load. */
-const size_t kInterruptPollPeriods = 1024;
 
 /* Counts one period into the statistics; error is |Range - d_set|. */
 void count_period(WALL_LOOP_STATS *s, bool valid, bool settled, double error) {
@@ -39,21 +37,34 @@ void count_period(WALL_LOOP_STATS *s, bool valid, bool settled, double error) {
 
 } // namespace
 
-void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
-                   WALL_LOOP_STATS *pStats) {
+int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                  double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
+                  const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
+                  WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll) {
   const WALL_CONTROLLER *c = pController;
   const size_t rows = pLog->Rows;
+  const bool rangeNoise = pNoise != nullptr && pNoise->RangeNoise != 0.0;
+  const bool inputNoise = pNoise != nullptr && pNoise->InputNoise != 0.0;
   *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN};
   double deltaw = 0.0;
   double lost = 0.0;
   for (size_t n = 0; n < Steps; ++n) {
-    if (n % kInterruptPollPeriods == 0) MEX_END_CALL_IF_INTERRUPTED("wall_loop");
+    if (n % WALL_POLL_PERIODS == 0 && pPoll->Stop(pPoll->Context) != 0) return 0;
+    double draws[NOISE_DRAWS];
+    if (rangeNoise || inputNoise) NOISE_PERIOD_DRAWS(draws, pNoise->Seed, n);
     /* What rangepair returns when a sensor saw nothing. */
     double Range = NAN;
     double Angle = NAN;
-    const int valid = SENSOR_PAIR_MEASURE(&Range, &Angle, pState->X1, pState->X2, pState->X3,
-                                          pSensors->RangeLimit, pSensors->Spacing, pSensors->Reach);
+    int valid;
+    if (rangeNoise) {
+      const SENSOR_READING_ERRORS errors = {pNoise->RangeNoise * draws[NOISE_REAR_SENSOR],
+                                            pNoise->RangeNoise * draws[NOISE_FRONT_SENSOR]};
+      valid = SENSOR_PAIR_MEASURE_WITH_ERRORS(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3,
+                                              pSensors->RangeLimit, pSensors->Spacing, pSensors->Reach, &errors);
+    } else {
+      valid = SENSOR_PAIR_MEASURE(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3, pSensors->RangeLimit,
+                                  pSensors->Spacing, pSensors->Reach);
+    }
     const double gama = Range - c->d_set;
     if (valid) {
       deltaw = LUT_LOOKUP(c->Table, c->TableRows, gama, Angle, c->GamaMax, c->TetaMax);
@@ -62,12 +73,16 @@ void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, co
       lost = lost + 1.0;
       if (lost > c->hold_samples) deltaw = c->u_search;
     }
-    const double u1 = c->u_base + deltaw;
-    const double u2 = c->u_base - deltaw;
+    double u1 = c->u_base + deltaw;
+    double u2 = c->u_base - deltaw;
+    if (inputNoise) {
+      u1 = u1 + pNoise->InputNoise * draws[NOISE_WHEEL_U1];
+      u2 = u2 + pNoise->InputNoise * draws[NOISE_WHEEL_U2];
+    }
     const double time = double(n) * T;
     count_period(pStats, valid != 0, time >= SettleTime, std::fabs(gama));
 
-    if (n % pLog->Every == 0) {
+    if (pLog->Data != nullptr && n % pLog->Every == 0) {
       double *row = pLog->Data + n / pLog->Every;
       row[LOG_TIME * rows] = time;
       for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
@@ -82,4 +97,5 @@ void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, co
 
     VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
   }
+  return 1;
 }

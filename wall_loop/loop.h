@@ -16,13 +16,32 @@
 **   X = the model step of X over T with u1, u2.
 ** deltaw and lost start at 0.  The log may keep only every k-th row
 ** (WALL_LOG); the counts of WALL_LOOP_STATS cover every period.
+**
+** Seeded noise (WALL_NOISE), when asked for, enters at two places, with
+** d1 .. d4 the four standard normal draws of period n (NOISE_PERIOD_DRAWS
+** of the run's seed and n):
+**   the sensors' readings: RangeNoise d1 is added to the rear sensor's
+**     reading and RangeNoise d2 to the front one's, before the pair forms
+**     Range and Angle and applies its validity rules to them
+**     (SENSOR_PAIR_MEASURE_WITH_ERRORS);
+**   the inputs: u1 = (u_base + deltaw) + InputNoise d3 and u2 = (u_base -
+**     deltaw) + InputNoise d4, logged as applied; deltaw is logged without
+**     noise.
+** A standard deviation of 0 adds nothing at its place, not even 0.0, so a
+** run without noise gives the log of the loop above bit for bit.
+**
+** Nothing a run uses outlives it or is shared with another run but what
+** it only reads (the map, the parameters, the table): runs may go on
+** several threads at once.
 */
 #ifndef WALL_LOOP_LOOP_H
 #define WALL_LOOP_LOOP_H
 
+#include "measure.h"
 #include "model.h"
 
 #include <cstddef>
+#include <cstdint>
 
 /* Columns of the log, counted from 0. */
 enum {
@@ -52,11 +71,31 @@ typedef struct {
   double hold_samples;  /* invalid periods that keep the last difference */
 } WALL_CONTROLLER;
 
+/* A run's seeded noise; all zero for none. */
+typedef struct {
+  double RangeNoise; /* standard deviation added to each sensor's reading, in the map's unit */
+  double InputNoise; /* standard deviation added to u1 and to u2, volts */
+  uint64_t Seed;     /* 0 .. NOISE_LARGEST_COUNT; the draws depend on it and the period only */
+} WALL_NOISE;
+
+/* How a loop learns that it must stop: every WALL_POLL_PERIODS periods,
+** from period 0 on, it calls Stop (Context); a non-zero answer ends the
+** loop before that period.  Stop may instead end the MEX call itself. */
+typedef struct {
+  int (*Stop)(void *Context);
+  void *Context;
+} WALL_STOP_POLL;
+
+/* Periods between two polls: about 2.5 ms of the loop at 2.4 us a
+** period, against a poll of one load. */
+const size_t WALL_POLL_PERIODS = 1024;
+
 /* Where the loop writes its log: the rows of periods 0, Every, 2 Every, ...
 ** (n counted from 0), so Rows = ceil(Steps / Every); with Every = 1 a row
 ** for every period. */
 typedef struct {
-  double *Data; /* Rows x LOG_COLUMNS doubles, column-major: (row, column) at row + column * Rows */
+  double *Data; /* Rows x LOG_COLUMNS doubles, column-major: (row, column) at row + column * Rows;
+                   null: nothing is logged */
   size_t Rows;  /* ceil(Steps / Every) */
   size_t Every; /* at least 1 */
 } WALL_LOG;
@@ -74,19 +113,24 @@ typedef struct {
 ** WALL_LOOP_RUN runs the loop for Steps sample periods.
 **   pLog         out: its Data, as WALL_LOG lays it out.
 **   pState       in: the state at the first period's start; out: the
-**                state after the last period.
+**                state after the last period simulated.
 **   pParams      the model's parameters, only read.
 **   T            sample period.
+**   pMap         the walls and arcs the sensors see, only read.
 **   pSensors, pController  only read.
+**   pNoise       the run's noise; null for none.
 **   SettleTime   errors count from the periods with n T >= SettleTime.
-**   pStats       out: the counts over all Steps periods.
-** The map must be in the world tables (world.h).  A model step that fails
-** ends the MEX call through the library's report, as velostep's does; the
-** loop itself allocates nothing.  Every kInterruptPollPeriods periods it
-** polls the host for an interrupt request (interrupt.h), which ends the call.
+**   pStats       out: the counts over the periods simulated.
+**   pPoll        asked whether to stop (WALL_STOP_POLL).
+** Returns 1 when all Steps periods ran, 0 when the poll stopped the loop
+** (pStats->Steps periods ran then).  A model step that fails ends the MEX
+** call through the library's report, as velostep's does, unless the
+** caller traps the library's failures (NUMBRA_CALL_TRAPPED); the loop
+** itself allocates nothing.
 */
-void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
-                   WALL_LOOP_STATS *pStats);
+int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                  double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
+                  const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
+                  WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll);
 
 #endif /* WALL_LOOP_LOOP_H */
