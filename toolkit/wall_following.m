@@ -1,4 +1,4 @@
-function result = wall_following (options)
+function result = wall_following (options, varargin)
   % WALL_FOLLOWING  Simulate the robot following the wall on its left.
   %
   %   result = wall_following () runs the closed loop with every default;
@@ -56,11 +56,36 @@ function result = wall_following (options)
   %                   out_dir/trajectory.svg when out_dir is given, else in a
   %                   figure window (false)
   %     verbose       true prints the summary (false)
+  %     range_noise   standard deviation of the Gaussian noise on each
+  %                   sensor's reading, m (0: none)
+  %     input_noise   standard deviation of the Gaussian noise on each drive
+  %                   input, V (0: none)
+  %     seed          the noise's seed, a whole number from 0 to 2^53 - 1 (0)
   %   Every option is checked before anything runs or is written: an unknown
   %   field name, or a value of another class, shape or range than the one
   %   above (numbers are real, full doubles; plot and verbose true, false, 0
   %   or 1), is an error "wall_following:option" that names the option, what
   %   was given and what is expected.
+  %
+  %   Noise: in period n (counted from 0) d = seeded_normals (seed, n) gives
+  %   four standard normal draws, which depend on the seed and the period
+  %   only (so a run's noise is the same on any engine, thread, process or
+  %   host).  range_noise * d(1) is added to the rear sensor's reading and
+  %   range_noise * d(2) to the front one's, before the pair forms Range
+  %   (their mean) and Angle and applies its validity rules to those;
+  %   input_noise * d(3) is then added to u1 = u_base + deltaw and
+  %   input_noise * d(4) to u2 = u_base - deltaw, and the log holds the
+  %   inputs so applied (deltaw without noise).  A deviation of 0 adds
+  %   nothing: the run is the one without noise, bit for bit.  The Octave
+  %   loop measures with noise through rangepair_noisy, the compiled one
+  %   runs as one run of wall_batch.
+  %
+  %   Forms for wall_following_batch, which runs many runs at once:
+  %   p = wall_following ('prepare', options) checks and completes options
+  %   as a run does (p.options, p.steps, p.settings: the run's column of
+  %   wall_batch's Settings, p.memory_limit) and runs nothing;
+  %   result = wall_following ('finish', p.options, log, stats) makes the
+  %   result of a run from its log and wall_loop's stats.
   %
   %   A log larger than a quarter of the machine's physical memory is
   %   refused before the run ("wall_following:memory", the message naming
@@ -90,7 +115,7 @@ function result = wall_following (options)
   %     plot_run (r);
   %
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
-  %   room_map, map_check, plot_run.
+  %   wall_following_batch, seeded_normals, room_map, map_check, plot_run.
   % Made once a session: the default options, FUZGRID's table (when a run
   % first needs it; its last scaled copy is kept too) and the memory limit.
   % A run without plots and files does nothing else before its first period.
@@ -105,10 +130,41 @@ function result = wall_following (options)
   if nargin < 1
     options = struct ();
   end
-  if ischar (options) && strcmp (options, 'defaults')
-    result = cache.defaults;
-    return;
+  if ischar (options) && size (options, 1) == 1
+    switch options
+      case 'defaults'
+        result = cache.defaults;
+        return;
+      case 'prepare'
+        [o, steps, cache] = prepared_options (varargin{1}, cache);
+        result = struct ('options', o, 'steps', steps, 'settings', loop_settings (o, steps), ...
+                         'memory_limit', cache.memory_limit);
+        return;
+      case 'finish'
+        result = finished (struct ('log', varargin{2}), varargin{3}, varargin{1}, cache.columns);
+        return;
+    end
   end
+  [o, steps, cache] = prepared_options (options, cache);
+  % The log goes straight into the result: no second copy of it is made.
+  if strcmp (o.engine, 'compiled') && o.range_noise == 0 && o.input_noise == 0
+    % The same loop in one call of the MEX file wall_loop: the same samples
+    % to the last bit, about twenty times faster; stats covers every period.
+    [result.log, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, ...
+                                        o.Spacing, o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, ...
+                                        o.u_base, o.u_search, o.hold_samples, o.log_every, o.settle_time);
+  elseif strcmp (o.engine, 'compiled')
+    % With noise: the same loop as one run of wall_batch.
+    [result.log, stats] = compiled_noisy_loop (o, steps);
+  else
+    [result.log, stats] = octave_loop (o, steps);
+  end
+  result = finished (result, stats, o, cache.columns);
+end
+
+function [o, steps, cache] = prepared_options (options, cache)
+  % The options checked and completed, the engine chosen, the memory rule
+  % applied and the table made: all that comes before the first period.
   [o, steps] = complete_options (options, cache.defaults, cache.octave);
   % 'auto' without a controller handle, the common case, is settled here.
   if strcmp (o.engine, 'auto') && isempty (o.controller) && exist ('wall_loop') == 3
@@ -133,17 +189,11 @@ function result = wall_following (options)
     end
     o.LUT = cache.table;
   end
-  % The log goes straight into the result: no second copy of it is made.
-  if strcmp (o.engine, 'compiled')
-    % The same loop in one call of the MEX file wall_loop: the same samples
-    % to the last bit, about twenty times faster; stats covers every period.
-    [result.log, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, ...
-                                        o.Spacing, o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, ...
-                                        o.u_base, o.u_search, o.hold_samples, o.log_every, o.settle_time);
-  else
-    [result.log, stats] = octave_loop (o, steps);
-  end
-  result.columns = cache.columns;
+end
+
+function result = finished (result, stats, o, columns)
+  % The rest of the result around its log, the files and the printout.
+  result.columns = columns;
   result.summary = summarise (result.log, stats, o);
   result.options = o;
   result.files = {};
@@ -153,6 +203,26 @@ function result = wall_following (options)
   if o.verbose
     print_summary (result);
   end
+end
+
+function settings = loop_settings (o, steps)
+  % The scalars of one run of wall_batch (rows 1 to 16 of its Settings):
+  % the map and the table are the caller's to number.
+  settings = [o.T; steps; o.RangeLimit; o.Spacing; o.Reach; o.d_set; o.GamaMax; o.TetaMax; o.u_base; ...
+              o.u_search; o.hold_samples; o.log_every; o.settle_time; o.range_noise; o.input_noise; o.seed];
+end
+
+function [samples, stats] = compiled_noisy_loop (o, steps)
+  % One run of wall_batch on one thread; a failure of the model step ends
+  % the run as wall_loop's does, with the library's report printed.
+  maps = [1; size(o.Walls, 1); 1; size(o.Arcs, 1)];
+  r = wall_batch (o.X0, o.P, [loop_settings(o, steps); 1; 1], o.Walls, o.Arcs, maps, o.LUT, 1);
+  if r.failed
+    fprintf ('\n%s', char (r.report));
+    error ('velostep:numbra', 'Aborting...');
+  end
+  samples = r.log;
+  stats = r;
 end
 
 function o = make_default_options ()
@@ -177,7 +247,8 @@ function o = make_default_options ()
               'd_set', 0.3, 'GamaMax', 0.1, 'TetaMax', 0.2, 'DeltawMax', 3.0, ...
               'u_base', 3.0, 'u_search', 0.5, 'hold_samples', 10, 'LUT', [], ...
               'controller', [], 'engine', 'auto', 'settle_time', [], 'out_dir', '', ...
-              'plot', false, 'verbose', false, 'log_every', 1);
+              'plot', false, 'verbose', false, 'log_every', 1, ...
+              'range_noise', 0, 'input_noise', 0, 'seed', 0);
 end
 
 function [o, steps] = complete_options (options, defaults, octave)
@@ -237,6 +308,14 @@ function expected = option_problem (name, v)
       if ~(real_scalar (v) && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
     case 'log_every'
       if ~(real_scalar (v) && v >= 1 && v == floor (v)), expected = 'a whole number >= 1 (a double)';  end
+    case 'range_noise'
+      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
+    case 'input_noise'
+      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (V)';  end
+    case 'seed'
+      if ~(real_scalar (v) && v >= 0 && v <= 2^53 - 1 && v == floor (v))
+        expected = 'a whole number from 0 to 2^53 - 1 (a double)';
+      end
     case 'P'
       if ~(real_array (v) && isvector (v) && numel (v) == 14)
         expected = 'a vector of 14 finite real doubles';
@@ -375,10 +454,24 @@ function [samples, stats] = octave_loop (o, steps)
   controller = o.controller;
   by_table = isempty (controller);
   deltaw = 0;  lost = 0;
+  % Seeded noise: every period's four draws made at once (a call per
+  % period costs a thousand times more); row n holds period n - 1's.
+  range_noise = o.range_noise;  input_noise = o.input_noise;
+  range_noisy = range_noise ~= 0;  input_noisy = input_noise ~= 0;
+  if range_noisy || input_noisy
+    draws = seeded_normals (o.seed, 0:steps - 1);
+  end
   samples = zeros (ceil (steps / log_every), 14);
   row = 0;  next_logged = 1;
   for n = 1:steps
-    [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    if range_noisy
+      % The errors are added to the two readings inside the measurement,
+      % as the compiled loop adds them.
+      [Range, Angle, Valid] = rangepair_noisy (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach, ...
+                                               range_noise * draws(n, 1), range_noise * draws(n, 2));
+    else
+      [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    end
     if Valid
       if by_table
         deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
@@ -401,6 +494,10 @@ function [samples, stats] = octave_loop (o, steps)
     end
     u1 = u_base + deltaw;   % right wheel: faster turns the robot left
     u2 = u_base - deltaw;
+    if input_noisy
+      u1 = u1 + input_noise * draws(n, 3);
+      u2 = u2 + input_noise * draws(n, 4);
+    end
     if n == next_logged
       row = row + 1;
       samples(row, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
