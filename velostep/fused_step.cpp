@@ -95,6 +95,17 @@ FUSED_FACTORS fused_factors(const VEHICLE_PARAMS *p, double u1, double u2) {
   return f;
 }
 
+/* ((0.0 + z1) + z2) + z3, the sum of columns 1 to 3 of a row of A(X) X,
+** zk = 0.0 Xk.  With X1, X2 and X3 finite every zk is a zero and the sum is
+** +0.0 (0.0 + (-0.0) is +0.0): the branch gives that +0.0 without waiting
+** for X1 and X2, whose updates wait for the sine and cosine of X3, so the
+** next sub-step need not wait for them either.  Any other state takes the
+** sum itself, NaN and all. */
+double zero_columns_sum(double X1, double X2, double X3, double z1, double z2, double z3) {
+  if (__builtin_expect(std::isfinite(X1) && std::isfinite(X2) && std::isfinite(X3), 1)) return 0.0;
+  return ((0.0 + z1) + z2) + z3;
+}
+
 /* One explicit Euler sub-step X = X + (A(X) X + B u) h on X[0 .. 6] = X1 .. X7. */
 void fused_substep(double X[7], const FUSED_FACTORS *f, double h) {
   const double X1 = X[0], X2 = X[1], X3 = X[2], X4 = X[3], X5 = X[4], X6 = X[5], X7 = X[6];
@@ -112,7 +123,7 @@ void fused_substep(double X[7], const FUSED_FACTORS *f, double h) {
   /* The zero entries of A(X) times the state, alike in every row. */
   const double z1 = 0.0 * X1, z2 = 0.0 * X2, z3 = 0.0 * X3, z4 = 0.0 * X4, z5 = 0.0 * X5, z6 = 0.0 * X6,
                z7 = 0.0 * X7;
-  const double start = ((0.0 + z1) + z2) + z3;
+  const double start = zero_columns_sum(X1, X2, X3, z1, z2, z3);
   /* A(X) X row by row, columns 4 to 7 left to right, then B u. */
   double F[7];
   F[0] = (((start + half_cos * X4) + half_cos * X5) + z6) + z7;
