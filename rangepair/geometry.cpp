@@ -35,6 +35,13 @@ double line_offset(const SEGMENT *line, const ANGLE_TRIG *lineTrig, double x, do
 } // namespace
 
 void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, double yb) {
+  SEGMENT_FIT_MEMO memo;
+  memo.Known = 0;
+  SEGMENT_FROM_POINTS_MEMO(segment, &memo, xa, ya, xb, yb);
+}
+
+void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double xa, double ya, double xb,
+                              double yb) {
   const double xm = 0.5 * (xa + xb);
   const double ym = 0.5 * (ya + yb);
   const double Sxx = (xa - xm) * (xa - xm) + (xb - xm) * (xb - xm);
@@ -43,9 +50,23 @@ void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, doub
   /* The normal of the least-squares line through the two points.  For a
   ** horizontal segment Sxy is +0, so -2 * Sxy is -0 and atan2 gives -pi:
   ** Phi starts at -pi/2 and the normalisation turns it to pi/2 or 3 pi/2. */
-  segment->Phi = 0.5 * std::atan2(-2.0 * Sxy, Syy - Sxx);
-  segment->Rho = xm * std::cos(segment->Phi) + ym * std::sin(segment->Phi);
-  segment->Length = std::sqrt(squared_distance(xa, ya, xb, yb));
+  const double normalY = -2.0 * Sxy, normalX = Syy - Sxx;
+  const double squaredLength = squared_distance(xa, ya, xb, yb);
+  const bool sameFit = memo->Known == 1 && SAME_BITS(normalY, memo->NormalY) && SAME_BITS(normalX, memo->NormalX);
+  if (!sameFit) {
+    memo->NormalY = normalY;
+    memo->NormalX = normalX;
+    memo->Phi = 0.5 * std::atan2(normalY, normalX);
+    memo->PhiTrig = ANGLE_TRIG_OF(memo->Phi);
+  }
+  if (!sameFit || !SAME_BITS(squaredLength, memo->SquaredLength)) {
+    memo->SquaredLength = squaredLength;
+    memo->Length = std::sqrt(squaredLength);
+  }
+  memo->Known = 1;
+  segment->Phi = memo->Phi;
+  segment->Rho = xm * memo->PhiTrig.Cos + ym * memo->PhiTrig.Sin;
+  segment->Length = memo->Length;
   LINE_NORMALIZE(segment);
   segment->Xa = xa;
   segment->Ya = ya;
@@ -92,15 +113,31 @@ int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *
 
 int SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
                          const SEGMENT *wall) {
+  CROSSING_MEMO memo;
+  memo.WallKnown = 0;
+  memo.SinesKnown = 0;
+  return SEGMENT_INTERSECT_MEMO(X, Y, beam, beamTrig, wall, &memo);
+}
+
+int SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
+                           const SEGMENT *wall, CROSSING_MEMO *memo) {
   const double sA = line_offset(beam, beamTrig, wall->Xa, wall->Ya);
   const double sB = line_offset(beam, beamTrig, wall->Xb, wall->Yb);
   /* Written as "unless sA sB <= 0" so that a NaN offset also means no crossing. */
   if (!(sA * sB <= 0.0)) return 0;
-  const double sine = std::sin(beam->Phi - wall->Phi);
-  if (std::fabs(sine) <= 1e-12) return 0;
-  *X = (wall->Rho * beamTrig->Sin - beam->Rho * std::sin(wall->Phi)) / sine;
-  /* Y divides by the sine of the reversed difference, computed on its own. */
-  *Y = (wall->Rho * beamTrig->Cos - beam->Rho * std::cos(wall->Phi)) /
-       std::sin(wall->Phi - beam->Phi);
+  if (memo->SinesKnown == 0 || !SAME_BITS(beam->Phi, memo->BeamPhi)) {
+    memo->SinesKnown = 1;
+    memo->BeamPhi = beam->Phi;
+    memo->Sine = std::sin(beam->Phi - wall->Phi);
+    /* Y divides by the sine of the reversed difference, computed on its own. */
+    memo->ReverseSine = std::sin(wall->Phi - beam->Phi);
+  }
+  if (std::fabs(memo->Sine) <= 1e-12) return 0;
+  if (memo->WallKnown == 0) {
+    memo->WallKnown = 1;
+    memo->WallTrig = ANGLE_TRIG_OF(wall->Phi);
+  }
+  *X = (wall->Rho * beamTrig->Sin - beam->Rho * memo->WallTrig.Sin) / memo->Sine;
+  *Y = (wall->Rho * beamTrig->Cos - beam->Rho * memo->WallTrig.Cos) / memo->ReverseSine;
   return ((*X - beam->Xa) * (*X - beam->Xb) + (*Y - beam->Ya) * (*Y - beam->Yb) < 0.0) ? 1 : 0;
 }

@@ -18,6 +18,8 @@
 #ifndef RANGEPAIR_GEOMETRY_H
 #define RANGEPAIR_GEOMETRY_H
 
+#include <cstring>
+
 /* pi and 2 pi as doubles; 2 pi is exact twice pi. */
 const double GEOMETRY_PI = 3.14159265358979323846;
 const double GEOMETRY_TWO_PI = 2.0 * GEOMETRY_PI;
@@ -52,6 +54,12 @@ struct ANGLE_TRIG {
 /* ANGLE_TRIG_OF: the cosine and sine of angle (radians). */
 ANGLE_TRIG ANGLE_TRIG_OF(double angle);
 
+/* SAME_BITS: a and b are the same double to the last bit (-0.0 and +0.0
+** differ, a NaN equals only the NaN of its own bits).  A function of one
+** double gives one result for one argument's bits, so a value computed
+** from an argument may be taken again for any argument of the same bits. */
+inline bool SAME_BITS(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 /*
 ** SEGMENT_FROM_POINTS fills every field of segment from the end points
 ** A = (xa, ya) and B = (xb, yb).
@@ -60,6 +68,26 @@ ANGLE_TRIG ANGLE_TRIG_OF(double angle);
 **   xb, yb   end point B; may equal A (Length 0, normal along the X axis).
 */
 void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, double yb);
+
+/* What SEGMENT_FROM_POINTS computed for the last segment built with a
+** memo: the operands of its three costly steps and their results.  A
+** segment whose operands equal them to the last bit takes the results
+** again, which are then the values the functions give: atan2, cos, sin and
+** sqrt give one result for one operand's bits.  Start one with Known 0. */
+struct SEGMENT_FIT_MEMO {
+  int Known;             /* 1 once the fields below hold a segment's values */
+  double NormalY;        /* atan2's first operand, -2 Sxy */
+  double NormalX;        /* atan2's second operand, Syy - Sxx */
+  double Phi;            /* 0.5 atan2(NormalY, NormalX), before normalisation */
+  ANGLE_TRIG PhiTrig;    /* its cosine and sine */
+  double SquaredLength;  /* sqrt's operand */
+  double Length;         /* its square root */
+};
+
+/* SEGMENT_FROM_POINTS, bit for bit, sharing its atan2, cosine, sine and
+** square root with the segment memo last held (memo in/out). */
+void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double xa, double ya, double xb,
+                              double yb);
 
 /*
 ** LINE_NORMALIZE brings Rho to >= 0 and Phi into [0, 2 pi) without moving
@@ -108,5 +136,23 @@ int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *
 ** wall's are computed only for a wall that straddles the beam's line. */
 int SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
                          const SEGMENT *wall);
+
+/* The trigonometry SEGMENT_INTERSECT_AT takes of one wall, kept for later
+** beams: the wall's own cosine and sine, and the two sines of its angle to
+** a beam, which a later beam of the same Phi to the last bit takes again.
+** Start one per wall with both flags 0; it serves that wall only. */
+struct CROSSING_MEMO {
+  int WallKnown;        /* 1 once WallTrig holds the wall's values */
+  ANGLE_TRIG WallTrig;  /* cosine and sine of the wall's Phi */
+  int SinesKnown;       /* 1 once the sines below hold a beam's values */
+  double BeamPhi;       /* the Phi of the beam they were taken for */
+  double Sine;          /* sin(beam Phi - wall Phi) */
+  double ReverseSine;   /* sin(wall Phi - beam Phi) */
+};
+
+/* SEGMENT_INTERSECT_AT, bit for bit, with the wall's trigonometry taken
+** from and kept in memo (in/out), the memo of this wall. */
+int SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
+                           const SEGMENT *wall, CROSSING_MEMO *memo);
 
 #endif /* RANGEPAIR_GEOMETRY_H */

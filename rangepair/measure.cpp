@@ -11,10 +11,17 @@
 **
 ** What decides nothing is not computed, and nothing is computed twice:
 ** - the cosine and sine of the heading, of the beam direction and of each
-**   beam's normal are taken once per call (ANGLE_TRIG), the same values the
-**   library functions give wherever the plain order took them again, and
-**   an angle equal to the last bit to one whose trigonometry is known (the
-**   two beams' normals, a normal the normalisation left alone) reuses it;
+**   beam's normal and Phi are taken once per call (ANGLE_TRIG), the same
+**   values the library functions give wherever the plain order took them
+**   again, and an angle equal to the last bit to one whose trigonometry is
+**   known (the second beam's normal is mostly the heading itself, a beam's
+**   Phi its own normal or the other beam's) reuses it (TRIG_MEMO);
+** - the second beam in the vehicle frame takes the first's atan2, cosine,
+**   sine and square root when their operands are the same bits (they are
+**   for every finite Spacing and Reach), and a wall's cosine and sine and
+**   its two sines against a beam's Phi are taken once per call for both
+**   beams (CROSSING_MEMO): a value is shared only where its operands are
+**   the same to the last bit, so it is the value recomputing would give;
 ** - since the latest wall crossed gives the reading, the walls are tried
 **   from the end of the table and the first crossing found ends the search;
 ** - an arc's root is tested against the reading held (|t| < |reading|, a
@@ -30,7 +37,6 @@
 #include "measure.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -124,11 +130,12 @@ int arc_contains(const ARC *arc, double Px, double Py) {
 **   sensor    in/out: beam read; reading and seen updated.
 **   map       the walls.
 **   pose      the vehicle's reference point and heading.
+**   crossings in/out: the call's memo of each wall's trigonometry, by index.
 */
-void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose) {
+void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose, CROSSING_MEMO crossings[]) {
   for (int i = map->WallCount - 1; i >= 0; --i) {
     double X, Y;
-    if (SEGMENT_INTERSECT_AT(&X, &Y, &sensor->beam, &sensor->beamTrig, &map->Walls[i]) == 1) {
+    if (SEGMENT_INTERSECT_MEMO(&X, &Y, &sensor->beam, &sensor->beamTrig, &map->Walls[i], &crossings[i]) == 1) {
       sensor->seen = 1;
       sensor->reading = -pose->thetaTrig.Sin * (X - pose->x) + pose->thetaTrig.Cos * (Y - pose->y);
       return;
@@ -167,28 +174,39 @@ void sensor_see_arc(SENSOR *sensor, const ARC *arc, const ANGLE_TRIG *betaTrig) 
 }
 
 /* One sensor's reading: the walls first, then all arcs, in map order. */
-void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose) {
-  sensor_see_walls(sensor, map, pose);
+void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose, CROSSING_MEMO crossings[]) {
+  sensor_see_walls(sensor, map, pose, crossings);
   for (int k = 0; k < map->ArcCount; ++k) sensor_see_arc(sensor, &map->Arcs[k], &pose->betaTrig);
 }
 
-/* The same double to the last bit: -0.0 and +0.0 differ (their sines do). */
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+/* The cosine and sine of the angles one call has taken, so that an angle
+** equal to one of them to the last bit takes its values again. */
+struct TRIG_MEMO {
+  int Count;              /* angles held */
+  double Angle[6];        /* the angles, in the order first taken */
+  ANGLE_TRIG Trig[6];     /* their cosines and sines */
+};
 
-/* The cosine and sine of angle: known's when angle is known's angle to the
-** last bit, else computed. */
-ANGLE_TRIG trig_reusing(double angle, double knownAngle, const ANGLE_TRIG *known) {
-  return same_bits(angle, knownAngle) ? *known : ANGLE_TRIG_OF(angle);
+/* The cosine and sine of angle, from memo when it holds the angle, else
+** computed and, while there is room, kept. */
+ANGLE_TRIG memo_trig(TRIG_MEMO *memo, double angle) {
+  for (int k = 0; k < memo->Count; ++k)
+    if (SAME_BITS(angle, memo->Angle[k])) return memo->Trig[k];
+  const ANGLE_TRIG trig = ANGLE_TRIG_OF(angle);
+  if (memo->Count < 6) {
+    memo->Angle[memo->Count] = angle;
+    memo->Trig[memo->Count] = trig;
+    memo->Count = memo->Count + 1;
+  }
+  return trig;
 }
 
 /* Starts a sensor whose beam in the vehicle frame is given: its beam in the
-** world with the cosine and sine of its normal, and nothing seen yet.  The
-** moved normal's trigonometry (normal, normalTrig) serves again for the
-** beam's Phi whenever the normalisation left the angle as it was. */
-void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, double normal,
-                  const ANGLE_TRIG *normalTrig, const POSE *pose) {
-  SEGMENT_TO_WORLD_AT(&sensor->beam, vehicleBeam, pose->x, pose->y, theta, &pose->thetaTrig, normalTrig);
-  sensor->beamTrig = trig_reusing(sensor->beam.Phi, normal, normalTrig);
+** world with the cosine and sine of its normal, and nothing seen yet. */
+void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, const POSE *pose, TRIG_MEMO *trigs) {
+  const ANGLE_TRIG normalTrig = memo_trig(trigs, vehicleBeam->Phi + theta);
+  SEGMENT_TO_WORLD_AT(&sensor->beam, vehicleBeam, pose->x, pose->y, theta, &pose->thetaTrig, &normalTrig);
+  sensor->beamTrig = memo_trig(trigs, sensor->beam.Phi);
   sensor->reading = kReadingUnseen;
   sensor->seen = 0;
 }
@@ -198,31 +216,42 @@ void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, doub
 int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
                                     double theta, double RangeLimit, double Spacing, double Reach,
                                     const SENSOR_READING_ERRORS *errors) {
-  /* Beams in the vehicle frame, end point A on the left. */
+  /* Beams in the vehicle frame, end point A on the left.  They differ in X
+  ** only, so the second mostly shares the first's fit. */
   SEGMENT beam1, beam2;
+  SEGMENT_FIT_MEMO fit;
+  fit.Known = 0;
   const double h = (-Spacing) / 2.0;
-  SEGMENT_FROM_POINTS(&beam1, h, Reach, h, -Reach);
-  SEGMENT_FROM_POINTS(&beam2, Spacing / 2.0, Reach, Spacing / 2.0, -Reach);
+  SEGMENT_FROM_POINTS_MEMO(&beam1, &fit, h, Reach, h, -Reach);
+  SEGMENT_FROM_POINTS_MEMO(&beam2, &fit, Spacing / 2.0, Reach, Spacing / 2.0, -Reach);
 
   double beta = theta + GEOMETRY_PI / 2.0;
   if (beta > GEOMETRY_TWO_PI) beta = beta - GEOMETRY_TWO_PI;
-  const POSE pose = {x, y, ANGLE_TRIG_OF(theta), ANGLE_TRIG_OF(beta)};
+  TRIG_MEMO trigs;
+  trigs.Count = 0;
+  const ANGLE_TRIG thetaTrig = memo_trig(&trigs, theta);
+  const POSE pose = {x, y, thetaTrig, memo_trig(&trigs, beta)};
 
-  /* Both beams are vertical in the vehicle frame, so their moved normals are
-  ** mostly one angle, whose trigonometry is then taken once. */
-  const double normal1 = beam1.Phi + theta, normal2 = beam2.Phi + theta;
-  const ANGLE_TRIG normalTrig1 = ANGLE_TRIG_OF(normal1);
-  const ANGLE_TRIG normalTrig2 = trig_reusing(normal2, normal1, &normalTrig1);
+  /* The beams' moved normals and normalised angles are few angles: the
+  ** second beam's normal is mostly theta itself, and a normal or angle of
+  ** one beam is often another's. */
   SENSOR sensor1, sensor2;
-  start_sensor(&sensor1, &beam1, theta, normal1, &normalTrig1, &pose);
-  start_sensor(&sensor2, &beam2, theta, normal2, &normalTrig2, &pose);
+  start_sensor(&sensor1, &beam1, theta, &pose, &trigs);
+  start_sensor(&sensor2, &beam2, theta, &pose, &trigs);
   sensor1.Sx = x - (Spacing / 2.0) * pose.thetaTrig.Cos;
   sensor1.Sy = y - (Spacing / 2.0) * pose.thetaTrig.Sin;
   sensor2.Sx = x + (Spacing / 2.0) * pose.thetaTrig.Cos;
   sensor2.Sy = y + (Spacing / 2.0) * pose.thetaTrig.Sin;
 
-  sensor_see(&sensor1, map, &pose);
-  sensor_see(&sensor2, map, &pose);
+  /* The two beams are mostly parallel, of one Phi: a wall both cross takes
+  ** its sines for the second from the first. */
+  CROSSING_MEMO crossings[MAP_CAPACITY];
+  for (int i = 0; i < map->WallCount; ++i) {
+    crossings[i].WallKnown = 0;
+    crossings[i].SinesKnown = 0;
+  }
+  sensor_see(&sensor1, map, &pose, crossings);
+  sensor_see(&sensor2, map, &pose, crossings);
   if (sensor1.seen == 0 || sensor2.seen == 0) return 0;
 
   /* Without errors the readings stay as seen: adding 0.0 would turn a
