@@ -7,8 +7,9 @@
 ** input, before it reads or writes anything, so that a bad input can
 ** neither read past an array nor write past the world tables; then it
 ** rebuilds the first WallCount and ArcCount table entries from the map
-** (world.h) and measures.  The tables are the only state that outlives a
-** call.
+** (world.h), taking a wall from the memo of the rows it was built from when
+** its row is the same bits, and measures.  The tables and that memo are the
+** only state that outlives a call.
 */
 #include "input_checks.h"
 #include "world.h"
@@ -31,6 +32,11 @@ const char *const kInputNames[kInputCount] = {"x", "y", "theta", "Walls", "Arcs"
 const MEX_GATEWAY kGateway = {"rangepair",  kInputCount,  "Sao necessarias 8 variaves de entrada.",
                               kOutputCount, kOutputCount, "Sao necessarias 3 variaves de saida.",
                               kInputNames,  kInputCount};
+
+/* The wall rows of the latest calls and the records they built: a call on
+** the map of an earlier one builds none of its walls again.  Only the host's
+** thread, inside a rangepair call, touches it. */
+WALL_ROW_MEMO WallRows = {};
 
 /* A new 1 x 1 real double array holding value. */
 mxArray *scalar_output(double value) {
@@ -61,7 +67,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const double Spacing = mxGetScalar(prhs[kInSpacing]);
   const double Reach = mxGetScalar(prhs[kInReach]);
 
-  LOAD_WALLS(&WorldMap, walls, mxGetM(prhs[kInWalls]));
+  LOAD_WALLS_MEMO(&WorldMap, &WallRows, walls, mxGetM(prhs[kInWalls]));
   LOAD_ARCS(&WorldMap, arcs, mxGetM(prhs[kInArcs]));
 
   /* What a call returns when a sensor saw nothing: the measurement leaves

@@ -4,6 +4,8 @@
 */
 #include "world.h"
 
+#include <cstring>
+
 SENSOR_MAP WorldMap = {{}, 0, {}, 0};
 
 void CHECK_MAP(const MEX_INPUTS *inputs, int input, size_t columns) {
@@ -18,6 +20,21 @@ void LOAD_WALLS(SENSOR_MAP *map, const double *walls, size_t rows) {
   map->WallCount = int(rows);
   for (size_t i = 0; i < rows; ++i)
     SEGMENT_FROM_POINTS(&map->Walls[i], walls[i], walls[i + rows], walls[i + 2 * rows], walls[i + 3 * rows]);
+}
+
+void LOAD_WALLS_MEMO(SENSOR_MAP *map, WALL_ROW_MEMO *memo, const double *walls, size_t rows) {
+  map->WallCount = int(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    const double row[WALL_COLUMNS] = {walls[i], walls[i + rows], walls[i + 2 * rows], walls[i + 3 * rows]};
+    /* Compared as bits: -0.0 and +0.0, and NaNs of other bits, may build
+    ** other records. */
+    if (memo->Known[i] == 0 || std::memcmp(row, memo->Rows[i], sizeof row) != 0) {
+      SEGMENT_FROM_POINTS(&memo->Built[i], row[0], row[1], row[2], row[3]);
+      std::memcpy(memo->Rows[i], row, sizeof row);
+      memo->Known[i] = 1;
+    }
+    map->Walls[i] = memo->Built[i];
+  }
 }
 
 void LOAD_ARCS(SENSOR_MAP *map, const double *arcs, size_t rows) {

@@ -23,9 +23,10 @@ const size_t ARC_COLUMNS = 5;
 ** hold; a map with no rows is valid whatever its columns. */
 void CHECK_MAP(const MEX_INPUTS *inputs, int input, size_t columns);
 
-/* The world tables: the map of rangepair's latest call, the only state of
-** the extension that outlives a call.  Each call rebuilds their first
-** WallCount and ArcCount entries from its own map; entries beyond the
+/* The world tables: the map of rangepair's latest call, the state of the
+** extension that outlives a call with the memo of its wall rows (gateway).
+** Each call rebuilds their first WallCount and ArcCount entries from its
+** own map (a wall from the memo when its row is unchanged); entries beyond the
 ** counts keep what an earlier call left and are never read.  Only the
 ** host's thread, inside a rangepair call, touches them. */
 extern SENSOR_MAP WorldMap;
@@ -37,6 +38,21 @@ extern SENSOR_MAP WorldMap;
 **   rows    0 .. MAP_CAPACITY.
 */
 void LOAD_WALLS(SENSOR_MAP *map, const double *walls, size_t rows);
+
+/* The wall rows a table was last built from, by entry, with the records
+** they gave: a row of the same bits, element by element, takes its record
+** again, which is the record SEGMENT_FROM_POINTS would build from it (a
+** function of the row's bits alone).  Start one with every Known 0. */
+struct WALL_ROW_MEMO {
+  int Known[MAP_CAPACITY];                   /* 1 once entry k holds a row and its record */
+  double Rows[MAP_CAPACITY][WALL_COLUMNS];   /* Xa, Ya, Xb, Yb of the row entry k was built from */
+  SEGMENT Built[MAP_CAPACITY];               /* the record built from it */
+};
+
+/* LOAD_WALLS, giving the same tables bit for bit, with every row whose
+** bits equal the memo's row of its entry taken from memo (in/out) instead
+** of rebuilt; the memo then holds the rows of this call. */
+void LOAD_WALLS_MEMO(SENSOR_MAP *map, WALL_ROW_MEMO *memo, const double *walls, size_t rows);
 
 /*
 ** LOAD_ARCS copies the rows of a checked Arcs matrix into map->Arcs[0 ..

@@ -3,9 +3,10 @@
 // (written or not, the sign of zero and NaN included) on seeded sets that
 // reach what the order decides: maps crowded with arcs, beams tangent to an
 // arc's circle, crossings at the ends of an arc's tolerance, candidates at
-// equal distances, and the values the gateway accepts without complaint
-// (NaN, infinities, huge and subnormal numbers, zero and negative radii,
-// reversed and huge arc angles, zero and negative Spacing and Reach).
+// equal distances, walls both beams cross, and the values the gateway
+// accepts without complaint (NaN, infinities, huge and subnormal numbers,
+// zero and negative radii, reversed and huge arc angles, zero and negative
+// Spacing and Reach).
 #include "measure.h"
 #include "measure_reference.h"
 
@@ -179,12 +180,38 @@ Pose equal_distances(Draws *d) {
   return p;
 }
 
+// Long walls along the heading that both beams cross, the vehicle near the
+// origin or far from it (so the beams' normalised angles are one angle or
+// half a turn apart), at headings with exact cosines among random ones:
+// the second beam meets the walls the first has met.
+Pose walls_across_both_beams(Draws *d) {
+  Pose p = ordinary_pose(d);
+  const double far = d->one_in(2) ? d->uniform(-40, 40) : 0.0;
+  p.x = p.x + far;
+  p.y = d->one_in(4) ? 0.0 : p.y - far;
+  if (d->one_in(3)) p.theta = double(int(d->bits() % 16) - 8) * (PI / 4);
+  if (d->one_in(8)) p.theta = -0.0;
+  TestMap.WallCount = 1 + int(d->bits() % 6);
+  for (int i = 0; i < TestMap.WallCount; ++i) {
+    const double offset = d->uniform(-1.2, 1.2) * p.reach, half = d->uniform(0.5, 3) * p.spacing;
+    const double cx = p.x - offset * std::sin(p.theta), cy = p.y + offset * std::cos(p.theta);
+    const double tilt = p.theta + (d->one_in(3) ? 0.0 : d->uniform(-0.5, 0.5));
+    SEGMENT_FROM_POINTS(&TestMap.Walls[i], cx - half * std::cos(tilt), cy - half * std::sin(tilt),
+                        cx + half * std::cos(tilt), cy + half * std::sin(tilt));
+  }
+  if (d->one_in(3)) TestMap.Walls[TestMap.WallCount - 1] = TestMap.Walls[0];
+  TestMap.ArcCount = int(d->bits() % 3);
+  for (int k = 0; k < TestMap.ArcCount; ++k) random_arc(d, k);
+  return p;
+}
+
 // Any of the above with wild values in the pose, the geometry and the map.
 Pose hostile(Draws *d) {
   Pose p;
-  switch (d->bits() % 3) {
+  switch (d->bits() % 4) {
   case 0: p = full_map(d); break;
   case 1: p = tangent_beams(d); break;
+  case 2: p = walls_across_both_beams(d); break;
   default: p = roots_at_arc_ends(d); break;
   }
   const unsigned rarity = 6;
@@ -219,6 +246,7 @@ TEST(SensorPairMeasureOrder, EqualsThePlainOrderBitForBit) {
       {"arcs crowding the map", arc_heavy, 1u},       {"full map of walls and arcs", full_map, 2u},
       {"beams tangent to arcs", tangent_beams, 3u},   {"crossings at the arc ends", roots_at_arc_ends, 4u},
       {"candidates at equal distances", equal_distances, 5u}, {"wild values", hostile, 6u},
+      {"walls across both beams", walls_across_both_beams, 7u},
   };
   const int kDraws = 20000;
   for (const OrderSet &set : sets) {
