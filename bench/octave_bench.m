@@ -112,6 +112,43 @@ function checked = check_lut_lookup (LUT, draws)
   checked = draws;
 end
 
+function [velostep_time, floor_time] = velostep_in_function (X, P, u1, u2, T, calls)
+  % velostep and its floor timed in a loop inside a function, as a user's
+  % own function calls them: seconds per call.
+  tic; for k = 1:calls, Y = velostep (X, P, u1, u2, T); end; velostep_time = toc / calls;
+  tic; for k = 1:calls, Y = empty_mex (X, P, u1, u2, T); end; floor_time = toc / calls;
+end
+
+function kb = status_kb (field)
+  % A field of /proc/self/status in kB (VmRSS: resident now; VmHWM: its peak).
+  value = regexp (fileread ('/proc/self/status'), [field ':\s*(\d+)'], 'tokens', 'once');
+  kb = str2double (value{1});
+end
+
+function [peak_bytes, result_bytes] = peak_memory (run)
+  % How far the resident memory of this process rises, at its peak, above
+  % where it stood before the call run (), and the bytes of the array the
+  % call returns: the kernel's peak mark is reset first (clear_refs 5).
+  % NaN where the mark cannot be reset.
+  peak_bytes = NaN;
+  result_bytes = NaN;
+  fid = fopen ('/proc/self/clear_refs', 'w');
+  if fid < 0
+    return;
+  end
+  fputs (fid, '5');
+  fclose (fid);
+  before = status_kb ('VmRSS');
+  result = run ();
+  peak_bytes = 1024 * (status_kb ('VmHWM') - before);
+  result_bytes = 8 * numel (result);
+end
+
+function log_ = long_run_log (options)
+  % The log of a wall_following run with options.
+  log_ = wall_following (options).log;
+end
+
 function s = spread (times)
   % The median and the range of a figure's repetitions.
   s = struct ('median', median (times), 'min', min (times), 'max', max (times), 'all', times);
@@ -188,6 +225,19 @@ if ~(same_bits (log_one_call, log_compiled_lookup) && same_bits (log_wf_compiled
 end
 fprintf ('the loops give the same log bit for bit (%d steps)\n', r.one_call_steps);
 
+% The peak memory of a long run: a log of more than 64 MB, so that the
+% allocator maps it afresh and every copy of it shows in the resident set.
+% Its floor, a MEX file that only makes and fills an array of the log's
+% size, shows what the host's return of a MEX result costs.
+r.long_run_horizon = 12000;
+long_run = struct ('horizon', r.long_run_horizon, 'LUT', LUT);
+[r.long_run_peak_bytes, r.long_run_log_bytes] = peak_memory (@() long_run_log (long_run));
+log_rows = r.long_run_log_bytes / (8 * 14);
+[r.long_run_floor_peak_bytes, ~] = peak_memory (@() filled_result (log_rows, 14));
+fprintf (['a run of %g s: its log %.1f MB, the resident memory at most %.1f MB above its start ', ...
+          '(a MEX file returning an array of that size: %.1f MB)\n'], r.long_run_horizon, ...
+         r.long_run_log_bytes / 1e6, r.long_run_peak_bytes / 1e6, r.long_run_floor_peak_bytes / 1e6);
+
 % ---- The timed loops -------------------------------------------------------
 [X, P, u1, u2, T] = robot_inputs ();
 x = 0.1;  y = 0.2;  theta = 0.3;
@@ -200,7 +250,7 @@ calls = r.calls;  ref_calls = r.ref_calls;  lut_ref_calls = r.lut_ref_calls;  fi
 zero_options = struct ('horizon', 0);   % the defaults, the table made once a session
 zero_loop = loop;  zero_loop{4} = 0;
 wall_following (zero_options);
-names = {'velostep', 'velostep_floor', 'velostep_ref', 'rangepair', 'rangepair_floor', 'rangepair_ref', ...
+names = {'velostep', 'velostep_floor', 'velostep_in_function', 'velostep_floor_in_function', 'velostep_ref', 'rangepair', 'rangepair_floor', 'rangepair_ref', ...
          'lut_lookup', 'lut_lookup_floor', 'lut_lookup_ref', 'loop_octave_lookup', 'loop_compiled_lookup', ...
          'loop_one_call', 'wall_following_octave', 'wall_following_compiled', 'wall_following_horizon0', ...
          'wall_loop_horizon0'};
@@ -213,6 +263,7 @@ for rep = 1:reps
   tic; for k = 1:calls, Y = velostep (X, P, u1, u2, T); end; t.velostep(rep) = toc / calls;
   tic; for k = 1:calls, Y = empty_mex (X, P, u1, u2, T); end; t.velostep_floor(rep) = toc / calls;
   tic; for k = 1:ref_calls, Y = velostep_ref (X, P, u1, u2, T); end; t.velostep_ref(rep) = toc / ref_calls;
+  [t.velostep_in_function(rep), t.velostep_floor_in_function(rep)] = velostep_in_function (X, P, u1, u2, T, calls);
   % rangepair on 20 walls and 20 arcs.
   tic; for k = 1:calls, [Range, Angle, Valid] = rangepair (x, y, theta, Walls20, Arcs20, 8, 0.5, 5); end
   t.rangepair(rep) = toc / calls;
@@ -255,6 +306,7 @@ for k = 1:numel (names)
   r.seconds.(names{k}) = spread (t.(names{k}));
 end
 ratios = {'velostep_to_floor', t.velostep ./ t.velostep_floor;
+          'velostep_to_floor_in_function', t.velostep_in_function ./ t.velostep_floor_in_function;
           'velostep_ref_to_velostep', t.velostep_ref ./ t.velostep;
           'rangepair_to_floor', t.rangepair ./ t.rangepair_floor;
           'rangepair_ref_to_rangepair', t.rangepair_ref ./ t.rangepair;
