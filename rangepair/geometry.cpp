@@ -56,8 +56,15 @@ void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double x
   if (!sameFit) {
     memo->NormalY = normalY;
     memo->NormalX = normalX;
-    memo->Phi = 0.5 * std::atan2(normalY, normalX);
-    memo->PhiTrig = ANGLE_TRIG_OF(memo->Phi);
+    if (normalY == 0.0 && normalX > 0.0) {
+      /* A vertical segment (the sensors' beams): atan2(+-0, x > 0) is +-0,
+      ** sin(+-0) is +-0 and cos(+-0) is 1, exactly, in IEEE arithmetic. */
+      memo->Phi = 0.5 * normalY;
+      memo->PhiTrig = ANGLE_TRIG{1.0, memo->Phi};
+    } else {
+      memo->Phi = 0.5 * std::atan2(normalY, normalX);
+      memo->PhiTrig = ANGLE_TRIG_OF(memo->Phi);
+    }
   }
   if (!sameFit || !SAME_BITS(squaredLength, memo->SquaredLength)) {
     memo->SquaredLength = squaredLength;

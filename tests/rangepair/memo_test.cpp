@@ -1,4 +1,5 @@
-// Values taken again instead of recomputed: the second of two segments built
+// Values taken again instead of recomputed, and the normal of a vertical
+// segment taken without the library: the second of two segments built
 // with one fit memo, a wall's trigonometry kept for a later beam, and
 // rangepair's wall rows kept between calls.  Each must give, bit for bit,
 // what building afresh gives, after any sequence of operands: equal ones,
@@ -80,6 +81,23 @@ TEST(SegmentFitMemo, EverySegmentOfASequenceIsTheFreshRecord) {
       EXPECT_TRUE(same_record(shared, fresh(p))) << "segment " << k;
     }
   }
+}
+
+TEST(SegmentFromPoints, AVerticalSegmentsNormalIsTheLibrarysValue) {
+  // A vertical segment's normal is taken without atan2, cos and sin, from
+  // their exact values at a zero first operand and a positive second one
+  // (the only operands the shortcut takes); the library must give those
+  // very bits, from the smallest subnormal to infinity.
+  const double firsts[] = {0.0, -0.0};
+  const double seconds[] = {5e-324, 1e-300, 0.02, 1.0, 2.0, 8.0, 1e17, 1e300, 1.7976931348623157e308, INF};
+  for (const double y : firsts)
+    for (const double x : seconds) {
+      SCOPED_TRACE(testing::Message() << "atan2(" << y << ", " << x << ")");
+      const double phi = 0.5 * std::atan2(y, x);
+      EXPECT_TRUE(SAME_BITS(phi, 0.5 * y));
+      EXPECT_TRUE(SAME_BITS(std::cos(phi), 1.0));
+      EXPECT_TRUE(SAME_BITS(std::sin(phi), phi));
+    }
 }
 
 TEST(CrossingMemo, EveryBeamOfASequenceCrossesAsAFreshOne) {
