@@ -56,11 +56,33 @@ function result = wall_following (options)
   %                   out_dir/trajectory.svg when out_dir is given, else in a
   %                   figure window (false)
   %     verbose       true prints the summary (false)
+  %     map_check     true runs map_check on Walls and Arcs once before the
+  %                   run, which warns about what rangepair sees otherwise
+  %                   than drawn (a sound map is silent); false for sweeps
+  %                   that checked their map once (true)
+  %     body_radius   radius of the robot's body, a disc around X(1), X(2),
+  %                   m, >= 0 ([]: body_radius (P), 0.1425 m for the demo
+  %                   robot)
+  %     collision     what the first contact of the body with a wall or an
+  %                   arc (body_contact) does: 'record' notes it in the
+  %                   summary and the run goes on, 'stop' also ends the run
+  %                   with that period's log row, 'off' checks nothing
+  %                   ('record')
   %   Every option is checked before anything runs or is written: an unknown
   %   field name, or a value of another class, shape or range than the one
   %   above (numbers are real, full doubles; plot and verbose true, false, 0
   %   or 1), is an error "wall_following:option" that names the option, what
   %   was given and what is expected.
+  %
+  %   Before the run, a T beyond stable_period (P), the longest sample
+  %   period the model's sub-steps integrate stably, is warned about
+  %   ("wall_following:stability", naming the bound and what sets it).  In
+  %   every period, before the measurement, the state at the period's start
+  %   is checked in both engines alike: a state that is not finite ends the
+  %   run before that period ("wall_following:diverged"; the state after
+  %   the last period is checked too); then the body against the map (see
+  %   collision; "wall_following:collision" tells the first contact).  A
+  %   diverged or colliding run is a result, not an error.
   %
   %   A log larger than a quarter of the machine's physical memory is
   %   refused before the run ("wall_following:memory", the message naming
@@ -75,10 +97,27 @@ function result = wall_following (options)
   %               the start of the period and u1, u2 the inputs applied
   %               during it
   %     columns   the 14 column names, as in the CSV header
-  %     summary   steps, time (s), valid_share (0..1), settle_time (s), and
-  %               mean_error and worst_error (m): |Range - d_set| over the
-  %               valid samples from settle_time on (NaN when there are
-  %               none), over every period whatever log_every
+  %     summary   figures over every period simulated, whatever log_every:
+  %       steps              periods simulated (fewer than horizon / T when
+  %                          the run diverged or stopped at a contact)
+  %       time               steps * T, s
+  %       valid_share        share of periods with a valid measurement (0..1)
+  %       settle_time        errors count from this time on, s
+  %       mean_error, worst_error  |Range - d_set| over the valid periods
+  %                          from settle_time on, m (NaN when there are none)
+  %       longest_lost       most consecutive periods without a valid
+  %                          measurement (samples)
+  %       longest_lost_time  longest_lost * T, s
+  %       diverged           true when a state was not finite
+  %       diverged_step      the period (from 1) whose starting state was
+  %                          not finite, steps + 1 when it was the state
+  %                          after the last one; NaN when none
+  %       diverged_time      (diverged_step - 1) * T, s; NaN when none
+  %       collided           true when the body touched the map
+  %       collision          the first contact: a struct with step (the
+  %                          period, from 1, whose log row shows it), time
+  %                          (s), x, y (m), kind ('wall' or 'arc') and
+  %                          index (its row of Walls or Arcs); [] when none
   %     options   the options used, defaults and the table included;
   %               options.engine is the loop that ran, 'octave' or 'compiled'
   %     files     the files written (a cell array of paths)
@@ -90,7 +129,7 @@ function result = wall_following (options)
   %     plot_run (r);
   %
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
-  %   room_map, map_check, plot_run.
+  %   room_map, map_check, stable_period, body_contact, body_radius, plot_run.
   if nargin < 1
     options = struct ();
   end
