@@ -29,8 +29,9 @@ function [results, failed] = wall_following_batch (runs, varargin)
   %   Logs that together would take more than a quarter of the physical
   %   memory are refused before anything runs ("wall_following_batch:memory").
   %   A run that fails (for example the model's report of a singular mass
-  %   matrix) fails alone: the others are returned, its result holds NaN
-  %   figures, an empty log and its error in result.error (index,
+  %   matrix) fails alone: the others are returned, its result holds the
+  %   summary of no period (0 steps, NaN errors), an empty log and its
+  %   error in result.error (index,
   %   identifier, message, and the library's report where there is one),
   %   failed lists the errors of every failed run, and a warning
   %   "wall_following_batch:failed" names them.  results(k).error is []
@@ -168,15 +169,15 @@ function results = run_compiled (prepared, index, threads)
   % once.
   count = numel (prepared);
   first = prepared{1}.options;
-  X0 = zeros (7, count);  P = zeros (14, count);  settings = zeros (18, count);
+  X0 = zeros (7, count);  P = zeros (14, count);  settings = zeros (20, count);
   maps = {};  tables = {};
   for k = 1:count
     o = prepared{k}.options;
     X0(:, k) = o.X0;
     P(:, k) = o.P(:);
-    settings(1:16, k) = prepared{k}.settings;
-    [maps, settings(17, k)] = numbered ({o.Walls, o.Arcs}, maps);
-    [tables, settings(18, k)] = numbered (o.LUT, tables);
+    settings(1:18, k) = prepared{k}.settings;
+    [maps, settings(19, k)] = numbered ({o.Walls, o.Arcs}, maps);
+    [tables, settings(20, k)] = numbered (o.LUT, tables);
   end
   settings(12, :) = logged_every (prepared);
   refuse_memory (settings, first, prepared{1}.memory_limit);
@@ -185,7 +186,7 @@ function results = run_compiled (prepared, index, threads)
   results = repmat (empty_result (), count, 1);
   for k = 1:count
     if r(k).failed
-      results(k) = failed_result (prepared{k}.options, index(k), 'velostep:numbra', 'Aborting...', ...
+      results(k) = failed_result (prepared{k}.options, r(k), index(k), 'velostep:numbra', 'Aborting...', ...
                                   char (r(k).report));
     else
       results(k) = with_error_field (wall_following ('finish', prepared{k}.options, r(k).log, r(k)), []);
@@ -245,7 +246,9 @@ function result = run_serially (run, k, logs, p)
   try
     result = with_error_field (wall_following (p.options), []);
   catch err
-    result = failed_result (p.options, k, err.identifier, err.message, '');
+    none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
+                   'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
+    result = failed_result (p.options, none, k, err.identifier, err.message, '');
     return;
   end
   if ~p.logged
@@ -253,10 +256,11 @@ function result = run_serially (run, k, logs, p)
   end
 end
 
-function result = failed_result (o, k, identifier, message, report)
-  result = empty_result ();
-  result.summary = struct ('steps', NaN, 'time', NaN, 'valid_share', NaN, 'settle_time', o.settle_time, ...
-                           'mean_error', NaN, 'worst_error', NaN);
+function result = failed_result (o, none, k, identifier, message, report)
+  % A failed run: the summary of no period, no file written, and its error.
+  quiet = o;
+  quiet.out_dir = '';  quiet.plot = false;  quiet.verbose = false;
+  result = wall_following ('finish', quiet, zeros (0, 14), none);
   result.options = o;
   result.error = struct ('index', k, 'identifier', identifier, 'message', message, 'report', report);
 end

@@ -21,7 +21,11 @@ function same_summary (got, wanted, what)
   names = fieldnames (wanted);
   check (isequal (fieldnames (got), names), [what ': summary fields']);
   for f = 1:numel (names)
-    same_bits (got.(names{f}), wanted.(names{f}), [what ': summary.' names{f}]);
+    if isa (wanted.(names{f}), 'double')
+      same_bits (got.(names{f}), wanted.(names{f}), [what ': summary.' names{f}]);
+    else
+      check (isequaln (got.(names{f}), wanted.(names{f})), [what ': summary.' names{f}]);
+    end
   end
 end
 
@@ -88,7 +92,8 @@ for threads = unique ([1, 2, 7, nproc()])
       check (e.index == k && strcmp (e.identifier, singles{k}.identifier), [what ': the failure''s identifier']);
       check (~isempty (strfind (singles{k}.message, e.message)), [what ': the failure''s message']);
       check (~isempty (strfind (e.report, 'Singular')), [what ': the library''s report']);
-      check (isnan (r(k).summary.mean_error) && isempty (r(k).log), [what ': a failed run has no figures']);
+      check (isnan (r(k).summary.mean_error) && r(k).summary.steps == 0 && isempty (r(k).log), ...
+             [what ': a failed run has no figures']);
     else
       check (isempty (r(k).error), sprintf ('%s: run %d did not fail', what, k));
       same_bits (r(k).log, singles{k}.log, sprintf ('%s: run %d log', what, k));

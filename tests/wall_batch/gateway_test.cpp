@@ -19,7 +19,7 @@
 namespace {
 
 const size_t kSide = 41;
-const size_t kSettings = 18;
+const size_t kSettings = 20;
 const std::vector<double> kRobot = {1, 1, 0.15, 0.02, 0.096, 20, 1, 0.05, 1, 1e-4, 0.005, 1e-5, 1.0, 0.1};
 // Wheel gains and wheel inertia zero: a singular mass matrix, which the
 // library reports from its elimination.
@@ -49,6 +49,7 @@ struct RunCase {
   const char *what;
   double steps, d_set, log_every, range_noise, input_noise, seed, map, table;
   bool singular;
+  double body_radius = -1, stop_at_contact = 0;
 };
 
 const RunCase kRuns[] = {
@@ -62,12 +63,14 @@ const RunCase kRuns[] = {
     {"room, same seed as another", 700, 0.3, 1, 0.01, 0, 11, 1, 2, false},
     {"singular model with noise", 300, 0.3, 0, 0.01, 0.1, 3, 2, 2, true},
     {"room, a log of one row", 650, 0.3, 1000, 0, 0.1, 5, 1, 1, false},
+    {"room, contacts recorded", 700, 0.3, 1, 0.01, 0.1, 21, 1, 1, false, 0.35, 0},
+    {"room, stopped at the first contact", 700, 0.3, 2, 0, 0, 0, 1, 2, false, 0.8, 1},
 };
 const size_t kRunCount = sizeof kRuns / sizeof kRuns[0];
 
 std::vector<double> column(const RunCase &c) {
   return {0.02, c.steps, 1.0, 0.2, 1.0, c.d_set, 0.1, 0.2, 3.0, 0.5, 10, c.log_every, 2.0,
-          c.range_noise, c.input_noise, c.seed, c.map, c.table};
+          c.range_noise, c.input_noise, c.seed, c.body_radius, c.stop_at_contact, c.map, c.table};
 }
 
 std::vector<double> start(size_t k) {
@@ -109,6 +112,7 @@ struct AloneCall {
   WALL_CONTROLLER controller;
   WALL_NOISE noise;
   bool noisy;
+  WALL_BODY body;
   WALL_LOOP_STATS *stats;
 };
 
@@ -116,7 +120,8 @@ void run_alone_body(void *context) {
   AloneCall *a = static_cast<AloneCall *>(context);
   const WALL_STOP_POLL poll = {never, nullptr};
   WALL_LOOP_RUN(&a->log, a->steps, a->state, &a->params, 0.02, &a->map, &a->sensors, &a->controller,
-                a->noisy ? &a->noise : nullptr, 2.0, a->stats, &poll);
+                a->noisy ? &a->noise : nullptr, 2.0, &a->body, a->stats, &poll);
+  WALL_LOG_BLANK_UNSIMULATED(&a->log, size_t(a->stats->Steps));
 }
 
 Alone run_alone(size_t k, const std::vector<double> &table) {
@@ -148,6 +153,7 @@ Alone run_alone(size_t k, const std::vector<double> &table) {
                                  3.0, 0.5, 10};
   a.noise = WALL_NOISE{c.range_noise, c.input_noise, uint64_t(c.seed)};
   a.noisy = c.range_noise != 0 || c.input_noise != 0;
+  a.body = WALL_BODY{c.body_radius, int(c.stop_at_contact)};
   a.stats = &out.stats;
   NUMBRA_FAILURE failure;
   out.failed = NUMBRA_CALL_TRAPPED(run_alone_body, &a, &failure) == 0;
@@ -180,6 +186,8 @@ TEST(WallBatch, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
   for (size_t k = 0; k < kRunCount; ++k) alone.push_back(run_alone(k, table));
   ASSERT_TRUE(alone[4].failed && alone[8].failed) << "the singular model must fail";
   ASSERT_FALSE(alone[0].failed);
+  ASSERT_FALSE(std::isnan(alone[10].stats.CollisionStep)) << "the body touches the room";
+  ASSERT_LT(alone[11].stats.Steps, 700.0) << "the run stops at the contact";
 
   const double all = double(std::thread::hardware_concurrency() == 0 ? 4 : std::thread::hardware_concurrency());
   for (const double threads : {1.0, 2.0, 7.0, all}) {
@@ -207,10 +215,10 @@ TEST(WallBatch, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
       VEHICLE_STATE state = a.state;
       VEHICLE_STATE_TO_ARRAY(X, &state);
       EXPECT_TRUE(same_bits(array_field(results, k, "X").re.data(), X, VEHICLE_STATE_COUNT));
-      const double stats[] = {a.stats.Steps, a.stats.Valid, a.stats.Settled, a.stats.ErrorSum, a.stats.WorstError};
-      const double got[] = {field(results, k, "steps"), field(results, k, "valid"), field(results, k, "settled"),
-                            field(results, k, "error_sum"), field(results, k, "worst_error")};
-      EXPECT_TRUE(same_bits(got, stats, 5)) << "the statistics differ";
+      double stats[WALL_STATS_FIELD_COUNT], got[WALL_STATS_FIELD_COUNT];
+      WALL_STATS_VALUES(stats, &a.stats);
+      for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) got[f] = field(results, k, WALL_STATS_FIELDS[f]);
+      EXPECT_TRUE(same_bits(got, stats, WALL_STATS_FIELD_COUNT)) << "the statistics differ";
     }
   }
   EXPECT_EQ(mex_live_arrays(), 0u);
@@ -244,6 +252,7 @@ TEST(WallBatch, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest)
     a.controller = WALL_CONTROLLER{table.data(), kSide, c.d_set, 0.1, 0.2, 3.0, 0.5, 10};
     a.noise = WALL_NOISE{range_noise, input_noise, uint64_t(seed)};
     a.noisy = noise_given;
+    a.body = WALL_BODY{-1, 0};
     a.stats = &stats;
     run_alone_body(&a);
     return log;
@@ -294,8 +303,9 @@ TEST(WallBatch, RefusesInputsItCannotRunInTheCallersTerms) {
       {"steps not whole", 2, 1, 2.5, "steps (linha 2) inteiro de 0 a 2147483647; a coluna 1 traz 2.5"},
       {"negative seed", 2, 15 + kSettings, -1, "seed (linha 16)"},
       {"seed past 2^53 - 1", 2, 15, 9007199254740992.0, "seed (linha 16)"},
-      {"map beyond Maps", 2, 16, 3, "map (linha 17) inteiro de 1 a 2"},
-      {"table 0", 2, 17, 0, "table (linha 18)"},
+      {"map beyond Maps", 2, 18, 3, "map (linha 19) inteiro de 1 a 2"},
+      {"table 0", 2, 19, 0, "table (linha 20)"},
+      {"stop_at_contact 2", 2, 17, 2, "stop_at_contact (linha 18) inteiro de 0 a 1"},
       {"noise NaN", 2, 13, NAN, "range_noise (linha 14) finito e >= 0"},
       {"negative input noise", 2, 14, -0.1, "input_noise (linha 15)"},
       {"a map past the walls", 5, 5, 2, "paredes dentro de Walls; a coluna 2 pede 2 a partir da 5"},
