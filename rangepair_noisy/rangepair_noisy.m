@@ -31,8 +31,10 @@
 %! [R, A, V] = rangepair_noisy (0, 0, 0, W, [], 1, 0.2, 1, 0, 0);
 %! assert ([R, A, V], [R0, A0, V0]);
 %! [R, A, V] = rangepair_noisy (0, 0, 0, W, [], 1, 0.2, 1, 0.01, 0.03);
-%! assert (R, 0.5 * ((0.3 + 0.01) + (0.3 + 0.03)));
-%! assert (A, atan (((0.3 + 0.03) - (0.3 + 0.01)) / 0.2));
+%! % Parallel to the wall, both sensors read R0 (A0 = 0).
+%! assert (A0, 0);
+%! assert (R, 0.5 * ((R0 + 0.01) + (R0 + 0.03)));
+%! assert (A, atan (((R0 + 0.03) - (R0 + 0.01)) / 0.2));
 
 %!test
 %! % Noise that pushes |Range| to RangeLimit makes the measurement invalid.
