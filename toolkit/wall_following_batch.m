@@ -25,7 +25,8 @@ function [results, failed] = wall_following_batch (runs, varargin)
   %   wall_following, one after another, on the Octave loop.
   %
   %   Every run's options are checked as wall_following checks them before
-  %   anything runs ("wall_following:option", the message naming the run).
+  %   anything runs: a run they refuse fails alone, as below, with
+  %   wall_following's error ("wall_following:option").
   %   Logs that together would take more than a quarter of the physical
   %   memory are refused before anything runs ("wall_following_batch:memory").
   %   A run that fails (for example the model's report of a singular mass
@@ -51,7 +52,8 @@ function [results, failed] = wall_following_batch (runs, varargin)
   for k = 1:count
     prepared{k} = prepare_run (runs(k), k, logs);
   end
-  compiled = cellfun (@(p) strcmp (p.options.engine, 'compiled'), prepared);
+  refused = cellfun (@(p) ~isempty (p.error), prepared);
+  compiled = cellfun (@(p) isempty (p.error) && strcmp (p.options.engine, 'compiled'), prepared);
   if exist ('wall_batch') ~= 3
     compiled(:) = false;
   end
@@ -59,8 +61,11 @@ function [results, failed] = wall_following_batch (runs, varargin)
   if any (compiled)
     results(compiled) = run_compiled (prepared(compiled), find (compiled), threads);
   end
-  for k = find (~compiled(:))'
-    results(k) = run_serially (runs(k), k, logs, prepared{k});
+  for k = find (refused(:))'
+    results(k) = refused_result (prepared{k}, k);
+  end
+  for k = find (~compiled(:) & ~refused(:))'
+    results(k) = run_serially (k, prepared{k});
   end
   failed = [results.error];
   if ~isempty (failed)
@@ -159,8 +164,11 @@ function p = prepare_run (run, k, logs)
   try
     p = wall_following ('prepare', run);
   catch err
-    error (err.identifier, 'wall_following_batch: run %d: %s', k, err.message);
+    % A run whose options are refused fails alone, before anything runs.
+    p = struct ('options', run, 'error', err, 'logged', false);
+    return;
   end
+  p.error = [];
   p.logged = logs ~= 0;
 end
 
@@ -241,7 +249,7 @@ function refuse_memory (settings, o, limit)
   end
 end
 
-function result = run_serially (run, k, logs, p)
+function result = run_serially (k, p)
   % A run the threads cannot take, through wall_following itself.
   try
     result = with_error_field (wall_following (p.options), []);
@@ -254,6 +262,16 @@ function result = run_serially (run, k, logs, p)
   if ~p.logged
     result.log = zeros (0, 14);
   end
+end
+
+function result = refused_result (p, k)
+  % A run whose options wall_following refused: the summary of no period
+  % under the defaults, the options as given, and the refusal.
+  none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
+                 'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
+  defaults = wall_following ('prepare', struct ('map_check', false)).options;
+  result = failed_result (defaults, none, k, p.error.identifier, p.error.message, '');
+  result.options = p.options;
 end
 
 function result = failed_result (o, none, k, identifier, message, report)
@@ -325,6 +343,10 @@ end
 %!   assert (r(2).summary.steps, 100);
 %! end
 
-%!error <run 2: .*option 'd_set'> wall_following_batch (struct ('d_set', {0.3, -1}))
+%!test
+%! % A run whose options are refused fails alone.
+%! [r, f] = wall_following_batch (struct ('horizon', 1, 'd_set', {0.3, -1}));
+%! assert ([f.index], 2);
+%! assert (r(1).summary.steps, 50);
 %!error <option 'threads'> wall_following_batch (struct ('horizon', 1), 'threads', 0)
 %!error <unknown option 'log'> wall_following_batch (struct ('horizon', 1), 'log', true)
