@@ -13,19 +13,22 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %     base     the options every run shares (default: horizon 60 s); when
   %              it gives no LUT and no controller, FUZGRID's table is made
   %              once here and passed to every run
-  %     workers  the number of Octave processes (default: nproc, every core,
-  %              in Octave; 0 in MATLAB); 0 runs the same calls in a plain
-  %              loop in this process
+  %     workers  the number of threads of the batch, or of Octave processes
+  %              for runs with a controller handle (default: every core);
+  %              0 runs on one thread, the handles' calls in a plain loop
+  %              in this process
   %     file     '' shows the heat map in a figure (the default when no
   %              output is taken), a name ending in .svg or .png writes it
   %              there, and [] draws nothing (the default with an output)
   %   workers may also be the connections pconnect returned (Octave's
   %   parallel package): the runs then go to those servers by netcellfun.
-  %   The parallel runs use parcellfun of Octave's parallel package
-  %   (pkg install -forge parallel, or Debian's octave-parallel).  Each run
-  %   is the same deterministic computation in whichever process, so the
-  %   results equal those of the serial loop to the last bit.  In MATLAB
-  %   the runs are the plain loop.
+  %   Where the compiled loop is built and the runs steer by the table, the
+  %   sweep is one call of wall_following_batch on workers threads (0: one
+  %   thread).  Runs with a controller handle use parcellfun of Octave's
+  %   parallel package (pkg install -forge parallel, or Debian's
+  %   octave-parallel), or the plain loop in MATLAB.  Each run is the same
+  %   deterministic computation on whichever thread or process, so the
+  %   results equal those of the serial loop to the last bit.
   %
   %   sweep has the fields
   %     names        the grid's field names, in order
@@ -70,6 +73,11 @@ function sweep = sweep_wall_following (grid, base, workers, file)
     workers = 0;
     if exist ('OCTAVE_VERSION', 'builtin')
       workers = nproc ();
+    else
+      try
+        workers = feature ('numcores');   % the batch's threads; handles run the plain loop
+      catch
+      end
     end
   end
   if nargin < 4
@@ -113,10 +121,14 @@ function r = one_run (options)
 end
 
 function results = run_all (settings, workers)
-  % Octave's parallel package only in Octave; MATLAB runs the plain loop.
+  % Runs the table steers go in one batch on threads (wall_following_batch);
+  % runs with a controller handle, which only this interpreter can call,
+  % on parcellfun's processes in Octave, the plain loop in MATLAB.
   runs = num2cell (settings(:));
   run = @(options) sweep_wall_following ('run', options);
-  if ~exist ('OCTAVE_VERSION', 'builtin') || (isnumeric (workers) && workers == 0)
+  if isnumeric (workers) && batch_runs_them (settings)
+    results = batch_results (settings(:), workers);
+  elseif ~exist ('OCTAVE_VERSION', 'builtin') || (isnumeric (workers) && workers == 0)
     results = cell (numel (runs), 1);
     for k = 1:numel (runs)
       results{k} = one_run (runs{k});
@@ -130,6 +142,31 @@ function results = run_all (settings, workers)
   else
     pkg ('load', 'parallel');
     results = netcellfun (workers, run, runs, 'UniformOutput', false);
+  end
+end
+
+function yes = batch_runs_them (settings)
+  % The compiled loop is built and no run asks for a controller handle or
+  % for the Octave loop.
+  steered_by_table = @(s) (~isfield (s, 'controller') || isempty (s.controller)) && ...
+                          (~isfield (s, 'engine') || ~strcmp (s.engine, 'octave'));
+  yes = exist ('wall_batch') == 3 && all (arrayfun (steered_by_table, settings(:)));
+end
+
+function results = batch_results (settings, workers)
+  % One batch on workers threads (0: one thread, in this process); each
+  % failed run as one_run returns it.  The sweep warns about failed runs
+  % itself, with their settings.
+  state = warning ('off', 'wall_following_batch:failed');
+  restore = onCleanup (@() warning (state));
+  r = wall_following_batch (settings, 'threads', max (workers, 1));
+  results = cell (numel (r), 1);
+  for k = 1:numel (r)
+    if isempty (r(k).error)
+      results{k} = r(k);
+    else
+      results{k} = struct ('failed', true, 'identifier', r(k).error.identifier, 'message', r(k).error.message);
+    end
   end
 end
 
