@@ -157,12 +157,14 @@ function result = wall_following (options, varargin)
   %   wall_following_batch, seeded_normals, room_map, map_check,
   %   stable_period, body_contact, body_radius, plot_run.
   % Made once a session: the default options, FUZGRID's table (when a run
-  % first needs it; its last scaled copy is kept too) and the memory limit.
+  % first needs it; its last scaled copy is kept too) and the memory limit;
+  % the stability bound and the body's radius of the last P.
   % A run without plots and files does nothing else before its first period.
   persistent cache;
   if isempty (cache)
     cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
                     'memory_limit', physical_memory () / 4, ...
+                    'robot_P', [], 'T_max', NaN, 'T_limit', '', 'radius', NaN, ...
                     'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
                     'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
                                  'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'}});
@@ -214,7 +216,7 @@ function [o, steps, cache] = prepared_options (options, cache)
   if ceil (steps / o.log_every) * 14 * 8 > cache.memory_limit
     refuse_memory (o, steps, cache.memory_limit);
   end
-  o = check_robot_and_map (o);
+  [o, cache] = check_robot_and_map (o, cache);
   if isempty (o.controller) && isempty (o.LUT)
     % FUZGRID's table does not depend on the input scales beyond rounding:
     % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
@@ -488,22 +490,27 @@ function bytes = physical_memory ()
   end
 end
 
-function o = check_robot_and_map (o)
+function [o, cache] = check_robot_and_map (o, cache)
   % Before the run, after every option is checked: a sample period beyond
   % what the model's sub-steps integrate stably, and a map that rangepair
   % sees otherwise than drawn, are warned about; the body's radius
-  % defaults to the disc that holds the robot.
-  [T_max, limit] = stable_period (o.P);
-  if o.T > T_max
+  % defaults to the disc that holds the robot.  The bound and the radius
+  % of the last P are kept: a batch's runs mostly share their robot.
+  if ~(numel (o.P) == numel (cache.robot_P) && all (o.P(:) == cache.robot_P(:)))
+    [cache.T_max, cache.T_limit] = stable_period (o.P);
+    cache.radius = body_radius (o.P);
+    cache.robot_P = o.P;
+  end
+  if o.T > cache.T_max
     warning ('wall_following:stability', ...
              'wall_following: T = %g s is beyond the longest stable sample period for this P, %g s: %s', ...
-             o.T, T_max, limit);
+             o.T, cache.T_max, cache.T_limit);
   end
   if o.map_check
     map_check (o.Walls, o.Arcs);
   end
   if isempty (o.body_radius)
-    o.body_radius = body_radius (o.P);
+    o.body_radius = cache.radius;
   end
 end
 

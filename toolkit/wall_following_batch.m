@@ -52,6 +52,7 @@ function [results, failed] = wall_following_batch (runs, varargin)
   for k = 1:count
     prepared{k} = prepare_run (runs(k), k, logs);
   end
+  prepared = check_maps_once (prepared);
   refused = cellfun (@(p) ~isempty (p.error), prepared);
   compiled = cellfun (@(p) isempty (p.error) && strcmp (p.options.engine, 'compiled'), prepared);
   if exist ('wall_batch') ~= 3
@@ -161,6 +162,11 @@ function p = prepare_run (run, k, logs)
   if isfinite (logs) && logs >= 1
     run.log_every = logs;
   end
+  % The map is checked once for all the runs that share it (check_maps_once).
+  map_check = ~isfield (run, 'map_check') || (isscalar (run.map_check) && run.map_check == 1);
+  if map_check
+    run.map_check = false;
+  end
   try
     p = wall_following ('prepare', run);
   catch err
@@ -170,6 +176,38 @@ function p = prepare_run (run, k, logs)
   end
   p.error = [];
   p.logged = logs ~= 0;
+  p.map_check = map_check;
+  % Runs that leave the map or the table to the defaults share them
+  % without a comparison of their elements.
+  p.own_map = isfield (run, 'Walls') || isfield (run, 'Arcs');
+  p.own_table = isfield (run, 'LUT');
+  if map_check
+    p.options.map_check = true;
+  end
+end
+
+function prepared = check_maps_once (prepared)
+  % map_check on each distinct map of the runs that ask for it, once: the
+  % same warnings as each run's own check, without their repetition.
+  checked = {};
+  default_checked = false;
+  for k = 1:numel (prepared)
+    p = prepared{k};
+    if ~(isempty (p.error) && p.map_check)
+      continue;
+    end
+    if ~p.own_map
+      if default_checked, continue;  end
+      default_checked = true;
+      map_check (p.options.Walls, p.options.Arcs);
+      continue;
+    end
+    count = numel (checked);
+    [checked, number] = numbered ({p.options.Walls, p.options.Arcs}, checked);
+    if number > count
+      map_check (p.options.Walls, p.options.Arcs);
+    end
+  end
 end
 
 function results = run_compiled (prepared, index, threads)
@@ -179,13 +217,35 @@ function results = run_compiled (prepared, index, threads)
   first = prepared{1}.options;
   X0 = zeros (7, count);  P = zeros (14, count);  settings = zeros (20, count);
   maps = {};  tables = {};
+  default_map = 0;  scales = [];  scaled = [];
   for k = 1:count
-    o = prepared{k}.options;
+    p = prepared{k};
+    o = p.options;
     X0(:, k) = o.X0;
     P(:, k) = o.P(:);
-    settings(1:18, k) = prepared{k}.settings;
-    [maps, settings(19, k)] = numbered ({o.Walls, o.Arcs}, maps);
-    [tables, settings(20, k)] = numbered (o.LUT, tables);
+    settings(1:18, k) = p.settings;
+    if p.own_map
+      [maps, settings(19, k)] = numbered ({o.Walls, o.Arcs}, maps);
+    else
+      if default_map == 0
+        maps{end + 1} = {o.Walls, o.Arcs};
+        default_map = numel (maps);
+      end
+      settings(19, k) = default_map;
+    end
+    if p.own_table
+      [tables, settings(20, k)] = numbered (o.LUT, tables);
+    else
+      % The default table is FUZGRID's times DeltawMax.
+      known = find (scales == o.DeltawMax, 1);
+      if isempty (known)
+        tables{end + 1} = o.LUT;
+        scales(end + 1) = o.DeltawMax;
+        scaled(end + 1) = numel (tables);
+        known = numel (scales);
+      end
+      settings(20, k) = scaled(known);
+    end
   end
   settings(12, :) = logged_every (prepared);
   refuse_memory (settings, first, prepared{1}.memory_limit);
@@ -213,14 +273,24 @@ end
 
 function [list, number] = numbered (item, list)
   % item's position in list, appended when new; the latest first, as runs
-  % mostly share their neighbours' map and table.
+  % mostly share their neighbours' map and table.  item is an array or a
+  % cell of arrays, all finite (wall_following checked them).
   for number = numel (list):-1:1
-    if isequal (list{number}, item)
+    if same_arrays (list{number}, item)
       return;
     end
   end
   list{end + 1} = item;
   number = numel (list);
+end
+
+function same = same_arrays (a, b)
+  % Equal finite double arrays, or cells of them; quicker than isequal.
+  if iscell (a)
+    same = same_arrays (a{1}, b{1}) && same_arrays (a{2}, b{2});
+  else
+    same = ndims (a) == ndims (b) && all (size (a) == size (b)) && all (a(:) == b(:));
+  end
 end
 
 function [Walls, Arcs, Maps] = stacked_maps (maps)
