@@ -21,7 +21,9 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %              output is taken), a name ending in .svg or .png writes it
   %              there, and [] draws nothing (the default with an output)
   %   workers may also be the connections pconnect returned (Octave's
-  %   parallel package): the runs then go to those servers by netcellfun.
+  %   parallel package): the runs are then cut into one share per server,
+  %   and each server runs its share as one wall_following_batch on all its
+  %   cores (runs with a controller handle go one by one by netcellfun).
   %   Where the compiled loop is built and the runs steer by the table, the
   %   sweep is one call of wall_following_batch on workers threads (0: one
   %   thread).  Runs with a controller handle use parcellfun of Octave's
@@ -51,7 +53,11 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %
   %   sweep_wall_following ('run', options) is what each worker runs: the
   %   result of wall_following (options), or, when it fails, a struct with
-  %   failed (true), identifier and message.
+  %   failed (true), identifier and message.  sweep_wall_following ('batch',
+  %   runs) is what each server runs: a cell of such results for the
+  %   struct array runs, one batch on every core; when the batch itself
+  %   fails (the server lacks the toolkit, say), every run of the share
+  %   fails with that error, its message starting "on <server's name>: ".
   %
   %   Example:
   %     s = sweep_wall_following (struct ('d_set', [0.25 0.3], 'u_base', [2 3]), ...
@@ -61,6 +67,10 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %   See also wall_following, parcellfun.
   if nargin == 2 && ischar (grid) && strcmp (grid, 'run')
     sweep = one_run (base);
+    return;
+  end
+  if nargin == 2 && ischar (grid) && strcmp (grid, 'batch')
+    sweep = one_batch (base);
     return;
   end
   if nargin < 1 || isempty (grid)
@@ -127,7 +137,9 @@ function results = run_all (settings, workers)
   runs = num2cell (settings(:));
   run = @(options) sweep_wall_following ('run', options);
   if isnumeric (workers) && batch_runs_them (settings)
-    results = batch_results (settings(:), workers);
+    results = batch_results (settings(:), max (workers, 1));
+  elseif ~isnumeric (workers) && steered_by_table (settings)
+    results = server_batches (settings(:), workers);
   elseif ~exist ('OCTAVE_VERSION', 'builtin') || (isnumeric (workers) && workers == 0)
     results = cell (numel (runs), 1);
     for k = 1:numel (runs)
@@ -146,20 +158,55 @@ function results = run_all (settings, workers)
 end
 
 function yes = batch_runs_them (settings)
-  % The compiled loop is built and no run asks for a controller handle or
-  % for the Octave loop.
-  steered_by_table = @(s) (~isfield (s, 'controller') || isempty (s.controller)) && ...
-                          (~isfield (s, 'engine') || ~strcmp (s.engine, 'octave'));
-  yes = exist ('wall_batch') == 3 && all (arrayfun (steered_by_table, settings(:)));
+  % The compiled loop is built here and every run steers by the table.
+  yes = exist ('wall_batch') == 3 && steered_by_table (settings);
 end
 
-function results = batch_results (settings, workers)
-  % One batch on workers threads (0: one thread, in this process); each
+function yes = steered_by_table (settings)
+  % No run asks for a controller handle or for the Octave loop.
+  by_table = @(s) (~isfield (s, 'controller') || isempty (s.controller)) && ...
+                  (~isfield (s, 'engine') || ~strcmp (s.engine, 'octave'));
+  yes = all (arrayfun (by_table, settings(:)));
+end
+
+function results = server_batches (settings, sockets)
+  % The runs in one share per server, each share one batch on every core of
+  % its server (sweep_wall_following ('batch', runs) there).
+  shares = numel (sockets);
+  edges = round (linspace (0, numel (settings), shares + 1));
+  parts = arrayfun (@(k) settings(edges(k) + 1:edges(k + 1)), 1:shares, 'UniformOutput', false);
+  pkg ('load', 'parallel');
+  batch = @(runs) sweep_wall_following ('batch', runs);
+  answers = netcellfun (sockets, batch, parts, 'UniformOutput', false);
+  results = vertcat (answers{:});
+end
+
+function results = one_batch (runs)
+  % One server's share: its runs in a batch, each failure returned as
+  % one_run returns it, a failure of the batch itself as every run's, with
+  % the server's name, so nothing is raised on the server.
+  results = cell (numel (runs), 1);
+  try
+    results = batch_results (runs(:), []);
+  catch err
+    failed = struct ('failed', true, 'identifier', err.identifier, ...
+                     'message', sprintf ('on %s: %s', gethostname (), err.message));
+    results(:) = {failed};
+  end
+end
+
+function results = batch_results (settings, threads)
+  % One batch on threads threads ([]: every core of this machine); each
   % failed run as one_run returns it.  The sweep warns about failed runs
   % itself, with their settings.
   state = warning ('off', 'wall_following_batch:failed');
   restore = onCleanup (@() warning (state));
-  r = wall_following_batch (settings, 'threads', max (workers, 1));
+  if ~isempty (threads)
+    threads = {'threads', threads};
+  else
+    threads = {};
+  end
+  r = wall_following_batch (settings, threads{:});
   results = cell (numel (r), 1);
   for k = 1:numel (r)
     if isempty (r(k).error)
