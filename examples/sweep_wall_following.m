@@ -190,8 +190,17 @@ function results = one_batch (runs)
     results = batch_results (runs(:), []);
   catch err
     failed = struct ('failed', true, 'identifier', err.identifier, ...
-                     'message', sprintf ('on %s: %s', gethostname (), err.message));
+                     'message', sprintf ('on %s: %s', host_name (), err.message));
     results(:) = {failed};
+  end
+end
+
+function name = host_name ()
+  if exist ('OCTAVE_VERSION', 'builtin')
+    name = gethostname ();
+  else
+    [~, name] = system ('hostname');
+    name = strtrim (name);
   end
 end
 

@@ -339,8 +339,8 @@ function result = refused_result (p, k)
   % under the defaults, the options as given, and the refusal.
   none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
                  'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
-  defaults = wall_following ('prepare', struct ('map_check', false)).options;
-  result = failed_result (defaults, none, k, p.error.identifier, p.error.message, '');
+  defaults = wall_following ('prepare', struct ('map_check', false));
+  result = failed_result (defaults.options, none, k, p.error.identifier, p.error.message, '');
   result.options = p.options;
 end
 
