@@ -111,7 +111,8 @@ void LOOP_NOW(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PA
   const WALL_LOG log = {Log, Steps, 1};
   const WALL_STOP_POLL poll = {never_stop, nullptr};
   WALL_LOOP_STATS stats;
-  WALL_LOOP_RUN(&log, Steps, pState, pParams, T, &gMap, s, c, nullptr, 0.0, &stats, &poll);
+  const WALL_BODY body = {-1.0, 0};
+  WALL_LOOP_RUN(&log, Steps, pState, pParams, T, &gMap, s, c, nullptr, 0.0, &body, &stats, &poll);
 }
 
 std::vector<double> RUN_DEMO(LoopFunction loop, Demo *d) {

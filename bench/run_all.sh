@@ -47,6 +47,10 @@ echo "== octave_bench.m"
 VELO_BUILD_DIR="$build" VELO_BENCH_OUT="$out/octave_bench.json" VELO_BENCH_REPS="$reps" \
   FUZGRID_BIN="$build/bin/FUZGRID" "${octave[@]}" "$src/bench/octave_bench.m" | tee "$out/octave_bench.txt"
 
+echo "== batch_bench.m"
+VELO_BUILD_DIR="$build" VELO_BENCH_OUT="$out/batch_bench.md" VELO_BENCH_REPS="$reps" \
+  FUZGRID_BIN="$build/bin/FUZGRID" "${octave[@]}" "$src/bench/batch_bench.m" | tee "$out/batch_bench.txt"
+
 # The engine from Python, where the build made the package (pybind11 found);
 # its section is appended to the report below.
 if [ -d "$build/python/velotoolkit" ]; then
@@ -70,4 +74,5 @@ export BENCH_LAPACK=$( [ -n "$lapack" ] && readlink -f "$lapack" || echo "not li
 
 "${octave[@]}" "$src/bench/write_results.m"
 if [ -f "$out/python_bench.md" ]; then cat "$out/python_bench.md" >> "$results"; fi
+cat "$out/batch_bench.md" >> "$results"
 echo "Results in $results"

@@ -13,19 +13,24 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %     base     the options every run shares (default: horizon 60 s); when
   %              it gives no LUT and no controller, FUZGRID's table is made
   %              once here and passed to every run
-  %     workers  the number of Octave processes (default: nproc, every core,
-  %              in Octave; 0 in MATLAB); 0 runs the same calls in a plain
-  %              loop in this process
+  %     workers  the number of threads of the batch, or of Octave processes
+  %              for runs with a controller handle (default: every core);
+  %              0 runs on one thread, the handles' calls in a plain loop
+  %              in this process
   %     file     '' shows the heat map in a figure (the default when no
   %              output is taken), a name ending in .svg or .png writes it
   %              there, and [] draws nothing (the default with an output)
   %   workers may also be the connections pconnect returned (Octave's
-  %   parallel package): the runs then go to those servers by netcellfun.
-  %   The parallel runs use parcellfun of Octave's parallel package
-  %   (pkg install -forge parallel, or Debian's octave-parallel).  Each run
-  %   is the same deterministic computation in whichever process, so the
-  %   results equal those of the serial loop to the last bit.  In MATLAB
-  %   the runs are the plain loop.
+  %   parallel package): the runs are then cut into one share per server,
+  %   and each server runs its share as one wall_following_batch on all its
+  %   cores (runs with a controller handle go one by one by netcellfun).
+  %   Where the compiled loop is built and the runs steer by the table, the
+  %   sweep is one call of wall_following_batch on workers threads (0: one
+  %   thread).  Runs with a controller handle use parcellfun of Octave's
+  %   parallel package (pkg install -forge parallel, or Debian's
+  %   octave-parallel), or the plain loop in MATLAB.  Each run is the same
+  %   deterministic computation on whichever thread or process, so the
+  %   results equal those of the serial loop to the last bit.
   %
   %   sweep has the fields
   %     names        the grid's field names, in order
@@ -48,7 +53,11 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %
   %   sweep_wall_following ('run', options) is what each worker runs: the
   %   result of wall_following (options), or, when it fails, a struct with
-  %   failed (true), identifier and message.
+  %   failed (true), identifier and message.  sweep_wall_following ('batch',
+  %   runs) is what each server runs: a cell of such results for the
+  %   struct array runs, one batch on every core; when the batch itself
+  %   fails (the server lacks the toolkit, say), every run of the share
+  %   fails with that error, its message starting "on <server's name>: ".
   %
   %   Example:
   %     s = sweep_wall_following (struct ('d_set', [0.25 0.3], 'u_base', [2 3]), ...
@@ -58,6 +67,10 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %   See also wall_following, parcellfun.
   if nargin == 2 && ischar (grid) && strcmp (grid, 'run')
     sweep = one_run (base);
+    return;
+  end
+  if nargin == 2 && ischar (grid) && strcmp (grid, 'batch')
+    sweep = one_batch (base);
     return;
   end
   if nargin < 1 || isempty (grid)
@@ -70,6 +83,11 @@ function sweep = sweep_wall_following (grid, base, workers, file)
     workers = 0;
     if exist ('OCTAVE_VERSION', 'builtin')
       workers = nproc ();
+    else
+      try
+        workers = feature ('numcores');   % the batch's threads; handles run the plain loop
+      catch
+      end
     end
   end
   if nargin < 4
@@ -113,10 +131,16 @@ function r = one_run (options)
 end
 
 function results = run_all (settings, workers)
-  % Octave's parallel package only in Octave; MATLAB runs the plain loop.
+  % Runs the table steers go in one batch on threads (wall_following_batch);
+  % runs with a controller handle, which only this interpreter can call,
+  % on parcellfun's processes in Octave, the plain loop in MATLAB.
   runs = num2cell (settings(:));
   run = @(options) sweep_wall_following ('run', options);
-  if ~exist ('OCTAVE_VERSION', 'builtin') || (isnumeric (workers) && workers == 0)
+  if isnumeric (workers) && batch_runs_them (settings)
+    results = batch_results (settings(:), max (workers, 1));
+  elseif ~isnumeric (workers) && steered_by_table (settings)
+    results = server_batches (settings(:), workers);
+  elseif ~exist ('OCTAVE_VERSION', 'builtin') || (isnumeric (workers) && workers == 0)
     results = cell (numel (runs), 1);
     for k = 1:numel (runs)
       results{k} = one_run (runs{k});
@@ -130,6 +154,75 @@ function results = run_all (settings, workers)
   else
     pkg ('load', 'parallel');
     results = netcellfun (workers, run, runs, 'UniformOutput', false);
+  end
+end
+
+function yes = batch_runs_them (settings)
+  % The compiled loop is built here and every run steers by the table.
+  yes = exist ('wall_batch') == 3 && steered_by_table (settings);
+end
+
+function yes = steered_by_table (settings)
+  % No run asks for a controller handle or for the Octave loop.
+  by_table = @(s) (~isfield (s, 'controller') || isempty (s.controller)) && ...
+                  (~isfield (s, 'engine') || ~strcmp (s.engine, 'octave'));
+  yes = all (arrayfun (by_table, settings(:)));
+end
+
+function results = server_batches (settings, sockets)
+  % The runs in one share per server, each share one batch on every core of
+  % its server (sweep_wall_following ('batch', runs) there).
+  shares = numel (sockets);
+  edges = round (linspace (0, numel (settings), shares + 1));
+  parts = arrayfun (@(k) settings(edges(k) + 1:edges(k + 1)), 1:shares, 'UniformOutput', false);
+  pkg ('load', 'parallel');
+  batch = @(runs) sweep_wall_following ('batch', runs);
+  answers = netcellfun (sockets, batch, parts, 'UniformOutput', false);
+  results = vertcat (answers{:});
+end
+
+function results = one_batch (runs)
+  % One server's share: its runs in a batch, each failure returned as
+  % one_run returns it, a failure of the batch itself as every run's, with
+  % the server's name, so nothing is raised on the server.
+  results = cell (numel (runs), 1);
+  try
+    results = batch_results (runs(:), []);
+  catch err
+    failed = struct ('failed', true, 'identifier', err.identifier, ...
+                     'message', sprintf ('on %s: %s', host_name (), err.message));
+    results(:) = {failed};
+  end
+end
+
+function name = host_name ()
+  if exist ('OCTAVE_VERSION', 'builtin')
+    name = gethostname ();
+  else
+    [~, name] = system ('hostname');
+    name = strtrim (name);
+  end
+end
+
+function results = batch_results (settings, threads)
+  % One batch on threads threads ([]: every core of this machine); each
+  % failed run as one_run returns it.  The sweep warns about failed runs
+  % itself, with their settings.
+  state = warning ('off', 'wall_following_batch:failed');
+  restore = onCleanup (@() warning (state));
+  if ~isempty (threads)
+    threads = {'threads', threads};
+  else
+    threads = {};
+  end
+  r = wall_following_batch (settings, threads{:});
+  results = cell (numel (r), 1);
+  for k = 1:numel (r)
+    if isempty (r(k).error)
+      results{k} = r(k);
+    else
+      results{k} = struct ('failed', true, 'identifier', r(k).error.identifier, 'message', r(k).error.message);
+    end
   end
 end
 

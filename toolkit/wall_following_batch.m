@@ -25,12 +25,14 @@ function [results, failed] = wall_following_batch (runs, varargin)
   %   wall_following, one after another, on the Octave loop.
   %
   %   Every run's options are checked as wall_following checks them before
-  %   anything runs ("wall_following:option", the message naming the run).
+  %   anything runs: a run they refuse fails alone, as below, with
+  %   wall_following's error ("wall_following:option").
   %   Logs that together would take more than a quarter of the physical
   %   memory are refused before anything runs ("wall_following_batch:memory").
   %   A run that fails (for example the model's report of a singular mass
-  %   matrix) fails alone: the others are returned, its result holds NaN
-  %   figures, an empty log and its error in result.error (index,
+  %   matrix) fails alone: the others are returned, its result holds the
+  %   summary of no period (0 steps, NaN errors), an empty log and its
+  %   error in result.error (index,
   %   identifier, message, and the library's report where there is one),
   %   failed lists the errors of every failed run, and a warning
   %   "wall_following_batch:failed" names them.  results(k).error is []
@@ -50,7 +52,9 @@ function [results, failed] = wall_following_batch (runs, varargin)
   for k = 1:count
     prepared{k} = prepare_run (runs(k), k, logs);
   end
-  compiled = cellfun (@(p) strcmp (p.options.engine, 'compiled'), prepared);
+  prepared = check_maps_once (prepared);
+  refused = cellfun (@(p) ~isempty (p.error), prepared);
+  compiled = cellfun (@(p) isempty (p.error) && strcmp (p.options.engine, 'compiled'), prepared);
   if exist ('wall_batch') ~= 3
     compiled(:) = false;
   end
@@ -58,8 +62,11 @@ function [results, failed] = wall_following_batch (runs, varargin)
   if any (compiled)
     results(compiled) = run_compiled (prepared(compiled), find (compiled), threads);
   end
-  for k = find (~compiled(:))'
-    results(k) = run_serially (runs(k), k, logs, prepared{k});
+  for k = find (refused(:))'
+    results(k) = refused_result (prepared{k}, k);
+  end
+  for k = find (~compiled(:) & ~refused(:))'
+    results(k) = run_serially (k, prepared{k});
   end
   failed = [results.error];
   if ~isempty (failed)
@@ -155,12 +162,52 @@ function p = prepare_run (run, k, logs)
   if isfinite (logs) && logs >= 1
     run.log_every = logs;
   end
+  % The map is checked once for all the runs that share it (check_maps_once).
+  map_check = ~isfield (run, 'map_check') || (isscalar (run.map_check) && run.map_check == 1);
+  if map_check
+    run.map_check = false;
+  end
   try
     p = wall_following ('prepare', run);
   catch err
-    error (err.identifier, 'wall_following_batch: run %d: %s', k, err.message);
+    % A run whose options are refused fails alone, before anything runs.
+    p = struct ('options', run, 'error', err, 'logged', false);
+    return;
   end
+  p.error = [];
   p.logged = logs ~= 0;
+  p.map_check = map_check;
+  % Runs that leave the map or the table to the defaults share them
+  % without a comparison of their elements.
+  p.own_map = isfield (run, 'Walls') || isfield (run, 'Arcs');
+  p.own_table = isfield (run, 'LUT');
+  if map_check
+    p.options.map_check = true;
+  end
+end
+
+function prepared = check_maps_once (prepared)
+  % map_check on each distinct map of the runs that ask for it, once: the
+  % same warnings as each run's own check, without their repetition.
+  checked = {};
+  default_checked = false;
+  for k = 1:numel (prepared)
+    p = prepared{k};
+    if ~(isempty (p.error) && p.map_check)
+      continue;
+    end
+    if ~p.own_map
+      if default_checked, continue;  end
+      default_checked = true;
+      map_check (p.options.Walls, p.options.Arcs);
+      continue;
+    end
+    count = numel (checked);
+    [checked, number] = numbered ({p.options.Walls, p.options.Arcs}, checked);
+    if number > count
+      map_check (p.options.Walls, p.options.Arcs);
+    end
+  end
 end
 
 function results = run_compiled (prepared, index, threads)
@@ -168,15 +215,37 @@ function results = run_compiled (prepared, index, threads)
   % once.
   count = numel (prepared);
   first = prepared{1}.options;
-  X0 = zeros (7, count);  P = zeros (14, count);  settings = zeros (18, count);
+  X0 = zeros (7, count);  P = zeros (14, count);  settings = zeros (20, count);
   maps = {};  tables = {};
+  default_map = 0;  scales = [];  scaled = [];
   for k = 1:count
-    o = prepared{k}.options;
+    p = prepared{k};
+    o = p.options;
     X0(:, k) = o.X0;
     P(:, k) = o.P(:);
-    settings(1:16, k) = prepared{k}.settings;
-    [maps, settings(17, k)] = numbered ({o.Walls, o.Arcs}, maps);
-    [tables, settings(18, k)] = numbered (o.LUT, tables);
+    settings(1:18, k) = p.settings;
+    if p.own_map
+      [maps, settings(19, k)] = numbered ({o.Walls, o.Arcs}, maps);
+    else
+      if default_map == 0
+        maps{end + 1} = {o.Walls, o.Arcs};
+        default_map = numel (maps);
+      end
+      settings(19, k) = default_map;
+    end
+    if p.own_table
+      [tables, settings(20, k)] = numbered (o.LUT, tables);
+    else
+      % The default table is FUZGRID's times DeltawMax.
+      known = find (scales == o.DeltawMax, 1);
+      if isempty (known)
+        tables{end + 1} = o.LUT;
+        scales(end + 1) = o.DeltawMax;
+        scaled(end + 1) = numel (tables);
+        known = numel (scales);
+      end
+      settings(20, k) = scaled(known);
+    end
   end
   settings(12, :) = logged_every (prepared);
   refuse_memory (settings, first, prepared{1}.memory_limit);
@@ -185,7 +254,7 @@ function results = run_compiled (prepared, index, threads)
   results = repmat (empty_result (), count, 1);
   for k = 1:count
     if r(k).failed
-      results(k) = failed_result (prepared{k}.options, index(k), 'velostep:numbra', 'Aborting...', ...
+      results(k) = failed_result (prepared{k}.options, r(k), index(k), 'velostep:numbra', 'Aborting...', ...
                                   char (r(k).report));
     else
       results(k) = with_error_field (wall_following ('finish', prepared{k}.options, r(k).log, r(k)), []);
@@ -204,14 +273,24 @@ end
 
 function [list, number] = numbered (item, list)
   % item's position in list, appended when new; the latest first, as runs
-  % mostly share their neighbours' map and table.
+  % mostly share their neighbours' map and table.  item is an array or a
+  % cell of arrays, all finite (wall_following checked them).
   for number = numel (list):-1:1
-    if isequal (list{number}, item)
+    if same_arrays (list{number}, item)
       return;
     end
   end
   list{end + 1} = item;
   number = numel (list);
+end
+
+function same = same_arrays (a, b)
+  % Equal finite double arrays, or cells of them; quicker than isequal.
+  if iscell (a)
+    same = same_arrays (a{1}, b{1}) && same_arrays (a{2}, b{2});
+  else
+    same = ndims (a) == ndims (b) && all (size (a) == size (b)) && all (a(:) == b(:));
+  end
 end
 
 function [Walls, Arcs, Maps] = stacked_maps (maps)
@@ -240,12 +319,14 @@ function refuse_memory (settings, o, limit)
   end
 end
 
-function result = run_serially (run, k, logs, p)
+function result = run_serially (k, p)
   % A run the threads cannot take, through wall_following itself.
   try
     result = with_error_field (wall_following (p.options), []);
   catch err
-    result = failed_result (p.options, k, err.identifier, err.message, '');
+    none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
+                   'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
+    result = failed_result (p.options, none, k, err.identifier, err.message, '');
     return;
   end
   if ~p.logged
@@ -253,10 +334,21 @@ function result = run_serially (run, k, logs, p)
   end
 end
 
-function result = failed_result (o, k, identifier, message, report)
-  result = empty_result ();
-  result.summary = struct ('steps', NaN, 'time', NaN, 'valid_share', NaN, 'settle_time', o.settle_time, ...
-                           'mean_error', NaN, 'worst_error', NaN);
+function result = refused_result (p, k)
+  % A run whose options wall_following refused: the summary of no period
+  % under the defaults, the options as given, and the refusal.
+  none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
+                 'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
+  defaults = wall_following ('prepare', struct ('map_check', false));
+  result = failed_result (defaults.options, none, k, p.error.identifier, p.error.message, '');
+  result.options = p.options;
+end
+
+function result = failed_result (o, none, k, identifier, message, report)
+  % A failed run: the summary of no period, no file written, and its error.
+  quiet = o;
+  quiet.out_dir = '';  quiet.plot = false;  quiet.verbose = false;
+  result = wall_following ('finish', quiet, zeros (0, 14), none);
   result.options = o;
   result.error = struct ('index', k, 'identifier', identifier, 'message', message, 'report', report);
 end
@@ -321,6 +413,10 @@ end
 %!   assert (r(2).summary.steps, 100);
 %! end
 
-%!error <run 2: .*option 'd_set'> wall_following_batch (struct ('d_set', {0.3, -1}))
+%!test
+%! % A run whose options are refused fails alone.
+%! [r, f] = wall_following_batch (struct ('horizon', 1, 'd_set', {0.3, -1}));
+%! assert ([f.index], 2);
+%! assert (r(1).summary.steps, 50);
 %!error <option 'threads'> wall_following_batch (struct ('horizon', 1), 'threads', 0)
 %!error <unknown option 'log'> wall_following_batch (struct ('horizon', 1), 'log', true)

@@ -39,8 +39,9 @@ typedef struct {
   WALL_CONTROLLER Controller;   /* its Table shared, only read */
   WALL_NOISE Noise;
   double SettleTime;
+  WALL_BODY Body;               /* the contact check */
   /* Written by the run's thread: */
-  VEHICLE_STATE State;          /* the state after the last period */
+  VEHICLE_STATE State;          /* the state after the last period simulated */
   WALL_LOOP_STATS Stats;
   int Status;                   /* WALL_RUN_PENDING, _DONE or _FAILED */
   NUMBRA_FAILURE Failure;       /* the library's report when failed */
@@ -53,7 +54,7 @@ typedef int (*WALL_BATCH_STOP)(void *context);
 ** WALL_BATCH_RUN_ALL runs every pending run of runs[0 .. count - 1] on at
 ** most threads threads (at least one; never more than the pending runs).
 ** A run that was pending when the pool started is done or failed when it
-** returns 1.  When stop (context) answers non-zero (asked about every few
+** returns 1, its log's rows not simulated NaN (WALL_LOG_BLANK_UNSIMULATED).  When stop (context) answers non-zero (asked about every few
 ** milliseconds), every run still going stops at its next poll and goes
 ** back to pending, with its outputs to be overwritten by a later call, and
 ** the call returns 0 once every thread has ended.  Returns -1 when not even

@@ -5,10 +5,11 @@
 ** results = wall_batch(X0, P, Settings, Walls, Arcs, Maps, Tables, threads)
 **   X0        7 x N: run k's start state in column k.
 **   P         14 x N: its model parameters.
-**   Settings  18 x N: its scalars, by row (kSet... below): T, steps,
+**   Settings  20 x N: its scalars, by row (kSet... below): T, steps,
 **             RangeLimit, Spacing, Reach, d_set, GamaMax, TetaMax, u_base,
 **             u_search, hold_samples, log_every (0: no log), settle_time,
-**             range_noise, input_noise, seed, map, table.
+**             range_noise, input_noise, seed, body_radius, stop_at_contact
+**             (as wall_loop takes them), map, table.
 **   Walls     the walls of every map, stacked: W x 4 (or 0 x anything).
 **   Arcs      the arcs of every map, stacked: A x 5 (or 0 x anything).
 **   Maps      4 x M: map m is the Maps(2, m) walls from row Maps(1, m) of
@@ -17,10 +18,11 @@
 **             (k - 1) R + 1 .. k R.
 **   threads   most threads to run on, a whole number from 1.
 ** results is a 1 x N struct: log (as wall_loop's, 0 x 14 without a log),
-** X (the final state), steps, valid, settled, error_sum, worst_error (as
-** wall_loop's stats), failed (1 when the matrix library failed in the run,
-** whose figures are then those of no period) and report (the library's
-** report, as the codes of its characters; empty when none).
+** X (the final state), the fields of wall_loop's stats (WALL_STATS_FIELDS),
+** failed (1 when the matrix library failed in the run, whose figures are
+** then those of no period) and report (the library's report, as the codes
+** of its characters, since the host interface here has no strings; empty
+** when none).
 **
 ** The call checks every input, then refuses results larger than the memory
 ** rule allows, before anything is allocated; then it builds each map once,
@@ -57,13 +59,14 @@ enum { kInState, kInParams, kInSettings, kInWalls, kInArcs, kInMaps, kInTables, 
 /* Rows of Settings, counted from 0. */
 enum {
   kSetT, kSetSteps, kSetRangeLimit, kSetSpacing, kSetReach, kSetDSet, kSetGamaMax, kSetTetaMax, kSetUBase,
-  kSetUSearch, kSetHoldSamples, kSetLogEvery, kSetSettleTime, kSetRangeNoise, kSetInputNoise, kSetSeed, kSetMap,
-  kSetTable, kSettingCount
+  kSetUSearch, kSetHoldSamples, kSetLogEvery, kSetSettleTime, kSetRangeNoise, kSetInputNoise, kSetSeed,
+  kSetBodyRadius, kSetStopAtContact, kSetMap, kSetTable, kSettingCount
 };
 
 const char *const kSettingNames[kSettingCount] = {
     "T",           "steps",      "RangeLimit",  "Spacing",     "Reach", "d_set", "GamaMax", "TetaMax", "u_base",
-    "u_search",    "hold_samples", "log_every", "settle_time", "range_noise", "input_noise", "seed", "map", "table"};
+    "u_search",    "hold_samples", "log_every", "settle_time", "range_noise", "input_noise", "seed",
+    "body_radius", "stop_at_contact", "map", "table"};
 
 const char *const kInputNames[kInputCount] = {"X0", "P", "Settings", "Walls", "Arcs", "Maps", "Tables", "threads"};
 
@@ -73,11 +76,18 @@ const MEX_GATEWAY kGateway = {"wall_batch", kInputCount,  "Sao necessarias 8 var
                               0,            1,            "E permitida no maximo 1 variavel de saida.",
                               kInputNames,  kInputCount};
 
-/* The fields of a result, in this order. */
-enum { kOutLog, kOutX, kOutSteps, kOutValid, kOutSettled, kOutErrorSum, kOutWorst, kOutFailed, kOutReport,
-       kResultFieldCount };
-const char *const kResultFields[kResultFieldCount] = {"log",         "X",          "steps",  "valid", "settled",
-                                                      "error_sum", "worst_error", "failed", "report"};
+/* The fields of a result: log, X, the statistics (WALL_STATS_FIELDS),
+** failed, report. */
+enum { kOutStats = 2, kOutFailed = kOutStats + WALL_STATS_FIELD_COUNT, kOutReport, kResultFieldCount };
+
+/* The names of kResultFields, in order. */
+void result_fields(const char *names[kResultFieldCount]) {
+  names[0] = "log";
+  names[1] = "X";
+  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) names[kOutStats + f] = WALL_STATS_FIELDS[f];
+  names[kOutFailed] = "failed";
+  names[kOutReport] = "report";
+}
 
 /* Most periods of a run and most rows between logged ones: the log's rows
 ** are counted in an int, as in wall_loop. */
@@ -180,6 +190,7 @@ size_t check_inputs(const MEX_INPUTS *inputs) {
     check_deviation_setting(inputs, settings, k, kSetRangeNoise);
     check_deviation_setting(inputs, settings, k, kSetInputNoise);
     check_whole_setting(inputs, settings, k, kSetSeed, 0.0, NOISE_LARGEST_COUNT);
+    check_whole_setting(inputs, settings, k, kSetStopAtContact, 0.0, 1.0);
     check_whole_setting(inputs, settings, k, kSetMap, 1.0, mapCount);
     check_whole_setting(inputs, settings, k, kSetTable, 1.0, tableCount);
   }
@@ -265,6 +276,7 @@ void prepare_run(WALL_BATCH_RUN *run, mxArray **log, const MEX_INPUTS *inputs, s
                                     s[kSetHoldSamples]};
   run->Noise = WALL_NOISE{s[kSetRangeNoise], s[kSetInputNoise], uint64_t(s[kSetSeed])};
   run->SettleTime = s[kSetSettleTime];
+  run->Body = WALL_BODY{s[kSetBodyRadius], int(s[kSetStopAtContact])};
   const size_t every = size_t(s[kSetLogEvery]);
   const uint64_t rows = log_rows(mxGetPr(inputs->prhs[kInSettings]), k);
   *log = MEX_CREATE_DOUBLE_MATRIX("wall_batch", rows, LOG_COLUMNS);
@@ -282,23 +294,24 @@ mxArray *scalar_array(double value) {
 }
 
 /* Run k's result into element k of results. */
-void store_result(mxArray *results, size_t k, const WALL_BATCH_RUN *run, mxArray *log) {
+void store_result(mxArray *results, const char *const names[kResultFieldCount], size_t k,
+                  const WALL_BATCH_RUN *run, mxArray *log) {
   const bool failed = run->Status == WALL_RUN_FAILED;
-  const WALL_LOOP_STATS none = {0.0, 0.0, 0.0, 0.0, NAN};
-  const WALL_LOOP_STATS *st = failed ? &none : &run->Stats;
   /* A failed run's log is left unfinished: none is returned. */
-  mxSetField(results, k, kResultFields[kOutLog], failed ? MEX_CREATE_DOUBLE_MATRIX("wall_batch", 0, LOG_COLUMNS) : log);
+  mxSetField(results, k, names[0], failed ? MEX_CREATE_DOUBLE_MATRIX("wall_batch", 0, LOG_COLUMNS) : log);
   mxArray *X = MEX_CREATE_DOUBLE_MATRIX("wall_batch", VEHICLE_STATE_COUNT, 1);
   VEHICLE_STATE final = failed ? run->Start : run->State;
   VEHICLE_STATE_TO_ARRAY(mxGetPr(X), &final);
-  mxSetField(results, k, kResultFields[kOutX], X);
-  const double values[] = {st->Steps, st->Valid, st->Settled, st->ErrorSum, st->WorstError, failed ? 1.0 : 0.0};
-  for (int f = kOutSteps; f <= kOutFailed; ++f)
-    mxSetField(results, k, kResultFields[f], scalar_array(values[f - kOutSteps]));
+  mxSetField(results, k, names[1], X);
+  const WALL_LOOP_STATS none = {0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
+  double values[WALL_STATS_FIELD_COUNT];
+  WALL_STATS_VALUES(values, failed ? &none : &run->Stats);
+  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) mxSetField(results, k, names[kOutStats + f], scalar_array(values[f]));
+  mxSetField(results, k, names[kOutFailed], scalar_array(failed ? 1.0 : 0.0));
   const size_t length = failed ? std::strlen(run->Failure.Report) : 0;
   mxArray *report = MEX_CREATE_DOUBLE_MATRIX("wall_batch", length == 0 ? 0 : 1, length);
   for (size_t i = 0; i < length; ++i) mxGetPr(report)[i] = double((unsigned char)run->Failure.Report[i]);
-  mxSetField(results, k, kResultFields[kOutReport], report);
+  mxSetField(results, k, names[kOutReport], report);
 }
 
 } // namespace
@@ -324,6 +337,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     MEX_END_CALL_IF_INTERRUPTED("wall_batch");
   }
 
-  plhs[0] = mxCreateStructMatrix(1, count, kResultFieldCount, const_cast<const char **>(kResultFields));
-  for (size_t k = 0; k < count; ++k) store_result(plhs[0], k, &runs[k], logs[k]);
+  const char *names[kResultFieldCount];
+  result_fields(names);
+  plhs[0] = mxCreateStructMatrix(1, count, kResultFieldCount, names);
+  for (size_t k = 0; k < count; ++k) store_result(plhs[0], names, k, &runs[k], logs[k]);
 }

@@ -50,7 +50,8 @@ void run_trapped(void *context) {
   r->State = r->Start;
   const WALL_STOP_POLL poll = {pool_stop_requested, t->pool};
   t->completed = WALL_LOOP_RUN(&r->Log, r->Steps, &r->State, &r->Params, r->T, r->Map, &r->Sensors,
-                               &r->Controller, &r->Noise, r->SettleTime, &r->Stats, &poll);
+                               &r->Controller, &r->Noise, r->SettleTime, &r->Body, &r->Stats, &poll);
+  if (t->completed != 0) WALL_LOG_BLANK_UNSIMULATED(&r->Log, size_t(r->Stats.Steps));
 }
 
 void run_one(POOL *pool, WALL_BATCH_RUN *run) {

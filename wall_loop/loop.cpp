@@ -11,10 +11,13 @@
 ** products and sums are single double operations too, in the order loop.h
 ** gives, as in the Octave loop.  The statistics take |Range - d_set| from
 ** the same difference the look-up is given, so they are the Octave
-** summary's numbers over the full log.
+** summary's numbers over the full log.  The checks for divergence and
+** contact read the state and write only the statistics, so the periods
+** they let through keep every bit.
 */
 #include "loop.h"
 
+#include "contact.h"
 #include "lookup.h"
 #include "measure.h"
 #include "noise.h"
@@ -23,10 +26,14 @@
 
 namespace {
 
-/* Counts one period into the statistics; error is |Range - d_set|. */
-void count_period(WALL_LOOP_STATS *s, bool valid, bool settled, double error) {
+/* Counts one period into the statistics; error is |Range - d_set|, lost
+** the periods without a valid measurement up to this one. */
+void count_period(WALL_LOOP_STATS *s, bool valid, bool settled, double error, double lost) {
   s->Steps = s->Steps + 1.0;
-  if (!valid) return;
+  if (!valid) {
+    if (lost > s->LongestLost) s->LongestLost = lost;
+    return;
+  }
   s->Valid = s->Valid + 1.0;
   if (!settled) return;
   s->Settled = s->Settled + 1.0;
@@ -35,21 +42,67 @@ void count_period(WALL_LOOP_STATS *s, bool valid, bool settled, double error) {
   if (s->Settled == 1.0 || error > s->WorstError) s->WorstError = error;
 }
 
+/* Whether every component of the state is finite. */
+bool state_finite(VEHICLE_STATE *pState) {
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
+    if (!std::isfinite(*VEHICLE_STATE_COMPONENT(pState, k))) return false;
+  return true;
+}
+
+/* Records the body's first contact, in period n (from 1), when there is
+** one at the state's position; returns whether there was. */
+bool note_contact(WALL_LOOP_STATS *s, const SENSOR_MAP *pMap, const VEHICLE_STATE *pState, double radius,
+                  size_t n) {
+  CONTACT c;
+  if (!CONTACT_FIRST(&c, pMap->Walls, size_t(pMap->WallCount), pMap->Arcs, size_t(pMap->ArcCount), pState->X1,
+                     pState->X2, radius))
+    return false;
+  s->CollisionStep = double(n);
+  s->CollisionKind = c.Kind;
+  s->CollisionIndex = double(c.Index);
+  s->CollisionX = pState->X1;
+  s->CollisionY = pState->X2;
+  return true;
+}
+
+/* Writes row n / Every of the log for period n (from 0). */
+void log_period(const WALL_LOG *pLog, size_t n, double time, VEHICLE_STATE *pState, double Range, double Angle,
+                int valid, double u1, double u2, double deltaw) {
+  const size_t rows = pLog->Rows;
+  double *row = pLog->Data + n / pLog->Every;
+  row[LOG_TIME * rows] = time;
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) row[(LOG_X1 + k - 1) * rows] = *VEHICLE_STATE_COMPONENT(pState, k);
+  row[LOG_RANGE * rows] = Range;
+  row[LOG_ANGLE * rows] = Angle;
+  row[LOG_VALID * rows] = valid != 0 ? 1.0 : 0.0;
+  row[LOG_U1 * rows] = u1;
+  row[LOG_U2 * rows] = u2;
+  row[LOG_DELTAW * rows] = deltaw;
+}
+
 } // namespace
 
 int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
                   double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
                   const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
-                  WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll) {
+                  const WALL_BODY *pBody, WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll) {
   const WALL_CONTROLLER *c = pController;
-  const size_t rows = pLog->Rows;
   const bool rangeNoise = pNoise != nullptr && pNoise->RangeNoise != 0.0;
   const bool inputNoise = pNoise != nullptr && pNoise->InputNoise != 0.0;
-  *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN};
+  *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
+  /* A negative radius touches nothing in CONTACT_FIRST; skipping the call
+  ** saves its time, not a result. */
+  bool check_contact = pBody->Radius >= 0.0;
   double deltaw = 0.0;
   double lost = 0.0;
-  for (size_t n = 0; n < Steps; ++n) {
+  size_t n = 0;
+  for (; n < Steps; ++n) {
     if (n % WALL_POLL_PERIODS == 0 && pPoll->Stop(pPoll->Context) != 0) return 0;
+    if (!state_finite(pState)) break;
+    /* Only the first contact is recorded. */
+    const bool stop =
+        check_contact && note_contact(pStats, pMap, pState, pBody->Radius, n + 1) && pBody->StopAtContact;
+    if (pStats->CollisionKind != CONTACT_NONE) check_contact = false;
     double draws[NOISE_DRAWS];
     if (rangeNoise || inputNoise) NOISE_PERIOD_DRAWS(draws, pNoise->Seed, n);
     /* What rangepair returns when a sensor saw nothing. */
@@ -80,22 +133,34 @@ int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, con
       u2 = u2 + pNoise->InputNoise * draws[NOISE_WHEEL_U2];
     }
     const double time = double(n) * T;
-    count_period(pStats, valid != 0, time >= SettleTime, std::fabs(gama));
-
-    if (pLog->Data != nullptr && n % pLog->Every == 0) {
-      double *row = pLog->Data + n / pLog->Every;
-      row[LOG_TIME * rows] = time;
-      for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
-        row[(LOG_X1 + k - 1) * rows] = *VEHICLE_STATE_COMPONENT(pState, k);
-      row[LOG_RANGE * rows] = Range;
-      row[LOG_ANGLE * rows] = Angle;
-      row[LOG_VALID * rows] = valid != 0 ? 1.0 : 0.0;
-      row[LOG_U1 * rows] = u1;
-      row[LOG_U2 * rows] = u2;
-      row[LOG_DELTAW * rows] = deltaw;
-    }
+    count_period(pStats, valid != 0, time >= SettleTime, std::fabs(gama), lost);
+    if (pLog->Data != nullptr && n % pLog->Every == 0)
+      log_period(pLog, n, time, pState, Range, Angle, valid, u1, u2, deltaw);
+    if (stop) return 1;
 
     VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
   }
+  /* Period n + 1 would have started from this state (n = Steps: the state
+  ** after the last period). */
+  if (!state_finite(pState)) pStats->DivergedStep = double(n) + 1.0;
   return 1;
+}
+
+const char *const WALL_STATS_FIELDS[WALL_STATS_FIELD_COUNT] = {
+    "steps",          "valid",           "settled",     "error_sum",   "worst_error", "longest_lost",
+    "diverged_step",  "collision_step",  "collision_kind", "collision_index", "collision_x", "collision_y"};
+
+void WALL_STATS_VALUES(double values[WALL_STATS_FIELD_COUNT], const WALL_LOOP_STATS *s) {
+  const double kind = s->CollisionKind == CONTACT_NONE ? NAN : double(s->CollisionKind);
+  const double all[WALL_STATS_FIELD_COUNT] = {s->Steps,        s->Valid,         s->Settled,       s->ErrorSum,
+                                              s->WorstError,   s->LongestLost,   s->DivergedStep,  s->CollisionStep,
+                                              kind,            s->CollisionIndex, s->CollisionX,   s->CollisionY};
+  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) values[f] = all[f];
+}
+
+void WALL_LOG_BLANK_UNSIMULATED(const WALL_LOG *pLog, size_t simulated) {
+  if (pLog->Data == nullptr) return;
+  const size_t first = simulated == 0 ? 0 : (simulated - 1) / pLog->Every + 1;
+  for (size_t c = 0; c < LOG_COLUMNS; ++c)
+    for (size_t row = first; row < pLog->Rows; ++row) pLog->Data[row + c * pLog->Rows] = NAN;
 }

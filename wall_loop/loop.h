@@ -17,6 +17,18 @@
 ** deltaw and lost start at 0.  The log may keep only every k-th row
 ** (WALL_LOG); the counts of WALL_LOOP_STATS cover every period.
 **
+** Two checks come first in every period, on the state at its start (the
+** state its log row shows), before the measurement:
+**   divergence  a state with a component that is not finite ends the run
+**               before period n, which is not simulated; the state after
+**               the last period is checked too;
+**   contact     the robot's body, a disc around (X1, X2), against the map
+**               (CONTACT_FIRST); the first period with a contact is
+**               recorded and, when asked, the run ends after its log row,
+**               without its model step.
+** Neither changes a period it lets through, so a run without divergence
+** or contact gives the same log whether the checks are on or not.
+**
 ** Seeded noise (WALL_NOISE), when asked for, enters at two places, with
 ** d1 .. d4 the four standard normal draws of period n (NOISE_PERIOD_DRAWS
 ** of the run's seed and n):
@@ -37,6 +49,7 @@
 #ifndef WALL_LOOP_LOOP_H
 #define WALL_LOOP_LOOP_H
 
+#include "contact.h"
 #include "measure.h"
 #include "model.h"
 
@@ -100,37 +113,71 @@ typedef struct {
   size_t Every; /* at least 1 */
 } WALL_LOG;
 
-/* What the loop counts over every period it simulates, logged or not. */
+/* The robot's body for the contact check. */
 typedef struct {
-  double Steps;      /* periods simulated */
-  double Valid;      /* periods with a valid measurement */
-  double Settled;    /* valid periods whose time n T is at least the settle time */
-  double ErrorSum;   /* sum of |Range - d_set| over the settled periods, in period order */
-  double WorstError; /* the largest of those; NaN while there is none */
+  double Radius;     /* of the disc around (X1, X2), in the map's unit; negative: no check */
+  int StopAtContact; /* 1: the run ends with the first period in contact */
+} WALL_BODY;
+
+/* What the loop counts over every period it simulates, logged or not.
+** Periods are counted from 1 in the fields that name one. */
+typedef struct {
+  double Steps;          /* periods simulated */
+  double Valid;          /* periods with a valid measurement */
+  double Settled;        /* valid periods whose time n T is at least the settle time */
+  double ErrorSum;       /* sum of |Range - d_set| over the settled periods, in period order */
+  double WorstError;     /* the largest of those; NaN while there is none */
+  double LongestLost;    /* most consecutive periods without a valid measurement */
+  double DivergedStep;   /* the period whose starting state is not finite (Steps + 1: the
+                            state after the last one); NaN when every state is finite */
+  double CollisionStep;  /* the first period whose starting position is in contact; NaN: none */
+  int CollisionKind;     /* CONTACT_WALL or CONTACT_ARC; CONTACT_NONE without a contact */
+  double CollisionIndex; /* the row of that wall or arc, from 1; NaN without a contact */
+  double CollisionX;     /* X1 and X2 of that period's state; NaN without a contact */
+  double CollisionY;
 } WALL_LOOP_STATS;
 
 /*
-** WALL_LOOP_RUN runs the loop for Steps sample periods.
-**   pLog         out: its Data, as WALL_LOG lays it out.
+** WALL_LOOP_RUN runs the loop for at most Steps sample periods: fewer when
+** a state is not finite or the body stops at a contact.
+**   pLog         out: its Data, as WALL_LOG lays it out, for the periods
+**                simulated; the rows of the periods that were not are
+**                left as they were.
 **   pState       in: the state at the first period's start; out: the
-**                state after the last period simulated.
+**                state after the last period simulated (the one found not
+**                finite, or the state of the contact period when the run
+**                stopped there).
 **   pParams      the model's parameters, only read.
 **   T            sample period.
 **   pMap         the walls and arcs the sensors see, only read.
 **   pSensors, pController  only read.
 **   pNoise       the run's noise; null for none.
 **   SettleTime   errors count from the periods with n T >= SettleTime.
-**   pStats       out: the counts over the periods simulated.
+**   pBody        the body for the contact check, only read.
+**   pStats       out: the counts over every period simulated.
 **   pPoll        asked whether to stop (WALL_STOP_POLL).
-** Returns 1 when all Steps periods ran, 0 when the poll stopped the loop
-** (pStats->Steps periods ran then).  A model step that fails ends the MEX
-** call through the library's report, as velostep's does, unless the
-** caller traps the library's failures (NUMBRA_CALL_TRAPPED); the loop
-** itself allocates nothing.
+** Returns 1 when the loop ended by itself (every period ran, a state was
+** not finite, or the body stopped at a contact), 0 when the poll stopped
+** it (pStats->Steps periods ran then).  The contact check reads pMap too.
+** A model step that fails ends the MEX call through the library's report,
+** as velostep's does, unless the caller traps the library's failures
+** (NUMBRA_CALL_TRAPPED); the loop itself allocates nothing.
 */
 int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
                   double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
                   const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
-                  WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll);
+                  const WALL_BODY *pBody, WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll);
+
+/* The statistics as the gateways return them: WALL_STATS_FIELDS names
+** them, WALL_STATS_VALUES gives their values in that order (the contact's
+** kind as CONTACT_WALL or CONTACT_ARC, NaN without a contact). */
+enum { WALL_STATS_FIELD_COUNT = 12 };
+extern const char *const WALL_STATS_FIELDS[WALL_STATS_FIELD_COUNT];
+void WALL_STATS_VALUES(double values[WALL_STATS_FIELD_COUNT], const WALL_LOOP_STATS *pStats);
+
+/* WALL_LOG_BLANK_UNSIMULATED sets the rows of the periods from simulated
+** on (counted from 0) to NaN: the log of a run that ended early.  Nothing
+** without a log (Data null). */
+void WALL_LOG_BLANK_UNSIMULATED(const WALL_LOG *pLog, size_t simulated);
 
 #endif /* WALL_LOOP_LOOP_H */

@@ -1,5 +1,5 @@
 /*
-** noisy_gateway.cpp -- the MATLAB entry point of rangepair_noisy: rangepair
+** gateway.cpp -- the MATLAB entry point of rangepair_noisy: rangepair
 ** with errors added to the two sensors' readings.
 **
 ** [Range, Angle, Valid] = rangepair_noisy(x, y, theta, Walls, Arcs,
