@@ -180,7 +180,7 @@ const MexValue &array_field(const MexValue &results, size_t k, const std::string
 
 } // namespace
 
-TEST(WallBatch, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
+TEST(WallBatchGateway, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
   const std::vector<double> table = tables();
   std::vector<Alone> alone;
   for (size_t k = 0; k < kRunCount; ++k) alone.push_back(run_alone(k, table));
@@ -224,7 +224,7 @@ TEST(WallBatch, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 
-TEST(WallBatch, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest) {
+TEST(WallBatchGateway, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest) {
   // The loop alone over the room, its noise given as deviations and a seed.
   auto logged = [](double range_noise, double input_noise, double seed, bool noise_given) {
     static const std::vector<double> table = tables();
@@ -274,7 +274,7 @@ TEST(WallBatch, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest)
   }
 }
 
-TEST(WallBatch, AnInterruptStopsEveryThreadAndEndsTheCall) {
+TEST(WallBatchGateway, AnInterruptStopsEveryThreadAndEndsTheCall) {
   std::vector<MexValue> inputs = batch_inputs(4);
   // Long runs without logs: minutes, unless the stop reaches them.
   for (size_t k = 0; k < kRunCount; ++k) {
@@ -292,7 +292,7 @@ TEST(WallBatch, AnInterruptStopsEveryThreadAndEndsTheCall) {
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 
-TEST(WallBatch, RefusesInputsItCannotRunInTheCallersTerms) {
+TEST(WallBatchGateway, RefusesInputsItCannotRunInTheCallersTerms) {
   struct Case {
     const char *what;
     size_t input, element;
@@ -333,7 +333,7 @@ TEST(WallBatch, RefusesInputsItCannotRunInTheCallersTerms) {
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 
-TEST(WallBatch, RefusesLogsBeyondTheMemoryRuleBeforeAllocating) {
+TEST(WallBatchGateway, RefusesLogsBeyondTheMemoryRuleBeforeAllocating) {
   std::vector<MexValue> inputs = batch_inputs(2);
   for (size_t k = 0; k < kRunCount; ++k) {
     inputs[2].re[1 + kSettings * k] = 2147483647.0;
