@@ -20,6 +20,8 @@ function varargout = plot_file (varargin)
   %     multiplies every font size, line width and marker size it sets
   %     (above 1 for a PNG file drawn by gnuplot, whose canvas is scaled to
   %     the resolution asked for).
+  %   t = plot_file ('lines', fig, lines) is the text for a title of
+  %     several lines (a cell of texts) as the figure's toolkit takes it.
   %   pos = plot_file ('inset', fig, box, margins) is the box [left, bottom,
   %     width, height] (normalised units of fig) less the margins [left,
   %     right, top, bottom] given in points (scaled by k), so that the room
@@ -47,6 +49,10 @@ function varargout = plot_file (varargin)
   end
   if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'inset')
     varargout{1} = inset (varargin{2:end});
+    return;
+  end
+  if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'lines')
+    varargout{1} = text_lines (varargin{2:end});
     return;
   end
   if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'scale')
@@ -132,6 +138,13 @@ function k = scale (fig)
   k = 1;
   if ~isempty (picture)
     k = picture.scale;
+  end
+end
+
+function lines = text_lines (fig, lines)
+  % gnuplot takes the lines of a title as one text with \n between them.
+  if exist ('OCTAVE_VERSION', 'builtin') && strcmp (graphics_toolkit (fig), 'gnuplot')
+    lines = strjoin (lines, '\\n');
   end
 end
 

@@ -105,7 +105,7 @@ function draw (fig, result)
   grid on;
   xlabel ('x (m)', font{:});
   ylabel ('y (m)', font{:});
-  title (text_lines (fig, run_title (o, summary, samples)), font{:}, 'fontweight', 'normal');
+  title (plot_file ('lines', fig, run_title (o, summary, samples)), font{:}, 'fontweight', 'normal');
   set (top, font{:}, 'linewidth', 0.5 * k);
   draw_key (fig, top_box, handles, names, font);
 
@@ -194,13 +194,6 @@ function text = run_title (o, summary, samples)
     tail = sprintf ('no valid measurement after %.2f s', o.settle_time);
   end
   text = {head, tail};
-end
-
-function lines = text_lines (fig, lines)
-  % Lines of a title: gnuplot takes them as one text with \n between.
-  if exist ('OCTAVE_VERSION', 'builtin') && strcmp (graphics_toolkit (fig), 'gnuplot')
-    lines = strjoin (lines, '\\n');
-  end
 end
 
 function text = no_error_text (samples)
