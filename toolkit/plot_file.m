@@ -168,17 +168,17 @@ function write_figure (fig, file)
     picture = struct ('size', [17, 15], 'resolution', 150);
   end
   stage = make_stage (folder, file);
+  staged = fullfile (stage, ['picture', ext]);
   try
-    staged = fullfile (stage, ['picture', ext]);
     render (fig, stage, ext, picture);
     check_written (staged, file);
     move_into_place (staged, file);
     check_written (file, file);
   catch err
-    remove_stage (stage);
+    remove_stage (stage, staged);
     rethrow (err);
   end
-  remove_stage (stage);
+  remove_stage (stage, staged);
 end
 
 function [folder, ext] = target (file)
@@ -246,9 +246,34 @@ function print_picture (fig, name, ext, picture)
 end
 
 function check_written (written, file)
-  info = dir (written);
-  if numel (info) ~= 1 || info.isdir || info.bytes == 0
+  if file_bytes (written) <= 0
     error ('plot_file:write', 'plot_file: the picture %s was not written', file);
+  end
+end
+
+function bytes = file_bytes (name)
+  % The size of a plain file, -1 when there is none.  Octave's dir and
+  % delete read a name as a pattern (a backslash, * or ? in it changes what
+  % they find); stat and unlink take it as it is.
+  bytes = -1;
+  if exist ('OCTAVE_VERSION', 'builtin')
+    [info, status] = stat (name);
+    if status == 0 && S_ISREG (info.mode)
+      bytes = info.size;
+    end
+  else
+    info = dir (name);
+    if numel (info) == 1 && ~info.isdir
+      bytes = info.bytes;
+    end
+  end
+end
+
+function remove_file (name)
+  if exist ('OCTAVE_VERSION', 'builtin')
+    unlink (name);
+  else
+    delete (name);
   end
 end
 
@@ -264,14 +289,12 @@ function move_into_place (staged, file)
   end
 end
 
-function remove_stage (stage)
+function remove_stage (stage, staged)
+  % The stage holds at most the staged picture (print writes nothing else).
+  if file_bytes (staged) >= 0
+    remove_file (staged);
+  end
   if exist (stage, 'dir') == 7
-    leftover = dir (stage);
-    for n = 1:numel (leftover)
-      if ~leftover(n).isdir
-        delete (fullfile (stage, leftover(n).name));
-      end
-    end
     rmdir (stage);
   end
 end

@@ -14,7 +14,8 @@ function fig = plot_run (result, file, varargin)
   %   plot_run (result, file) draws into an invisible figure, writes it to
   %   file (SVG for a name ending in .svg, PNG for .png) and closes it.
   %   plot_run (result, file, name, value, ...) sets the picture:
-  %     'size'        [width, height] in centimetres; default [17, 15]
+  %     'size'        [width, height] in centimetres, at least [14, 12];
+  %                   default [17, 15]
   %     'resolution'  dots per inch of a PNG file; default 150
   %   fig = plot_run (...) returns the figure's handle (closed when a file
   %   was written).
@@ -28,7 +29,7 @@ function fig = plot_run (result, file, varargin)
   %   Example:
   %     r = wall_following (struct ('horizon', 60));
   %     plot_run (r, 'run.svg');
-  %     plot_run (r, 'run.png', 'size', [8.5, 8], 'resolution', 300);   % a paper column
+  %     plot_run (r, 'run.png', 'size', [14, 12], 'resolution', 300);   % a narrow page
   %
   %   See also wall_following, plot_map.
   if nargin < 1 || ~isstruct (result) || ~isfield (result, 'log') || ~isfield (result, 'options')
@@ -40,6 +41,9 @@ function fig = plot_run (result, file, varargin)
   [picture, rest] = plot_file ('options', 'plot_run', [17, 15], varargin);
   if ~isempty (rest)
     error ('plot_run:input', 'plot_run: options are ''size'' and ''resolution'', given name, value');
+  end
+  if any (picture.size < [14, 12])
+    error ('plot_file:option', 'plot_run: size must be at least [14, 12] cm, room for the map, the legend and the texts');
   end
   fig = plot_file (file, picture);
   if isempty (file)

@@ -75,7 +75,7 @@ function h = draw (fig, sweep)
   title (ax, 'mean distance error after settling (m)', 'fontweight', 'normal', font{:});
   % Room for the texts, in points (left, right, top, bottom); the colour bar
   % and its label take the right-hand side.
-  box = plot_file ('inset', fig, [0, 0, 1, 1], [58, 120, 34, 48]);
+  box = plot_file ('inset', fig, [0, 0, 1, 1], [76, 120, 34, 48]);
   set (ax, 'position', box);
   gap = plot_file ('inset', fig, [0, 0, 1, 1], [12, 0, 0, 0]);
   width = plot_file ('inset', fig, [0, 0, 1, 1], [14, 0, 0, 0]);

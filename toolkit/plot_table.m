@@ -98,7 +98,7 @@ function h = draw (ax, fig, k, font, style, units, LUT, GamaMax, TetaMax)
     % Room for the texts, in points (left, right, top, bottom); the colour
     % bar and its label take the right-hand side.
     if strcmp (style, 'map')
-      box = plot_file ('inset', fig, [0, 0, 1, 1], [58, 100, 44, 48]);
+      box = plot_file ('inset', fig, [0, 0, 1, 1], [76, 100, 44, 48]);
       set (ax, 'position', box);
       gap = plot_file ('inset', fig, [0, 0, 1, 1], [12, 0, 0, 0]);
       width = plot_file ('inset', fig, [0, 0, 1, 1], [14, 0, 0, 0]);
