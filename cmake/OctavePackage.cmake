@@ -280,6 +280,10 @@ list(SORT toolkit_functions)
 if(toolkit_functions)
   file(COPY ${toolkit_functions} DESTINATION ${root}/inst)
 endif()
+file(GLOB toolkit_private ${VELO_PACKAGE_SOURCE_DIR}/toolkit/private/*.m)
+if(toolkit_private)
+  file(COPY ${toolkit_private} DESTINATION ${root}/inst/private)
+endif()
 
 # The examples, to run after pkg load: in the package's doc/examples/.
 file(GLOB examples ${VELO_PACKAGE_SOURCE_DIR}/examples/*.m)

@@ -127,3 +127,9 @@ end
 %! y = get (h(5), 'ydata');
 %! assert (min (y), 0, 1e-12);
 %! close (f);
+
+%!demo
+%! % The room, and an arc over half a turn whose hidden part shows hollow.
+%! [Walls, Arcs] = room_map (3, 2, 0.6);
+%! figure ();
+%! plot_map (Walls, [Arcs; 1.5 1 0.4 0 1.5 * pi]);

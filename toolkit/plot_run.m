@@ -85,7 +85,8 @@ function draw (fig, result)
     names{end + 1} = sprintf ('set distance %.2f m', o.d_set);
   end
   if ~isempty (samples)
-    handles(end + 1) = plot (samples(:, 2), samples(:, 3), '-', 'color', [0 0.35 0.8], 'linewidth', 1.5 * k);
+    keep = thin (samples(:, 2:3), 1e-3 * map_extent (o, samples));
+    handles(end + 1) = plot (samples(keep, 2), samples(keep, 3), '-', 'color', [0 0.35 0.8], 'linewidth', 1.5 * k);
     names{end + 1} = 'path';
     h_dir = draw_arrows (samples, k);
     if ~isempty (h_dir)
@@ -126,7 +127,9 @@ function draw (fig, result)
     span = samples([1 end], 1)';
   end
   if any (isfinite (err))
-    h_err = plot (samples(:, 1), err, '-', 'color', [0 0.35 0.8], 'linewidth', 1.2 * k);
+    scaled = [samples(:, 1) / max(span(2) - span(1), eps), err / (limits(2) - limits(1))];
+    keep = thin (scaled, 1e-3);
+    h_err = plot (samples(keep, 1), err(keep), '-', 'color', [0 0.35 0.8], 'linewidth', 1.2 * k);
   else
     h_err = plot (span, [NaN, NaN], '-', 'color', [0 0.35 0.8], 'linewidth', 1.2 * k);
     text (mean (span), limits(2) / 2, no_error_text (samples), 'horizontalalignment', 'center', font{:});
@@ -182,6 +185,51 @@ function draw_key (fig, box, handles, names, font)
           'interpreter', 'none', font{:});
   end
   hold (key, 'off');
+end
+
+function keep = thin (points, tolerance)
+  % The points of a polyline that draw it to within tolerance: each point
+  % left out lies closer than that to the chord between two kept ones
+  % (Douglas-Peucker, with a stack instead of recursion), each stretch
+  % between gaps (NaN) on its own, its ends kept.
+  n = size (points, 1);
+  keep = false (n, 1);
+  finite = all (isfinite (points), 2);
+  runs = find (diff ([false; finite; false]));
+  for r = 1:2:numel (runs)
+    stack = [runs(r), runs(r + 1) - 1];
+    keep(stack) = true;
+    while ~isempty (stack)
+      a = stack(end, 1);  b = stack(end, 2);
+      stack(end, :) = [];
+      if b - a < 2
+        continue;
+      end
+      chord = points(b, :) - points(a, :);
+      rel = points(a + 1:b - 1, :) - points(a, :);
+      len = norm (chord);
+      if len > 0
+        off = abs (rel(:, 1) * chord(2) - rel(:, 2) * chord(1)) / len;
+      else
+        off = sqrt (sum (rel .^ 2, 2));
+      end
+      [worst, at] = max (off);
+      if worst > tolerance
+        m = a + at;
+        keep(m) = true;
+        stack(end + 1:end + 2, :) = [a, m; m, b];
+      end
+    end
+  end
+end
+
+function e = map_extent (o, samples)
+  % The larger side of the box holding the map and the path, m.
+  x = [reshape(o.Walls(:, [1 3]), [], 1); samples(:, 2)];
+  y = [reshape(o.Walls(:, [2 4]), [], 1); samples(:, 3)];
+  x = x(isfinite (x));
+  y = y(isfinite (y));
+  e = max ([max(x) - min(x), max(y) - min(y), 1]);
 end
 
 function text = run_title (o, summary, samples)
@@ -285,3 +333,8 @@ end
 %! delete (file);
 
 %!error <wall_following> plot_run (struct ('x', 1))
+
+%!demo
+%! % A minute of wall following in the default room.
+%! r = wall_following (struct ('horizon', 60));
+%! plot_run (r);

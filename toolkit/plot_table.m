@@ -196,3 +196,10 @@ end
 %!error <LUT must be a real 41 x 41 table> plot_table (zeros (40, 41), 1, 1)
 %!error <GamaMax and TetaMax must be> plot_table (zeros (41), 0, 1)
 %!error <style must be> plot_table (zeros (41), 1, 1, 'style', 'mesh')
+%!demo
+%! % FUZGRID's controller in volts, as a surface and as a coloured map.
+%! LUT = fuzgrid_table (1, 1, 1) * 3;
+%! figure ();
+%! plot_table (LUT, 0.1, 0.2);
+%! figure ();
+%! plot_table (LUT, 0.1, 0.2, 'style', 'map');

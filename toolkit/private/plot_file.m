@@ -323,18 +323,21 @@ end
 %! delete (file);
 
 %!test
-%! % A print that fails leaves no figure open and nothing in the folder.
+%! % A write that fails (a folder in the way) is an error, leaves no
+%! % figure open and nothing beside that folder.
 %! folder = tempname ();
-%! mkdir (folder);
+%! mkdir (fullfile (folder, 'x.svg'));
 %! fig = plot_file (fullfile (folder, 'x.svg'));
 %! plot ([0 1], [0 1]);
-%! set (fig, 'paperposition', [0 0 -1 -1]);
 %! try
 %!   plot_file (fig, fullfile (folder, 'x.svg'));
-%! catch
+%!   error ('no error');
+%! catch err
+%!   assert (err.identifier, 'plot_file:write');
 %! end
 %! assert (~ishandle (fig));
-%! assert (numel (dir (folder)), 2);
+%! assert (readdir (folder)', {'.', '..', 'x.svg'});
+%! rmdir (fullfile (folder, 'x.svg'));
 %! rmdir (folder);
 
 %!error <\.svg or \.png> plot_file ('picture.pdf')
