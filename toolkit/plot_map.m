@@ -50,19 +50,18 @@ function [h, unseen] = plot_map (Walls, Arcs, varargin)
     return;
   end
   fig = plot_file (file, picture);
-  try
-    k = plot_file ('scale', fig);
-    ax = axes ('parent', fig, 'position', plot_file ('inset', fig, [0, 0, 1, 1], [50, 16, 20, 48]));
-    [h, unseen] = draw (Walls, Arcs, [{'linewidth', 2 * k}, rest]);
-    set (ax, 'fontname', 'sans-serif', 'fontsize', 9 * k, 'linewidth', 0.5 * k);
-    xlabel (ax, 'x (m)', 'fontname', 'sans-serif', 'fontsize', 9 * k);
-    ylabel (ax, 'y (m)', 'fontname', 'sans-serif', 'fontsize', 9 * k);
-    grid (ax, 'on');
-  catch err
-    close (fig);
-    rethrow (err);
-  end
-  plot_file (fig, file);
+  [h, unseen] = plot_file ('draw', fig, file, @() draw_file (fig, Walls, Arcs, rest));
+end
+
+function [h, unseen] = draw_file (fig, Walls, Arcs, rest)
+  k = plot_file ('scale', fig);
+  font = {'fontname', 'sans-serif', 'fontsize', 9 * k};
+  ax = axes ('parent', fig, 'position', plot_file ('inset', fig, [0, 0, 1, 1], [50, 16, 20, 48]));
+  [h, unseen] = draw (Walls, Arcs, [{'linewidth', 2 * k}, rest]);
+  set (ax, font{:}, 'linewidth', 0.5 * k);
+  xlabel (ax, 'x (m)', font{:});
+  ylabel (ax, 'y (m)', font{:});
+  grid (ax, 'on');
 end
 
 function [h, unseen] = draw (Walls, Arcs, properties)

@@ -46,17 +46,7 @@ function fig = plot_run (result, file, varargin)
     error ('plot_file:option', 'plot_run: size must be at least [14, 12] cm, room for the map, the legend and the texts');
   end
   fig = plot_file (file, picture);
-  if isempty (file)
-    draw (fig, result);
-  else
-    try
-      draw (fig, result);
-    catch err
-      close (fig);
-      rethrow (err);
-    end
-    plot_file (fig, file);
-  end
+  plot_file ('draw', fig, file, @() draw (fig, result));
 end
 
 function draw (fig, result)

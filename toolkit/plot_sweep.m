@@ -39,15 +39,7 @@ function h = plot_sweep (sweep, varargin)
     end
   end
   fig = plot_file (file, picture);
-  try
-    h = draw (fig, sweep);
-  catch err
-    close (fig);
-    rethrow (err);
-  end
-  if ~isempty (file)
-    plot_file (fig, file);
-  end
+  h = plot_file ('draw', fig, file, @() draw (fig, sweep));
 end
 
 function h = draw (fig, sweep)
@@ -75,11 +67,7 @@ function h = draw (fig, sweep)
   title (ax, 'mean distance error after settling (m)', 'fontweight', 'normal', font{:});
   % Room for the texts, in points (left, right, top, bottom); the colour bar
   % and its label take the right-hand side.
-  box = plot_file ('inset', fig, [0, 0, 1, 1], [76, 120, 34, 48]);
-  set (ax, 'position', box);
-  gap = plot_file ('inset', fig, [0, 0, 1, 1], [12, 0, 0, 0]);
-  width = plot_file ('inset', fig, [0, 0, 1, 1], [14, 0, 0, 0]);
-  set (bar, 'position', [box(1) + box(3) + gap(1), box(2), width(1), box(4)]);
+  plot_file ('colorbar', fig, ax, bar, [76, 120, 34, 48]);
 end
 
 %!test

@@ -60,16 +60,10 @@ function h = plot_table (LUT, GamaMax, TetaMax, varargin)
     ax = current_axes ();
   end
   font = {'fontname', 'sans-serif', 'fontsize', 9 * k};
-  try
+  if isempty (fig)
     h = draw (ax, fig, k, font, style, units, double (LUT), GamaMax, TetaMax);
-  catch err
-    if ~isempty (fig)
-      close (fig);
-    end
-    rethrow (err);
-  end
-  if ~isempty (fig)
-    plot_file (fig, file);
+  else
+    h = plot_file ('draw', fig, file, @() draw (ax, fig, k, font, style, units, double (LUT), GamaMax, TetaMax));
   end
 end
 
@@ -98,11 +92,7 @@ function h = draw (ax, fig, k, font, style, units, LUT, GamaMax, TetaMax)
     % Room for the texts, in points (left, right, top, bottom); the colour
     % bar and its label take the right-hand side.
     if strcmp (style, 'map')
-      box = plot_file ('inset', fig, [0, 0, 1, 1], [76, 100, 44, 48]);
-      set (ax, 'position', box);
-      gap = plot_file ('inset', fig, [0, 0, 1, 1], [12, 0, 0, 0]);
-      width = plot_file ('inset', fig, [0, 0, 1, 1], [14, 0, 0, 0]);
-      set (bar, 'position', [box(1) + box(3) + gap(1), box(2), width(1), box(4)]);
+      plot_file ('colorbar', fig, ax, bar, [76, 100, 44, 48]);
     else
       % A surface is laid out by the toolkit within its outer box.
       set (ax, 'outerposition', plot_file ('inset', fig, [0, 0, 1, 1], [30, 6, 6, 6]));

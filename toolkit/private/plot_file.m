@@ -22,6 +22,11 @@ function varargout = plot_file (varargin)
   %     the resolution asked for).
   %   t = plot_file ('lines', fig, lines) is the text for a title of
   %     several lines (a cell of texts) as the figure's toolkit takes it.
+  %   plot_file ('colorbar', fig, ax, bar, margins) places the axes ax
+  %     inset by margins and the colour bar bar beside them.
+  %   [...] = plot_file ('draw', fig, file, drawer) calls drawer () to draw
+  %     into fig and returns its outputs; a failure closes fig; when file is
+  %     not '', fig is then written there and closed.
   %   pos = plot_file ('inset', fig, box, margins) is the box [left, bottom,
   %     width, height] (normalised units of fig) less the margins [left,
   %     right, top, bottom] given in points (scaled by k), so that the room
@@ -43,31 +48,55 @@ function varargout = plot_file (varargin)
   %   resolution).
   %
   %   See also plot_run, plot_table, plot_map, print.
-  if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'options')
-    [varargout{1}, varargout{2}] = picture_options (varargin{2:end});
-    return;
+  if nargin >= 1 && ischar (varargin{1})
+    args = varargin(2:end);
+    switch varargin{1}
+      case 'options'
+        [varargout{1}, varargout{2}] = action_options (args{:});
+        return;
+      case 'inset'
+        varargout{1} = action_inset (args{:});
+        return;
+      case 'lines'
+        varargout{1} = action_lines (args{:});
+        return;
+      case 'scale'
+        varargout{1} = action_scale (args{:});
+        return;
+      case 'colorbar'
+        action_colorbar (args{:});
+        return;
+      case 'draw'
+        if nargout > 0
+          [varargout{1:nargout}] = action_draw (args{:});
+        else
+          action_draw (args{:});
+        end
+        return;
+    end
   end
-  if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'inset')
-    varargout{1} = inset (varargin{2:end});
-    return;
+  if ~ishandle_figure (varargin{1})
+    varargout{1} = quietly (@() open_figure (varargin{:}));
+  else
+    write_quietly (varargin{:});
   end
-  if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'lines')
-    varargout{1} = text_lines (varargin{2:end});
-    return;
-  end
-  if nargin >= 1 && ischar (varargin{1}) && strcmp (varargin{1}, 'scale')
-    varargout{1} = scale (varargin{2:end});
-    return;
-  end
+end
+
+function write_quietly (fig, file)
+  quietly (@() write_figure (fig, file));
+end
+
+function varargout = quietly (job)
+  % job () with the two needless warnings off, then as they were.
   quiet = {'Octave:gnuplot-graphics', 'print:nogs'};
   states = [warning('query', quiet{1}), warning('query', quiet{2})];
   warning ('off', quiet{1});
   warning ('off', quiet{2});
   try
-    if ~ishandle_figure (varargin{1})
-      varargout{1} = open_figure (varargin{:});
+    if nargout > 0
+      varargout{1} = job ();
     else
-      write_figure (varargin{:});
+      job ();
     end
   catch err
     restore (states);
@@ -80,7 +109,7 @@ function yes = ishandle_figure (x)
   yes = ~ischar (x) && isscalar (x) && ishandle (x) && strcmp (get (x, 'type'), 'figure');
 end
 
-function [picture, rest] = picture_options (who, default_size, args)
+function [picture, rest] = action_options (who, default_size, args)
   picture = struct ('size', default_size, 'resolution', 150);
   rest = {};
   for k = 1:2:numel (args) - 1
@@ -133,7 +162,7 @@ function fig = open_figure (file, picture)
   setappdata (fig, 'velotoolkit_picture', picture);
 end
 
-function k = scale (fig)
+function k = action_scale (fig)
   picture = getappdata (fig, 'velotoolkit_picture');
   k = 1;
   if ~isempty (picture)
@@ -141,23 +170,51 @@ function k = scale (fig)
   end
 end
 
-function lines = text_lines (fig, lines)
+function lines = action_lines (fig, lines)
   % gnuplot takes the lines of a title as one text with \n between them.
   if exist ('OCTAVE_VERSION', 'builtin') && strcmp (graphics_toolkit (fig), 'gnuplot')
     lines = strjoin (lines, '\\n');
   end
 end
 
-function pos = inset (fig, box, margins)
+function pos = action_inset (fig, box, margins)
   units = get (fig, 'units');
   set (fig, 'units', 'points');
   extent = get (fig, 'position');
   set (fig, 'units', units);
   w = extent(3);
   h = extent(4);
-  margins = margins * scale (fig);
+  margins = margins * action_scale (fig);
   pos = [box(1) + margins(1) / w, box(2) + margins(4) / h, ...
          box(3) - (margins(1) + margins(2)) / w, box(4) - (margins(3) + margins(4)) / h];
+end
+
+function action_colorbar (fig, ax, bar, margins)
+  % The axes inset by margins (points) and the colour bar, 14 points wide,
+  % 12 points to their right; its ticks and label go into the right margin.
+  box = action_inset (fig, [0, 0, 1, 1], margins);
+  set (ax, 'position', box);
+  gap = action_inset (fig, [0, 0, 1, 1], [12, 0, 0, 0]);
+  width = action_inset (fig, [0, 0, 1, 1], [14, 0, 0, 0]);
+  set (bar, 'position', [box(1) + box(3) + gap(1), box(2), width(1), box(4)]);
+end
+
+function varargout = action_draw (fig, file, drawer)
+  % drawer () draws into fig; a failure closes fig.  With a file, the
+  % figure is written there and closed.
+  try
+    if nargout > 0
+      [varargout{1:nargout}] = drawer ();
+    else
+      drawer ();
+    end
+  catch err
+    close_figure (fig);
+    rethrow (err);
+  end
+  if ~isempty (file)
+    write_quietly (fig, file);
+  end
 end
 
 function write_figure (fig, file)
