@@ -3,7 +3,7 @@
 %   [log, X, stats] = wall_loop(X0, P, T, steps, Walls, Arcs, RangeLimit, ...
 %                               Spacing, Reach, LUT, d_set, GamaMax, TetaMax, ...
 %                               u_base, u_search, hold_samples, log_every, ...
-%                               settle_time)
+%                               settle_time, body_radius, stop_at_contact)
 %
 %   Runs steps sample periods of the closed loop that wall_following runs
 %   in Octave code, and returns the same log to the last bit, some twenty
@@ -47,19 +47,35 @@
 %                 1 + 2 log_every, ..., ceil(steps / log_every) rows.
 %     settle_time optional, s (default 0): stats counts the errors of the
 %                 periods whose time (n - 1) T is at least settle_time.
+%     body_radius optional (default -1): radius of the robot's body, a disc
+%                 around X(1), X(2); negative turns the contact check off.
+%     stop_at_contact optional, 0 or 1 (default 0): 1 ends the run with
+%                 the first period in contact, after its log row.
+%
+%   Before the measurement of every period, the state at its start is
+%   checked: one that is not finite ends the run before that period (the
+%   state after the last period is checked too); then the body against the
+%   map, the first contact being recorded.  The log keeps its size; the
+%   rows of the periods a run that ended early did not simulate are NaN.
 %
 %   Outputs (all optional):
 %     log   steps x 14 (ceil(steps / log_every) x 14), one row per logged
 %           period: time, X1 .. X7 (the state at the period's start),
 %           Range, Angle (NaN when a sensor saw nothing), Valid, u1, u2,
 %           deltaw.
-%     X     the state after the last period, 7 x 1.
+%     X     the state after the last period simulated, 7 x 1.
 %     stats a struct over every period simulated, logged or not: steps,
 %           valid (periods with a valid measurement), settled (valid
 %           periods from settle_time on), error_sum (the sum of
 %           |Range - d_set| over those, in period order) and worst_error
 %           (their largest, NaN when settled is 0); error_sum / settled is
-%           the mean error.
+%           the mean error.  Then longest_lost (most consecutive periods
+%           without a valid measurement), diverged_step (the period, from 1,
+%           whose starting state was not finite, steps + 1 for the state
+%           after the last one; NaN when none), collision_step (the first
+%           period in contact; NaN when none), collision_kind (1 a wall, 2
+%           an arc), collision_index (its row), collision_x, collision_y
+%           (NaN without a contact).
 %
 %   Memory: before anything is allocated, a log of more bytes than a
 %   quarter of the machine's physical memory (rows x 14 x 8 bytes) is
@@ -69,8 +85,8 @@
 %   Ctrl-C stops the loop within a few milliseconds; the call then ends as
 %   an interrupted command does, and no log is returned.
 %
-%   Errors (messages in Portuguese): a call needs 16 to 18 inputs
-%   ("Sao necessarias de 16 a 18 variaves de entrada.") and at most 3
+%   Errors (messages in Portuguese): a call needs 16 to 20 inputs
+%   ("Sao necessarias de 16 a 20 variaves de entrada.") and at most 3
 %   outputs ("Sao permitidas no maximo 3 variaves de saida.").  Every input is
 %   checked as velostep, rangepair and lut_lookup check theirs, and steps
 %   must be a whole number, for example
@@ -122,5 +138,5 @@
 %! assert (isequal (log, full(1:3:20, :)));
 %! assert ([stats.steps, stats.valid, stats.settled], [20, 20, 15]);
 %! assert (stats.error_sum, sum (abs (full(6:20, 9) - 0.3)));
-%!error <Sao necessarias de 16 a 18 variaves de entrada.> wall_loop (zeros (7, 1))
+%!error <Sao necessarias de 16 a 20 variaves de entrada.> wall_loop (zeros (7, 1))
 %!error <A entrada 4 \(steps\) deve ser um inteiro de 0 a 2147483647.> wall_loop (zeros (7, 1), ones (14, 1), 0.02, 1.5, [], [], 1, 0.2, 1, zeros (41), 0.3, 0.1, 0.2, 3, 0.5, 4)

@@ -297,6 +297,11 @@ def wall_loop_seeds():
         "statement": wall_loop_call(outputs=0),
         "four_outputs": wall_loop_call(outputs=4),
         "ten_inputs": bytes([0, 10, 1]),
+        "diverging": wall_loop_call(steps=3000.0, params=DEMO_ROBOT[:7] + [1e-4] + DEMO_ROBOT[8:]),
+        "contact_stop": wall_loop_call(walls=(-10.0, 0.375, 100.0, 0.375, 0.5, -1.0, 0.5, 0.25),
+                                       extra=(1.0, 0.0, 0.1425, 1.0)),
+        "contact_record": wall_loop_call(walls=(-10.0, 0.375, 100.0, 0.375, 0.5, -1.0, 0.5, 0.25),
+                                         extra=(4.0, 0.0, 0.1425, 0.0)),
     }
 
 

@@ -1,7 +1,7 @@
 /*
 ** wall_loop_fuzz.cpp -- the wall_loop gateway called through the standalone
 ** host with inputs of any count, shape, class and numbers (fuzz_input.h,
-** after one leading byte: its value % 3 picks 16, 17 or 18 as the count
+** after one leading byte: its value % 5 picks 16 to 20 as the count
 ** the decoder's own-count values stand for).
 **
 ** A run is kept short: a whole steps input above kLongestRun is taken
@@ -14,7 +14,10 @@
 ** the memory rule ("wall_loop:memory"); ended by the model step's library
 ** report or by the interrupt (only a call the gateway accepts gets that
 ** far); or run, which only an acceptable call may be, giving a
-** ceil(steps / log_every) x 14 log, a 7 x 1 state and a struct, as asked.
+** ceil(steps / log_every) x 14 log, a 7 x 1 state and a struct, as asked,
+** the struct counting every period up to the end of the run (all of them,
+** or those before a state that is not finite, or up to a stop at a
+** contact).
 ** However the call ends, no host array and no matrix record outlives it.
 */
 #include "fuzz_input.h"
@@ -26,22 +29,24 @@
 
 namespace {
 
-const int MOST_INPUTS = 18;
+const int MOST_INPUTS = 20;
 const int FEWEST_INPUTS = 16;
 const int MOST_OUTPUTS = 3;
 const double kLongestRun = 100000.0;
 const double kMostSteps = 2147483647.0;
 const size_t MAP_ROWS_MOST = 20;
 
-enum { kSteps = 3, kWalls = 4, kArcs = 5, kLut = 9, kLogEvery = 16 };
+enum { kSteps = 3, kWalls = 4, kArcs = 5, kLut = 9, kLogEvery = 16, kStopAtContact = 19 };
 
 /* X0, P, T, steps, Walls, Arcs, RangeLimit, Spacing, Reach, LUT, d_set,
-** GamaMax, TetaMax, u_base, u_search, hold_samples, log_every, settle_time. */
+** GamaMax, TetaMax, u_base, u_search, hold_samples, log_every, settle_time,
+** body_radius, stop_at_contact. */
 const FUZZ_SHAPE SHAPES[MOST_INPUTS] = {
     {7, 1, false}, {14, 1, false}, {1, 1, false}, {1, 1, false}, {0, 4, true},  {0, 5, true},
     {1, 1, false}, {1, 1, false},  {1, 1, false}, {0, 4, true},  {1, 1, false}, {1, 1, false},
-    {1, 1, false}, {1, 1, false},  {1, 1, false}, {1, 1, false}, {1, 1, false}, {1, 1, false}};
-const size_t LEAST_ELEMENTS[MOST_INPUTS] = {7, 14, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    {1, 1, false}, {1, 1, false},  {1, 1, false}, {1, 1, false}, {1, 1, false}, {1, 1, false},
+    {1, 1, false}, {1, 1, false}};
+const size_t LEAST_ELEMENTS[MOST_INPUTS] = {7, 14, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 bool whole_in(const MexValue &v, double least) {
   const double x = v.re[0];
@@ -60,6 +65,8 @@ bool inputs_acceptable(const std::vector<MexValue> &inputs) {
   }
   if (!whole_in(inputs[kSteps], 0.0)) return false;
   if (inputs.size() > kLogEvery && !whole_in(inputs[kLogEvery], 1.0)) return false;
+  if (inputs.size() > kStopAtContact && !(inputs[kStopAtContact].re[0] == 0.0 || inputs[kStopAtContact].re[0] == 1.0))
+    return false;
   return inputs[kLut].m >= 2 && inputs[kLut].n >= inputs[kLut].m;
 }
 
@@ -78,7 +85,7 @@ void shorten_run(std::vector<MexValue> *inputs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_BYTES bytes = {data, size, 0};
-  const int own_inputs = FEWEST_INPUTS + FUZZ_BYTE(&bytes) % 3;
+  const int own_inputs = FEWEST_INPUTS + FUZZ_BYTE(&bytes) % 5;
   FUZZ_CALL call = FUZZ_DECODE_CALL(&bytes, SHAPES, own_inputs, MOST_OUTPUTS);
   shorten_run(&call.inputs);
   mex_request_interrupt_after(2);
@@ -89,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   const int count = int(call.inputs.size());
   if (count < FEWEST_INPUTS || count > MOST_INPUTS) {
-    FUZZ_REQUIRE(result.error == "Sao necessarias de 16 a 18 variaves de entrada." &&
+    FUZZ_REQUIRE(result.error == "Sao necessarias de 16 a 20 variaves de entrada." &&
                      result.identifier == "wall_loop:nargin",
                  "a wrong input count got another end");
     return 0;
@@ -123,8 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_REQUIRE(result.outputs[1].m == 7 && result.outputs[1].n == 1, "a final state of another shape");
   if (call.outputs == 3) {
     const MexValue *ran = mex_field(result.outputs[2], "steps");
-    FUZZ_REQUIRE(result.outputs[2].cls == MEX_STRUCT && ran != nullptr && ran->re.size() == 1 && ran->re[0] == steps,
-                 "stats that do not count every period");
+    const MexValue *diverged = mex_field(result.outputs[2], "diverged_step");
+    const MexValue *contact = mex_field(result.outputs[2], "collision_step");
+    FUZZ_REQUIRE(result.outputs[2].cls == MEX_STRUCT && ran != nullptr && ran->re.size() == 1 &&
+                     diverged != nullptr && diverged->re.size() == 1 && contact != nullptr && contact->re.size() == 1,
+                 "stats without their counts");
+    const bool stops = count > kStopAtContact && call.inputs[kStopAtContact].re[0] == 1.0;
+    double end = steps;
+    if (stops && contact->re[0] <= steps) end = contact->re[0];
+    else if (diverged->re[0] <= steps) end = diverged->re[0] - 1.0;
+    FUZZ_REQUIRE(ran->re[0] == end, "stats that do not count every period of the run");
   }
   return 0;
 }
