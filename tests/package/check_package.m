@@ -38,6 +38,19 @@ function check_first_sentence (name)
          "lookfor shows a first sentence of %s that is cut or runs on: \"%s\"", name, sentence);
 end
 
+function check_paths_restored (before, when)
+  % The program path and PATH are exactly what they were before pkg load.
+  for name = {"EXEC_PATH", "PATH"}
+    if (strcmp (name{1}, "EXEC_PATH"))
+      value = EXEC_PATH ();
+    else
+      value = getenv ("PATH");
+    end
+    check (strcmp (value, before.(name{1})), "%s: %s is\n  %s\nafter pkg unload; before pkg load it was\n  %s",
+           when, name{1}, value, before.(name{1}));
+  end
+end
+
 work = getenv ("VELO_CHECK_DIR");
 tarball = getenv ("VELO_PACKAGE_TARBALL");
 version = getenv ("VELO_PACKAGE_VERSION");
@@ -72,7 +85,12 @@ ours = cellfun (@(p) strcmp (p.name, "velotoolkit"), installed);
 check (nnz (ours) == 1 && strcmp (installed{ours}.version, version),
        "pkg list after install does not show velotoolkit %s", version);
 installed = installed{ours};
+% What pkg unload must give back: the program path and the environment's
+% PATH (Octave appends to PATH whenever the program path is set).
+before_load = struct ("EXEC_PATH", EXEC_PATH (), "PATH", getenv ("PATH"));
 pkg load velotoolkit
+check (any (strcmp (ostrsplit (EXEC_PATH (), pathsep ()), fullfile (installed.dir, "bin"))),
+       "pkg load did not put the package's bin folder on the program path: %s", EXEC_PATH ());
 
 % The extensions are the build tree's: every MEX file with its help file.
 built = dir (fullfile (build_mex, "*.mex"));
@@ -185,8 +203,18 @@ else
   disp ("no graphics toolkit without a screen: the demos are not run");
 end
 
-% --- pkg uninstall removes everything -------------------------------------------
+% --- pkg unload gives the program path and PATH back -----------------------------
+% After everything above (pkg test sets the whole load path anew on its way
+% out, which runs the package's PKG_ADD again while it is loaded), and again
+% after a second load, the same resetting of the path, and unload.
 pkg unload velotoolkit
+check_paths_restored (before_load, "after the checks above");
+pkg load velotoolkit
+path (path ());
+pkg unload velotoolkit
+check_paths_restored (before_load, "after a second load and unload");
+
+% --- pkg uninstall removes everything -------------------------------------------
 pkg ("uninstall", "velotoolkit");
 check (! any (cellfun (@(p) strcmp (p.name, "velotoolkit"), pkg ("list"))),
        "pkg list still shows velotoolkit after uninstall");
