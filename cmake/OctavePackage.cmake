@@ -316,6 +316,11 @@ list(TRANSFORM toolkit_functions PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
 if(toolkit_functions)
   file(COPY ${toolkit_functions} DESTINATION ${root}/inst)
 endif()
+velo_source_list(toolkit_private toolkit_private)
+list(TRANSFORM toolkit_private PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
+if(toolkit_private)
+  file(COPY ${toolkit_private} DESTINATION ${root}/inst/private)
+endif()
 
 # The examples, to run after pkg load: in the package's doc/examples/.
 velo_source_list(examples examples)

@@ -91,44 +91,68 @@ function result = wall_following (options)
   %
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
   %   room_map, map_check, plot_run.
+  % Made once a session: the default options, FUZGRID's table (when a run
+  % first needs it; its last scaled copy is kept too) and the memory limit.
+  % A run without plots and files does nothing else before its first period.
+  persistent cache;
+  if isempty (cache)
+    cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
+                    'memory_limit', physical_memory () / 4, ...
+                    'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
+                    'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
+                                 'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'}});
+  end
   if nargin < 1
     options = struct ();
   end
   if ischar (options) && strcmp (options, 'defaults')
-    result = default_options ();
+    result = cache.defaults;
     return;
   end
-  o = complete_options (options);
-  o.engine = choose_engine (o);
-  check_memory (o);
+  [o, steps] = complete_options (options, cache.defaults, cache.octave);
+  % 'auto' without a controller handle, the common case, is settled here.
+  if strcmp (o.engine, 'auto') && isempty (o.controller) && exist ('wall_loop') == 3
+    o.engine = 'compiled';
+  else
+    o.engine = choose_engine (o);
+  end
+  % The log is ceil (periods / log_every) rows of 14 doubles; the limit is
+  % the one wall_loop applies, so its own refusal is not reached from here.
+  if ceil (steps / o.log_every) * 14 * 8 > cache.memory_limit
+    refuse_memory (o, steps, cache.memory_limit);
+  end
   if isempty (o.controller) && isempty (o.LUT)
     % FUZGRID's table does not depend on the input scales beyond rounding:
     % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
-    o.LUT = unit_table () * o.DeltawMax;
+    if isempty (cache.unit_table)
+      cache.unit_table = fuzgrid_table (1, 1, 1);
+    end
+    if cache.table_scale ~= o.DeltawMax
+      cache.table = cache.unit_table * o.DeltawMax;
+      cache.table_scale = o.DeltawMax;
+    end
+    o.LUT = cache.table;
   end
   % The log goes straight into the result: no second copy of it is made.
   if strcmp (o.engine, 'compiled')
-    [result.log, stats] = compiled_loop (o);
+    % The same loop in one call of the MEX file wall_loop: the same samples
+    % to the last bit, about twenty times faster; stats covers every period.
+    [result.log, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, ...
+                                        o.Spacing, o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, ...
+                                        o.u_base, o.u_search, o.hold_samples, o.log_every, o.settle_time);
   else
-    [result.log, stats] = octave_loop (o);
+    [result.log, stats] = octave_loop (o, steps);
   end
-  result.columns = {'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
-                    'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'};
+  result.columns = cache.columns;
   result.summary = summarise (result.log, stats, o);
   result.options = o;
-  result.files = write_files (result);
+  result.files = {};
+  if o.plot || ~isempty (o.out_dir)
+    result.files = write_files (result);
+  end
   if o.verbose
     print_summary (result);
   end
-end
-
-function o = default_options ()
-  % Made once a session: the defaults are constants.
-  persistent defaults;
-  if isempty (defaults)
-    defaults = make_default_options ();
-  end
-  o = defaults;
 end
 
 function o = make_default_options ()
@@ -156,16 +180,7 @@ function o = make_default_options ()
               'plot', false, 'verbose', false, 'log_every', 1);
 end
 
-function LUT = unit_table ()
-  % FUZGRID 1 1 1, run once a session: the program's table never changes.
-  persistent table;
-  if isempty (table)
-    table = fuzgrid_table (1, 1, 1);
-  end
-  LUT = table;
-end
-
-function o = complete_options (options)
+function [o, steps] = complete_options (options, defaults, octave)
   % The defaults are valid by construction, so only the given fields are
   % checked, each once, before anything runs; then what depends on two of
   % them (the number of periods).
@@ -173,14 +188,14 @@ function o = complete_options (options)
     error ('wall_following:option', 'wall_following: the options must be one struct or ''defaults''; given %s', ...
            describe (options));
   end
-  o = default_options ();
-  given = fieldnames (options);
+  o = defaults;
+  if octave
+    given = feval ('__fieldnames__', options);   % fieldnames without its own checks
+  else
+    given = fieldnames (options);
+  end
   for k = 1:numel (given)
     name = given{k};
-    if ~isfield (o, name)
-      error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
-             name, strjoin (fieldnames (o)', ', '));
-    end
     value = options.(name);
     expected = option_problem (name, value);
     if ~isempty (expected)
@@ -189,7 +204,9 @@ function o = complete_options (options)
     end
     o.(name) = value;
   end
-  o.X0 = o.X0(:);
+  if size (o.X0, 2) ~= 1
+    o.X0 = o.X0(:);
+  end
   % The compiled loop counts the periods in a 32-bit integer; the Octave
   % loop keeps the same limit, so both engines take the same options.
   steps = round (o.horizon / o.T);
@@ -204,7 +221,8 @@ function o = complete_options (options)
 end
 
 function expected = option_problem (name, v)
-  % '' when v is a value the option name takes, else what it expects.
+  % '' when v is a value the option name takes, else what it expects; an
+  % unknown name is an error here.
   expected = '';
   switch name
     case 'horizon'
@@ -228,7 +246,7 @@ function expected = option_problem (name, v)
         expected = 'a vector of 7 finite real doubles';
       end
     case 'LUT'
-      if ~(empty_double (v) || (real_array (v) && isequal (size (v), [41 41])))
+      if ~(empty_double (v) || (real_array (v) && ndims (v) == 2 && size (v, 1) == 41 && size (v, 2) == 41))
         expected = '[] or a 41 x 41 table of finite real doubles (V)';
       end
     case {'Walls', 'Arcs'}
@@ -255,6 +273,9 @@ function expected = option_problem (name, v)
       if ~((islogical (v) || isa (v, 'double')) && isscalar (v) && ~issparse (v) && isreal (v) && (v == 0 || v == 1))
         expected = 'true or false (or 1 or 0)';
       end
+    otherwise
+      error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
+             name, strjoin (fieldnames (wall_following ('defaults'))', ', '));
   end
 end
 
@@ -307,30 +328,13 @@ function engine = choose_engine (o)
   end
 end
 
-function check_memory (o)
-  % The log is ceil (periods / log_every) rows of 14 doubles.  More than a
-  % quarter of the physical memory is refused before anything is allocated,
-  % the rule wall_loop applies too, so its own refusal is not reached.
-  steps = round (o.horizon / o.T);
+function refuse_memory (o, steps, limit)
   rows = ceil (steps / o.log_every);
-  bytes = rows * 14 * 8;
-  limit = memory_limit ();
-  if bytes > limit
-    error ('wall_following:memory', ...
-           ['wall_following: the log of %.0f sample periods (horizon %g s at T = %g s, log_every %.0f: %.0f rows ', ...
-            'of 14 doubles) needs %.0f bytes, more than the limit of %.0f bytes (a quarter of this machine''s ', ...
-            'physical memory); a larger log_every or a shorter horizon asks for less'], ...
-           steps, o.horizon, o.T, o.log_every, rows, bytes, limit);
-  end
-end
-
-function limit = memory_limit ()
-  % Bytes, read once a session.
-  persistent cached;
-  if isempty (cached)
-    cached = physical_memory () / 4;
-  end
-  limit = cached;
+  error ('wall_following:memory', ...
+         ['wall_following: the log of %.0f sample periods (horizon %g s at T = %g s, log_every %.0f: %.0f rows ', ...
+          'of 14 doubles) needs %.0f bytes, more than the limit of %.0f bytes (a quarter of this machine''s ', ...
+          'physical memory); a larger log_every or a shorter horizon asks for less'], ...
+         steps, o.horizon, o.T, o.log_every, rows, rows * 14 * 8, limit);
 end
 
 function bytes = physical_memory ()
@@ -352,16 +356,7 @@ function bytes = physical_memory ()
   end
 end
 
-function [samples, stats] = compiled_loop (o)
-  % The same loop in one call of the MEX file wall_loop: the same samples
-  % to the last bit, about twenty times faster; stats covers every period.
-  steps = round (o.horizon / o.T);
-  [samples, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
-                                   o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
-                                   o.u_search, o.hold_samples, o.log_every, o.settle_time);
-end
-
-function [samples, stats] = octave_loop (o)
+function [samples, stats] = octave_loop (o, steps)
   % The order of the operations is that of the original example script,
   % so a compiled loop can reproduce its samples bit for bit.  The table's
   % look-up is called in the loop itself, not through a subfunction: a call
@@ -369,14 +364,13 @@ function [samples, stats] = octave_loop (o)
   % every period logged the summary is taken from the log; otherwise the
   % errors are summed here, period after period, in the order the log
   % would give them, so the summary is the same to the last bit.
-  steps = round (o.horizon / o.T);
   T = o.T;  P = o.P;  X = o.X0;
   Walls = o.Walls;  Arcs = o.Arcs;
   RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
   LUT = o.LUT;  d_set = o.d_set;  GamaMax = o.GamaMax;  TetaMax = o.TetaMax;
   u_base = o.u_base;  u_search = o.u_search;  hold_samples = o.hold_samples;
   log_every = o.log_every;  settle_time = o.settle_time;
-  summing = log_every > 1;
+  summing = log_every > 1;   % with every period logged, summarise reads the log
   valid = 0;  settled = 0;  error_sum = 0;  worst = -Inf;
   controller = o.controller;
   by_table = isempty (controller);
@@ -440,29 +434,25 @@ function deltaw = controller_output (controller, gama, teta, n, T)
 end
 
 function summary = summarise (samples, stats, o)
-  % With every period in the log it is read from the log; otherwise from
-  % the loop's sums over every period, which give the same figures.
-  summary.steps = stats.steps;
-  summary.time = stats.steps * o.T;
-  if o.log_every == 1
+  % The Octave loop with every period logged leaves the figures to be read
+  % from the log; otherwise they come from the loop's sums over every
+  % period, which give the same figures without a pass over the log.
+  if strcmp (o.engine, 'octave') && o.log_every == 1
+    % sum / count is what mean computes, without the cost of its call.
     settled = samples(:, 1) >= o.settle_time;
     err = abs (samples(settled, 9) - o.d_set);
     err = err(samples(settled, 11) == 1);
-    summary.valid_share = mean (samples(:, 11));
-    mean_error = NaN;
-    worst_error = NaN;
+    stats.valid = sum (samples(:, 11));
+    stats.error_sum = sum (err);
+    stats.settled = numel (err);
+    stats.worst_error = NaN;
     if ~isempty (err)
-      mean_error = mean (err);
-      worst_error = max (err);
+      stats.worst_error = max (err);
     end
-  else
-    summary.valid_share = stats.valid / stats.steps;
-    mean_error = stats.error_sum / stats.settled;
-    worst_error = stats.worst_error;
   end
-  summary.settle_time = o.settle_time;
-  summary.mean_error = mean_error;
-  summary.worst_error = worst_error;
+  summary = struct ('steps', stats.steps, 'time', stats.steps * o.T, 'valid_share', stats.valid / stats.steps, ...
+                    'settle_time', o.settle_time, 'mean_error', stats.error_sum / stats.settled, ...
+                    'worst_error', stats.worst_error);
 end
 
 function files = write_files (result)
@@ -540,3 +530,14 @@ end
 %!   o = wall_following (struct ('horizon', 3, 'engine', 'octave'));
 %!   assert (r.log, o.log);
 %! end
+
+%!test
+%! % log_every keeps every n-th period; the summary still covers all of them.
+%! every = wall_following (struct ('horizon', 4, 'engine', 'octave'));
+%! thin = wall_following (struct ('horizon', 4, 'engine', 'octave', 'log_every', 7));
+%! assert (thin.log, every.log(1:7:end, :));
+%! assert (thin.summary, every.summary);
+
+%!error <option 'horizon' must be a finite real double scalar .* given int32 5> wall_following (struct ('horizon', int32 (5)))
+%!error <option 'plot' must be true or false> wall_following (struct ('plot', 'yes'))
+%!error <a larger log_every or a shorter horizon> wall_following (struct ('horizon', 2e6))
