@@ -213,6 +213,19 @@ pkg load velotoolkit
 path (path ());
 pkg unload velotoolkit
 check_paths_restored (before_load, "after a second load and unload");
+% A folder the user adds to the program path while the package is loaded
+% stays; only the package's bin folder leaves both paths.
+pkg load velotoolkit
+user_folder = fullfile (work, "user-bin");
+EXEC_PATH ([EXEC_PATH() pathsep() user_folder]);
+pkg unload velotoolkit
+bin = fullfile (installed.dir, "bin");
+check (strcmp (EXEC_PATH (), [before_load.EXEC_PATH pathsep() user_folder]),
+       "a program path set while loaded: after pkg unload it is %s", EXEC_PATH ());
+check (! any (strcmp (ostrsplit (getenv ("PATH"), pathsep ()), bin)),
+       "a program path set while loaded: PATH keeps %s after pkg unload", bin);
+EXEC_PATH (before_load.EXEC_PATH);
+setenv ("PATH", before_load.PATH);
 
 % --- pkg uninstall removes everything -------------------------------------------
 pkg ("uninstall", "velotoolkit");
