@@ -149,6 +149,9 @@ if (isnan (failed) || failed != 0 || isnan (passed) || passed == 0)
   disp (report);
   check (false, "pkg test velotoolkit: %d passed, %d failed", passed, failed);
 end
+% Every .m file pkg test looks at carries tests, the examples included.
+untested = regexp (report, '^[1-9]\d* \(of \d+\) \.m files have no tests\.', "match", "once", "lineanchors");
+check (isempty (untested), "pkg test velotoolkit: %s", untested);
 printf ("pkg test velotoolkit: %d passed, 0 failed\n", passed);
 
 % --- FUZGRID through system: the package's own program --------------------------
@@ -181,11 +184,30 @@ if (! isempty (getenv ("DISPLAY")) || system ("command -v gnuplot >/dev/null") =
     graphics_toolkit ("gnuplot");
   end
   set (0, "defaultfigurevisible", "off");
-  for name = {"velostep", "rangepair"}
-    close all;
-    evalc ("demo (name{1}, 1)");
-    check (! isempty (findobj (0, "type", "line")), "demo %s draws nothing", name{1});
+  % Every function whose use a picture shows has a demo, and every demo
+  % draws, off-screen.
+  pictured = {"velostep", "rangepair", "wall_following", "map_check", "room_map", ...
+              "plot_map", "plot_run", "plot_table", "plot_sweep"};
+  for name = pictured
+    check (exist (name{1}) > 0, "%s is not installed", name{1});
   end
+  drawn = {};
+  for name = [extensions, functions]
+    file = which (name{1});
+    if (exist (name{1}) == 3)
+      file = fullfile (fileparts (file), [name{1} ".m"]);
+    end
+    has_demo = ! isempty (regexp (fileread (file), '^%!demo', "once", "lineanchors"));
+    check (has_demo || ! any (strcmp (name{1}, pictured)), "demo %s: no demo available", name{1});
+    if (has_demo)
+      close all;
+      evalc ("demo (name{1}, 1)");
+      check (! isempty (findobj (0, "type", "line")) || ! isempty (findobj (0, "type", "surface"))
+             || ! isempty (findobj (0, "type", "image")), "demo %s draws nothing", name{1});
+      drawn{end + 1} = name{1};
+    end
+  end
+  printf ("demos drawn off-screen: %s\n", strjoin (drawn, ", "));
   close all;
   % The example, from the package's doc/examples, writing below the
   % current folder.
