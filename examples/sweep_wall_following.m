@@ -182,3 +182,15 @@ function heat_map (sweep, file)
     plot_sweep (sweep, 'file', file);
   end
 end
+
+%!test
+%! % Two short runs in this process: each entry is that run's own summary.
+%! grid = struct ('d_set', [0.25 0.3]);
+%! s = sweep_wall_following (grid, struct ('horizon', 5), 0, []);
+%! assert (s.names, {'d_set'});
+%! assert (size (s.mean_error), [2 1]);
+%! for k = 1:2
+%!   r = wall_following (s.settings(k));
+%!   assert (s.mean_error(k), r.summary.mean_error);
+%!   assert (s.valid_share(k), r.summary.valid_share);
+%! end

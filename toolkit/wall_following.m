@@ -724,3 +724,7 @@ end
 %!error <option 'horizon' must be a finite real double scalar .* given int32 5> wall_following (struct ('horizon', int32 (5)))
 %!error <option 'plot' must be true or false> wall_following (struct ('plot', 'yes'))
 %!error <a larger log_every or a shorter horizon> wall_following (struct ('horizon', 2e6))
+
+%!demo
+%! % A minute of wall following in the default room, drawn and summed up.
+%! r = wall_following (struct ('horizon', 60, 'plot', true, 'verbose', true));
