@@ -40,9 +40,7 @@ const char *const kInputNames[kInputCount] = {
 /* The gateway for the checks: exactly 16 inputs and at most two outputs;
 ** its errors are "wall_loop:nargin", "wall_loop:nargout" and
 ** "wall_loop:input". */
-const MEX_GATEWAY kGateway = {"wall_loop", kInputCount,  "Sao necessarias 16 variaves de entrada.",
-                              0,           kOutputCount, "Sao permitidas no maximo 2 variaves de saida.",
-                              kInputNames};
+const MEX_GATEWAY kGateway = {"wall_loop", kInputCount, kInputCount, 0, kOutputCount, kInputNames};
 
 /* Most sample periods of one call: the log's rows are counted in an int. */
 const int kStepsLimit = INT_MAX;

@@ -57,7 +57,7 @@
 %   step that fails (an exactly singular mass matrix) ends the call with the
 %   matrix library's error, as velostep does; no log is returned then.
 %   Their identifiers, for try/catch and err.identifier: wall_loop:nargin,
-%   wall_loop:nargout, wall_loop:input, and velostep:numbra for the
+%   wall_loop:nargout, wall_loop:input, and wall_loop:numbra for the
 %   library's error.
 %
 %   Example: 60 s of the demo's robot in the demo's room.

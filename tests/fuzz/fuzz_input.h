@@ -88,7 +88,7 @@ bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value);
 
 /* FUZZ_ENDED_BY_LIBRARY_REPORT: the matrix library's report ended the call
 ** (its "*** Warning" or "*** Error" text, then "Aborting..." as
-** "velostep:numbra"). */
+** "velostep:numbra", the called extension). */
 bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result);
 
 #endif /* FUZZ_INPUT_H */

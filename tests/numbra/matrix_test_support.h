@@ -231,7 +231,7 @@ inline void ExpectFailures(const std::vector<FailureCase> &cases, const std::vec
     EXPECT_TRUE(r.failed) << c.name;
     EXPECT_EQ(r.printed, Warning(c.condition, c.operation)) << c.name;
     EXPECT_EQ(r.error, "Aborting...") << c.name;
-    EXPECT_EQ(r.identifier, "velostep:numbra") << c.name;
+    EXPECT_EQ(r.identifier, "numbra:numbra") << c.name;
     for (size_t m = 0; m < unchanged.size(); ++m) {
       const std::vector<double> after = State(unchanged[m]);
       const bool same = after.size() == before[m].size() &&

@@ -83,7 +83,7 @@ cases = {
   @() wall_loop_1 (X, P),                   "wall_loop:nargin", "wall_loop: Sao necessarias 16 variaves de entrada.", "wall_loop, two inputs"
   @() wall_loop_3 (loop{:}),                "wall_loop:nargout", "wall_loop: Sao permitidas no maximo 2 variaves de saida.", "wall_loop, three outputs"
   @() wall_loop_1 (loop{1:3}, 2.5, loop{5:end}), "wall_loop:input", "wall_loop: A entrada 4 (steps) deve ser um inteiro de 0 a 2147483647.", "wall_loop, 2.5 steps"
-  @() wall_loop_1 (X, singular, loop{3:end}), "velostep:numbra", "wall_loop: Aborting...", "wall_loop, a singular mass matrix"
+  @() wall_loop_1 (X, singular, loop{3:end}), "wall_loop:numbra", "wall_loop: Aborting...", "wall_loop, a singular mass matrix"
 };
 for k = 1:rows (cases)
   check_error (cases{k, :});
