@@ -91,6 +91,11 @@ TEST(SensorPairMeasure, WallsAndArcsAtTheOrigin) {
       // beyond Reach: Range 4.5 but the angle atan(14) exceeds atan(2).
       {"angle beyond the bound", {{-0.5, 1, -0.1, 1}}, {{0.25, 9, 1, PI, 2 * PI}}, 9, 0, true, 4.5, std::atan(14.0),
        1e-14},
+      // The bound's edge: sensor 1 reads 1 from a short wall, sensor 2
+      // exactly 5 from an arc beyond Reach: Range 3, and the angle atan(8)
+      // equals the bound atan(2 (5 - 3) / 0.5) to the last bit: still valid.
+      {"angle exactly at the bound", {{-0.5, 1, -0.1, 1}}, {{0.25, 6, 1, PI, 2 * PI}}, 9, 1, true, 3, std::atan(8.0),
+       0},
       {"no map", {}, {}, 9, 0, false, 0, 0, 0},
   };
   for (const MeasureCase &c : cases) {
