@@ -460,7 +460,8 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
 // Variables as other writers store them: a complex matrix (imagf 1, the
 // imaginary part after the real one), and element types by the precision
 // digit of the type field (single, int32, int16, uint16, uint8, text as
-// bytes with type 51 or as doubles with type 1).  Each is stepped over by its
+// bytes with type 51 or as doubles with type 1); digits 6 to 9 and types
+// outside the format's 0 to 4999 as doubles.  Each is stepped over by its
 // whole size, so every variable after it is found; a complex one asked for
 // is refused.
 TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
@@ -479,7 +480,13 @@ TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
       {50, 1, 5, 0, "b", 5},    // uint8
       {51, 1, 5, 0, "c", 5},    // text as bytes
       {1, 1, 2, 0, "t", 16},    // text as doubles
-      {1010, 1, 3, 0, "sb", 12} // big-endian single
+      {1010, 1, 3, 0, "sb", 12}, // big-endian single
+      {30, 1, 3, 1, "zh", 12},   // complex int16
+      {50, 3, 1, 1, "zb", 6},    // complex uint8
+      {60, 1, 2, 0, "p6", 16},   // precision digits 6 to 9 count as doubles
+      {4990, 1, 1, 0, "p9", 8},  // precision digit 9 near the format's end
+      {5010, 1, 2, 0, "o1", 16}, // beyond the format: doubles, whatever its digit
+      {-10, 1, 1, 0, "n1", 8},   // a negative type: doubles
   };
   Bytes file;
   for (const Stored &o : others) {
