@@ -43,8 +43,8 @@ function result = wall_following (options)
   %     engine        'auto' (the compiled loop wall_loop when it is on the
   %                   path and no controller is given, else the Octave
   %                   loop), 'octave' or 'compiled'; both loops give the
-  %                   same log to the last bit, the compiled one about 20
-  %                   times faster
+  %                   same log to the last bit, the compiled one many
+  %                   times faster (figures: bench/RESULTS.md)
   %     settle_time   errors count from this time on, s ([]: min (10, horizon / 3))
   %     out_dir       folder for trajectory.csv (and trajectory.svg); '' writes
   %                   no file ('')
@@ -199,7 +199,7 @@ end
 
 function samples = compiled_loop (o)
   % The same loop in one call of the MEX file wall_loop: the same samples
-  % to the last bit, about twenty times faster.
+  % to the last bit (its speed: bench/RESULTS.md).
   steps = round (o.horizon / o.T);
   samples = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, o.Reach, ...
                        o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, o.u_search, o.hold_samples);

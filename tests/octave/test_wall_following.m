@@ -28,7 +28,7 @@ function fingerprint = log_fingerprint (log_)
 end
 
 function log_ = original_loop (o, LUT, controller)
-  % The loop of the original examples/wall_following.m (wall_loop_ref) on
+  % The loop of the first example script (wall_loop_ref) on
   % the settings o; controller, when not empty, stands where the table
   % look-up was.
   args = {o.X0, o.P, o.T, round(o.horizon / o.T), o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
