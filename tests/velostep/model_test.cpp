@@ -1,6 +1,7 @@
 // The vehicle's model step: its layout, its edge cases, and a bit-for-bit
 // comparison with a plain-double implementation of the same equations.
 #include "model.h"
+#include "same_bits.h"
 #include "numbra.h"
 #include "standalone_host.h"
 
@@ -112,12 +113,6 @@ State LibraryStep(const State &X, const Params &P, double u1, double u2, double 
   State out;
   for (int k = 1; k <= 7; ++k) out[k - 1] = *VEHICLE_STATE_COMPONENT(&state, k);
   return out;
-}
-
-// Same bits, or NaN on both sides (a NaN's payload carries no meaning).
-bool SameBits(double a, double b) {
-  if (std::isnan(a) && std::isnan(b)) return true;
-  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 std::string Hex(double v) {
