@@ -9,17 +9,15 @@ addpath (fullfile (getenv ('VELO_SOURCE_DIR'), 'tests', 'reference'));
 
 function check_same (LUT, Gama, Teta, GamaMax, TetaMax, what)
   % Every combination of the given values: the compiled look-up must give
-  % the reference's double, bit for bit; a NaN must be a NaN.  (Which
-  % operand's NaN a sum or product of two NaNs passes on is the compiler's
-  % choice of register order, in Octave as in the MEX file, so the sign of
-  % a NaN is not compared.)
+  % the reference's double, bit for bit by same_bits (a NaN must be a NaN,
+  % of any sign).
   for g = Gama
     for t = Teta
       for gm = GamaMax
         for tm = TetaMax
           d = lut_lookup (LUT, g, t, gm, tm);
           e = lut_lookup_ref (LUT, g, t, gm, tm);
-          if ! strcmp (num2hex (d), num2hex (e)) && ! (isnan (d) && isnan (e))
+          if ! same_bits (d, e)
             error ('%s: lut_lookup (LUT, %.17g, %.17g, %.17g, %.17g) is %s (%.17g), the Octave code gives %s (%.17g)', ...
                    what, g, t, gm, tm, num2hex (d), d, num2hex (e), e);
           end

@@ -4,11 +4,6 @@
 % text, so only the text itself is matched.
 1; % a script, not a function file: the helpers below are local to it
 
-function check (condition, what)
-  if (! condition)
-    error ("test_rangepair: %s", what);
-  end
-end
 
 function expect_error (text, what, varargin)
   % Calls rangepair with the given inputs and three outputs.
@@ -22,17 +17,12 @@ function expect_error (text, what, varargin)
   error ("test_rangepair: %s: no error", what);
 end
 
-function same_bits (got, wanted, what)
-  check (isequal (size (got), [1 1]) && strcmp (class (got), "double"), [what ": a 1 x 1 double"]);
-  check (isequaln (typecast (got, "uint64"), typecast (wanted, "uint64")), ...
-         sprintf ("%s: %.17g, wanted %.17g", what, got, wanted));
-end
 
 function measure_is (walls, arcs, limit, wanted, what)
   [r, a, v] = rangepair (0, 0, 0, walls, arcs, limit, 0.5, 5);
-  same_bits (r, wanted(1), [what ", Range"]);
-  same_bits (a, wanted(2), [what ", Angle"]);
-  same_bits (v, wanted(3), [what ", Valid"]);
+  check (same_bits (r, wanted(1)), sprintf ("%s, Range: %.17g, wanted %.17g", what, r, wanted(1)));
+  check (same_bits (a, wanted(2)), sprintf ("%s, Angle: %.17g, wanted %.17g", what, a, wanted(2)));
+  check (same_bits (v, wanted(3)), sprintf ("%s, Valid: %.17g, wanted %.17g", what, v, wanted(3)));
 end
 
 % The MEX file runs the call and the help file beside it gives the help.

@@ -4,11 +4,6 @@
    % diverging above), a raised inductance keeps the response, and the
    % conventions hold: u1 drives the right wheel, u1 > u2 turns left.
 
-function check (condition, what)
-  if ~condition
-    error ('test_robot_parameters: %s', what);
-  end
-end
 
 function v = speeds (P, u1, u2, T, seconds)
   % Forward speed and turn rate after each period, from rest.

@@ -10,10 +10,6 @@ function d = mass_determinant (P)
   d = (b * (q + It) + P(10)) * (a * (q + It) + P(10)) - (b * (q - It)) * (a * (q - It));
 end
 
-function same = same_bits (a, b)
-  % Same bits element by element, NaN matching any NaN (payloads carry no meaning).
-  same = all (strcmp (cellstr (num2hex (a)), cellstr (num2hex (b))) | (isnan (a) & isnan (b)));
-end
 
 addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "reference"));
 

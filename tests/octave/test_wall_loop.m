@@ -26,19 +26,19 @@ end
 
 function [log, X] = check_same (s, what)
   % Runs both loops on the settings; their logs and final states must be
-  % the same doubles, bit for bit (NaN included).  Returns the log.
+  % the same doubles, bit for bit by same_bits.  Returns the log.
   args = loop_args (s);
   [log, X] = wall_loop (args{:});
   [log_ref, X_ref] = wall_loop_ref (args{:});
   if ! isequal (size (log), size (log_ref))
     error ('%s: log is %s, the Octave loop gives %s', what, mat2str (size (log)), mat2str (size (log_ref)));
   end
-  differ = any (num2hex (log(:)) != num2hex (log_ref(:)), 2);
-  if any (differ)
-    [row, col] = ind2sub (size (log), find (differ, 1));
+  [same, where] = same_bits (log, log_ref);
+  if ! same
+    [row, col] = ind2sub (size (log), where);
     error ('%s: log(%d, %d) is %.17g, the Octave loop gives %.17g', what, row, col, log(row, col), log_ref(row, col));
   end
-  if ! isequal (num2hex (X), num2hex (X_ref))
+  if ! same_bits (X, X_ref)
     error ('%s: the final states differ', what);
   end
 end
