@@ -7,7 +7,7 @@ function check (condition, what)
     if isempty (caller)
       name = 'check';
     else
-      name = caller(end).name;
+      name = caller(1).name;
     end
     error ('check:failed', '%s: %s', name, what);
   end

@@ -13,7 +13,7 @@ end
 
 addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "reference"));
 
-robot = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+robot = robot_params ('test');
 rand ("state", 20240611);
 compared = 0;
 for n = 1:400

@@ -11,7 +11,7 @@ addpath (fullfile (src, 'tests', 'reference'));
 function s = settings_demo ()
   % The example's robot, sensors, controller and room.
   s.X0 = [2.0; 0.6; pi; 0; 0; 0; 0];
-  s.P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+  s.P = robot_params ('demo');
   s.T = 0.02;  s.steps = 2000;
   [s.Walls, s.Arcs] = room_map (3.0, 2.0, 0.6);
   s.RangeLimit = 1.0;  s.Spacing = 0.2;  s.Reach = 1.0;
@@ -73,7 +73,7 @@ assert (any (log(:, 11) == 0) && any (log(:, 11) == 1));
 % T = 0.01, a seeded room of walls and arcs, a negative search command.
 rand ('state', 23);
 s = settings_demo ();
-s.P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+s.P = robot_params ('test');
 s.T = 0.01;  s.steps = 2500;  s.X0 = [0.5; 0.4; 0.3; 0.1; 0.1; 0; 0];
 s.Walls = [-2, 1, 4, 1.2; 4, 1.2, 4.5, -2; 10 * rand(6, 4) - 5];
 s.Arcs = [1, -0.5, 1.5, pi, 2 * pi; 10 * rand(5, 2) - 5, 0.3 + rand(5, 1), 2 * pi * rand(5, 1), 2 * pi * rand(5, 1) + 2];
@@ -142,9 +142,9 @@ end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
-expect_call_error (@wall_loop, 1, 'Sao necessarias 16 variaves de entrada.', args{1:15});
-expect_call_error (@wall_loop, 4, 'Sao necessarias 16 variaves de entrada.', args{:}, 1);
-expect_call_error (@wall_loop, 3, 'Sao permitidas no maximo 2 variaves de saida.', args{:});
+expect_error (@wall_loop, 1, 'wall_loop:nargin', 'wall_loop: Sao necessarias 16 variaves de entrada.', args{1:15});
+expect_error (@wall_loop, 4, 'wall_loop:nargin', 'wall_loop: Sao necessarias 16 variaves de entrada.', args{:}, 1);
+expect_error (@wall_loop, 3, 'wall_loop:nargout', 'wall_loop: Sao permitidas no maximo 2 variaves de saida.', args{:});
 bad = {  % input, value, message
   1,  s.X0(1:6),        'A entrada 1 (X0) deve ter ao menos 7 elementos.'
   2,  s.P(1:13),        'A entrada 2 (P) deve ter ao menos 14 elementos.'
@@ -168,6 +168,6 @@ bad = {  % input, value, message
 };
 for k = 1:rows (bad)
   a = args;  a{bad{k, 1}} = bad{k, 2};
-  expect_call_error (@wall_loop, 1, bad{k, 3}, a{:});
+  expect_error (@wall_loop, 1, 'wall_loop:input', ['wall_loop: ' bad{k, 3}], a{:});
 end
 disp ('wall_loop: ok');
