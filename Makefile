@@ -20,7 +20,13 @@ all: build
 deps:
 	@scripts/deps.sh build
 
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# RelWithDebInfo at the optimisation of Release: -O3 runs the loop and the
+# model step faster than the type's own -O2 and gives the same bits (the
+# arithmetic is fixed by velo_exact's flags, not by the level); -g costs no
+# speed.  make demo, make test and make install all build this way.
+OPTIMISE_FLAGS ?= -O3 -g -DNDEBUG
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" >/dev/null
 configure: deps
 	@$(CONFIGURE)
 
@@ -56,7 +62,8 @@ test-sanitize:
 # a copy of its committed corpus in $(FUZZ_BUILD)/corpus/<name>, where the
 # inputs it finds accumulate; the committed corpus stays small.  A finding
 # stops the run, its input saved in $(FUZZ_BUILD)/findings/ and the end of
-# the fuzzer's log (kept in $(FUZZ_BUILD)/<name>.log) shown.
+# the fuzzer's log (kept in $(FUZZ_BUILD)/<name>.log) shown.  A target with a
+# dictionary tests/fuzz/<name>.dict (the MAT-file header's fields) is given it.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 .PHONY: fuzz
@@ -68,10 +75,11 @@ fuzz:
 	@mkdir -p $(FUZZ_BUILD)/findings
 	@passed=0; for target in $(FUZZ_BUILD)/bin/*_fuzz; do \
 	  name=$$(basename $$target _fuzz); log=$(FUZZ_BUILD)/$$name.log; \
+	  dict=; [ -f tests/fuzz/$$name.dict ] && dict=-dict=tests/fuzz/$$name.dict; \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$name && cp tests/fuzz/corpus/$$name/* $(FUZZ_BUILD)/corpus/$$name/; \
 	  echo "== $$name: $(FUZZ_SECONDS) s"; \
 	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	    $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 $$dict \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- $(FUZZ_BUILD)/corpus/$$name >$$log 2>&1 \
 	    || { tail -n 60 $$log; echo "== $$name: finding, input in $(FUZZ_BUILD)/findings/"; exit 1; }; \
 	  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' $$log; \

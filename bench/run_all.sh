@@ -11,7 +11,8 @@
 # <build>/bench-results/; velostep_bench runs once more, with the heap
 # counter preloaded, to count allocations (a run that times nothing).  Then
 # bench/octave_bench.m times the MEX files and the wall-following loop as a
-# user calls them.  bench/write_results.m writes the report: each figure's
+# user calls them, and bench/python_bench.py the engine from Python.
+# bench/write_results.m writes the report (python_bench.py's section appended): each figure's
 # median and range over the repetitions, each ratio between figures of the
 # same run, and the machine's load average before and after.
 #
@@ -46,6 +47,14 @@ echo "== octave_bench.m"
 VELO_BUILD_DIR="$build" VELO_BENCH_OUT="$out/octave_bench.json" VELO_BENCH_REPS="$reps" \
   FUZGRID_BIN="$build/bin/FUZGRID" "${octave[@]}" "$src/bench/octave_bench.m" | tee "$out/octave_bench.txt"
 
+# The engine from Python, where the build made the package (pybind11 found);
+# its section is appended to the report below.
+if [ -d "$build/python/velotoolkit" ]; then
+  echo "== python_bench.py"
+  PYTHONPATH="$build/python" BENCH_REPS="$reps" /usr/bin/python3 "$src/bench/python_bench.py" "$build" \
+    "$out/python_bench.md"
+fi
+
 # The machine and the run, for the report's header.
 export BENCH_OUT=$out BENCH_RESULTS=$results BENCH_REPS=$reps BENCH_MIN_TIME=$min_time
 export BENCH_CPU=$(grep -m1 '^model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
@@ -60,4 +69,5 @@ lapack=$(ldd "$build/bin/svd_bench" 2>/dev/null | sed -n 's/^[[:space:]]*liblapa
 export BENCH_LAPACK=$( [ -n "$lapack" ] && readlink -f "$lapack" || echo "not linked")
 
 "${octave[@]}" "$src/bench/write_results.m"
+if [ -f "$out/python_bench.md" ]; then cat "$out/python_bench.md" >> "$results"; fi
 echo "Results in $results"

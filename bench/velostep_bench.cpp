@@ -1,5 +1,6 @@
 // The model step's cost: VEHICLE_STEP, built on the matrix library, beside
-// a fused step of the same equations on plain doubles.  Before timing, the
+// VEHICLE_FUSED_STEP, the same operations on plain doubles that the
+// compiled loop uses.  Before timing, the
 // two are checked to give bit-identical states along a simulated run; at
 // the end the ratio of their times per call is printed.
 //
@@ -30,53 +31,6 @@ const VEHICLE_PARAMS kRobot = {0.05, 0.05, 0.3, 0.02, 0.03, 0.03, 10.0, 0.001, 1
 const double kState[7] = {0.5, -0.2, 0.3, 1.2, 0.8, 0.05, 0.02}; // X1 .. X7
 const double kU1 = 1.1, kU2 = 0.8, kT = 0.01;
 
-// ---- The fused step -------------------------------------------------------------
-// The same equations with every structural zero of A(X), V(X) and G left
-// out, and each remaining product and sum in the order the library forms
-// it.  Leaving out a term that is +-0.0 changes nothing but the sign of a
-// zero result, so for states and parameters without zero products the two
-// steps agree bit for bit.
-
-void FUSED_STEP(double X[7], const VEHICLE_PARAMS *p, double u1, double u2, double T) {
-  const double mt = p->P13 + 2.0 * p->P14;
-  const double It = p->P13 * p->P4 * p->P4 + p->P14 * p->P3 * p->P3 / 2.0 + p->P11 + 2.0 * p->P12;
-  const double q = ((mt * p->P3) * p->P3) / 4.0;
-  const double m11 = (p->P1 / (p->P3 * p->P3)) * (q + It) + p->P10;
-  const double m12 = (p->P2 / (p->P3 * p->P3)) * (q - It);
-  const double m21 = (p->P1 / (p->P3 * p->P3)) * (q - It);
-  const double m22 = (p->P2 / (p->P3 * p->P3)) * (q + It) + p->P10;
-  const double det = m22 * m11 - m12 * m21;
-  const double i11 = m22 / det, i12 = -m12 / det, i21 = -m21 / det, i22 = m11 / det;
-  const double g11 = i11 * p->P1, g12 = i12 * p->P2, g21 = i21 * p->P1, g22 = i22 * p->P2; // M^-1 G
-  const double a64 = ((((-p->P5) * p->P6) / p->P8) / p->P7) / p->P1;
-  const double a75 = ((((-p->P5) * p->P6) / p->P8) / p->P7) / p->P2;
-  const double decay = (-p->P9) / p->P8;
-  const double g = (p->P5 / p->P8) / p->P7;
-  const double c12 = ((p->P2 * p->P13) * p->P4) / p->P3;
-  const double c21 = (((-p->P1) * p->P13) * p->P4) / p->P3;
-  const double j31 = 1.0 / p->P3, j32 = -1.0 / p->P3;
-  const double h = T / 10;
-
-  for (int step = 0; step < 10; ++step) {
-    const double d = X[3] - X[4];
-    const double v12 = c12 * d / p->P3, v21 = c21 * d / p->P3;
-    const double w11 = (i12 * v21) * -1.0, w12 = (i11 * v12) * -1.0; // -M^-1 V
-    const double w21 = (i22 * v21) * -1.0, w22 = (i21 * v12) * -1.0;
-    const double c = 0.5 * std::cos(X[2]), s = 0.5 * std::sin(X[2]);
-    double F[7];
-    F[0] = c * X[3] + c * X[4];
-    F[1] = s * X[3] + s * X[4];
-    F[2] = j31 * X[3] + j32 * X[4];
-    F[3] = w11 * X[3] + w12 * X[4] + g11 * X[5] + g12 * X[6];
-    F[4] = w21 * X[3] + w22 * X[4] + g21 * X[5] + g22 * X[6];
-    F[5] = a64 * X[3] + decay * X[5];
-    F[6] = a75 * X[4] + decay * X[6];
-    F[5] = F[5] + g * u1;
-    F[6] = F[6] + g * u2;
-    for (int r = 0; r < 7; ++r) X[r] = X[r] + F[r] * h;
-  }
-}
-
 // ---- Checking that both steps agree ------------------------------------------------
 
 // Runs both steps along 1000 periods of a simulated run with changing
@@ -89,7 +43,10 @@ bool STEPS_AGREE() {
   for (int n = 0; n < 1000; ++n) {
     const double u1 = kU1 * std::cos(0.01 * n), u2 = kU2 + 0.5 * std::sin(0.02 * n);
     VEHICLE_STEP(&state, &kRobot, u1, u2, kT);
-    FUSED_STEP(X, &kRobot, u1, u2, kT);
+    VEHICLE_STATE fused;
+    VEHICLE_STATE_FROM_ARRAY(&fused, X);
+    VEHICLE_FUSED_STEP(&fused, &kRobot, u1, u2, kT);
+    VEHICLE_STATE_TO_ARRAY(X, &fused);
     for (int k = 1; k <= 7; ++k)
       if (std::memcmp(VEHICLE_STATE_COMPONENT(&state, k), &X[k - 1], sizeof(double)) != 0) {
         std::fprintf(stderr, "period %d: X%d is %a with the library, %a fused\n", n, k,
@@ -134,8 +91,10 @@ void LIBRARY_CALL() {
 
 void FUSED_CALL() {
   CALL_INPUTS in = OPAQUE_INPUTS();
-  FUSED_STEP(in.X, &in.robot, in.u1, in.u2, in.T);
-  benchmark::DoNotOptimize(in.X);
+  VEHICLE_STATE state;
+  VEHICLE_STATE_FROM_ARRAY(&state, in.X);
+  VEHICLE_FUSED_STEP(&state, &in.robot, in.u1, in.u2, in.T);
+  benchmark::DoNotOptimize(state);
 }
 
 void BM_VehicleStep(benchmark::State &st) {
@@ -171,7 +130,7 @@ double ALLOCATIONS_PER_CALL(HeapCounter count, void (*call)()) {
 // median when repetitions are asked for, else the one run's.
 struct RatioReporter : benchmark::ConsoleReporter {
   double library_ns = 0.0; // VEHICLE_STEP, ns per call
-  double fused_ns = 0.0;   // FUSED_STEP, ns per call
+  double fused_ns = 0.0;   // VEHICLE_FUSED_STEP, ns per call
 
   void ReportRuns(const std::vector<Run> &runs) override {
     benchmark::ConsoleReporter::ReportRuns(runs);

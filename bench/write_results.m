@@ -143,12 +143,20 @@ fuzzy = figures (fullfile (out, 'fuzzy_bench.json'));
 range = figures (fullfile (out, 'rangepair_bench.json'));
 matrix = figures (fullfile (out, 'matrix_eigen_bench.json'));
 svd = figures (fullfile (out, 'svd_bench.json'));
+loop = figures (fullfile (out, 'loop_bench.json'));
 oct = jsondecode (fileread (fullfile (out, 'octave_bench.json')));
 s = oct.seconds;
 q = oct.ratio;
 allocations = regexp (fileread (fullfile (out, 'velostep_allocations.txt')), ...
                       'VEHICLE_STEP ([0-9.]+), fused step ([0-9.]+)', 'tokens', 'once');
 
+loop_now = figure_of (loop, 'BM_Loop/now');
+loop_before = figure_of (loop, 'BM_Loop/before');
+measure_now = figure_of (loop, 'BM_PartMeasure/now');
+measure_before = figure_of (loop, 'BM_PartMeasure/before');
+step_now = figure_of (loop, 'BM_PartStep/now');
+step_before = figure_of (loop, 'BM_PartStep/before');
+lookup_part = figure_of (loop, 'BM_PartLookup');
 step = figure_of (velo, 'BM_VehicleStep');
 fused = figure_of (velo, 'BM_FusedStep');
 ours = figure_of (fuzzy, 'BM_FuzzyController');
@@ -185,6 +193,12 @@ fprintf (f, '| velostep.mex at least 50x faster than the Octave code | %sx | %s 
          ratio_spread (q.velostep_ref_to_velostep), met (q.velostep_ref_to_velostep.median >= 50));
 fprintf (f, '| rangepair.mex at least 50x faster than the Octave code, 20 walls and 20 arcs | %sx | %s |\n', ...
          ratio_spread (q.rangepair_ref_to_rangepair), met (q.rangepair_ref_to_rangepair.median >= 50));
+fprintf (f, '| The compiled loop on the demo''s settings at least 2.5x faster per step than before (C++) | %sx | %s |\n', ...
+         ratio (loop_before.ns, loop_now.ns), met (loop_before.ns >= 2.5 * loop_now.ns));
+fprintf (f, '| SENSOR_PAIR_MEASURE at least 2x faster than before on the demo map (C++) | %sx | %s |\n', ...
+         ratio (measure_before.ns, measure_now.ns), met (measure_before.ns >= 2 * measure_now.ns));
+fprintf (f, '| rangepair.mex within 1.3x of the empty MEX with the same inputs and outputs, 20 walls and 20 arcs | %sx | %s |\n', ...
+         ratio_spread (q.rangepair_to_floor), met (q.rangepair_to_floor.median <= 1.3));
 fprintf (f, '| FuzzyController at least 10x faster per evaluation than fuzzylite | %sx | %s |\n\n', ...
          ratio (fl.ns, ours.ns), met (fl.ns >= 10 * ours.ns));
 
@@ -212,6 +226,19 @@ for k = 1:rows (loops)
 end
 fprintf (f, '\nThe one-call loop against the Octave loop with the same compiled look-up: %sx; wall_following''s compiled engine against its Octave engine: %sx.\n\n', ...
          ratio_spread (q.one_call_to_octave_loop_same_lookup), ratio_spread (q.wall_following_speedup));
+
+fprintf (f, '## The compiled loop now and before, and the parts of a period (C++)\n\n');
+fprintf (f, ['The demo''s 6000 periods (bench/loop_bench.cpp: the demo room, robot, sensors and rules, the controller ' ...
+             'tabulated in memory on FUZGRID''s grid) per iteration, time per period. "Before" is the same loop ' ...
+             'with the plain-order measurement kept in tests/rangepair/measure_reference.cpp and VEHICLE_STEP; ' ...
+             'both loops were first checked to give the same log bit for bit. Each part is timed alone on the ' ...
+             'poses, look-ups and inputs of the run.\n\n']);
+fprintf (f, '| Per period | Now: median (range) | Before: median (range) | Before / now |\n|---|---|---|---|\n');
+per = @(x) struct ('ns', x.ns / 6000, 'lo', x.lo / 6000, 'hi', x.hi / 6000);
+fprintf (f, '| the whole loop | %s | %s | %s |\n', timed (per (loop_now)), timed (per (loop_before)), ratio (loop_before.ns, loop_now.ns));
+fprintf (f, '| measurement | %s | %s | %s |\n', timed (per (measure_now)), timed (per (measure_before)), ratio (measure_before.ns, measure_now.ns));
+fprintf (f, '| look-up | %s | %s | 1.00 |\n', timed (per (lookup_part)), timed (per (lookup_part)));
+fprintf (f, '| model step | %s | %s | %s |\n\n', timed (per (step_now)), timed (per (step_before)), ratio (step_before.ns, step_now.ns));
 
 fprintf (f, '## velostep: the model step (C++)\n\n');
 fprintf (f, 'One call of each with the same robot, state and inputs, passed as a caller passes them at run time (hidden from the optimiser, so that link-time optimisation cannot specialise either step for the benchmark''s constants); both were first checked to give bit-identical states over 1000 periods.\n\n');

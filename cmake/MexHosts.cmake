@@ -65,4 +65,13 @@ if(Matlab_FOUND)
     target_compile_definitions(mexhost_matlab INTERFACE MATLAB_DEFAULT_RELEASE=R2017b)
   endif()
   target_link_libraries(mexhost_matlab INTERFACE mexhost)
+  # libut holds utIsInterruptPending, MATLAB's interrupt flag, which the
+  # long calls poll (mexhost/interrupt.h); it lies beside libmx.
+  get_filename_component(matlab_library_dir "${Matlab_MX_LIBRARY}" DIRECTORY)
+  find_library(MATLAB_UT_LIBRARY NAMES ut libut HINTS ${matlab_library_dir} NO_DEFAULT_PATH)
+  if(MATLAB_UT_LIBRARY)
+    target_link_libraries(mexhost_matlab INTERFACE ${MATLAB_UT_LIBRARY})
+  else()
+    message(WARNING "MATLAB's libut not found beside ${Matlab_MX_LIBRARY}: the MATLAB MEX files will not link")
+  endif()
 endif()

@@ -2,14 +2,17 @@
 # ${CMAKE_BINARY_DIR}/velotoolkit-<version>.tar.gz, which `pkg install`
 # builds with mkoctfile and a C++ compiler alone (no CMake, no build tree).
 #
-# What the package holds is found, not listed, so a new source, extension or
-# toolkit function needs no edit here:
-#   - every MEX extension: a folder <name>/ at the root holding the help file
-#     <name>/<name>.m, for which the Octave MEX target <name>_octave exists;
+# What the package holds comes from source_lists.txt (cmake/SourceLists.cmake),
+# the list the build and build_mex.m read too:
+#   - every extension of a section "[extension NAME]" for which the Octave
+#     MEX target NAME_octave exists, with its help file NAME/NAME.m;
 #   - the program FUZGRID;
-#   - every toolkit/*.m.
-# The sources of an extension or program are those of its target and of the
-# static, object and interface libraries it links; its include folders,
+#   - the toolkit's functions (section [toolkit]) and the examples
+#     (section [examples]).
+# An extension's sources are those of its section, modules expanded; the
+# configuration stops when they differ from what its target compiles (the
+# target and the static, object and interface libraries it links), so the
+# package cannot ship another set than the build's.  Its include folders,
 # definitions and options are those the targets are compiled with.  Of the
 # options, the package's Makefile keeps the ones that fix the arithmetic
 # (the language standard, -ffp-contract, the fast-math switches), so
@@ -25,6 +28,7 @@
 # manifest and the templates in package/, and packs it.
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceLists.cmake)
 
 # ---------------------------------------------------------------------------
 # Configure time: the manifest and the target.
@@ -105,6 +109,16 @@ function(_velo_package_unit unit target text)
     list(APPEND definitions "$<TARGET_PROPERTY:${member},COMPILE_DEFINITIONS>")
   endforeach()
   list(REMOVE_DUPLICATES sources)
+  if(NOT unit STREQUAL "FUZGRID")
+    _velo_package_listed_sources(${unit} listed)
+    set(compiled ${sources})
+    list(SORT compiled)
+    list(SORT listed)
+    if(NOT compiled STREQUAL listed)
+      message(FATAL_ERROR "OctavePackage: the section [extension ${unit}] of source_lists.txt lists "
+        "${listed}; its target compiles ${compiled}")
+    endif()
+  endif()
   string(APPEND ${text}
     "set(${unit}_SOURCES \"${sources}\")\n"
     "set(${unit}_INCLUDES \"${includes}\")\n"
@@ -114,13 +128,28 @@ function(_velo_package_unit unit target text)
   set(${text} "${${text}}" PARENT_SCOPE)
 endfunction()
 
+# The absolute names of the sources the section "[extension <unit>]" of
+# source_lists.txt gives, its modules expanded, into <out>.
+function(_velo_package_listed_sources unit out)
+  velo_source_list("extension ${unit}" entries)
+  set(result)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "/")
+      list(APPEND result ${CMAKE_SOURCE_DIR}/${entry})
+    else()
+      velo_source_list(${entry} module)
+      list(TRANSFORM module PREPEND ${CMAKE_SOURCE_DIR}/)
+      list(APPEND result ${module})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 function(velo_add_octave_package)
   set(extensions)
-  file(GLOB help_files RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*/*.m)
-  foreach(help IN LISTS help_files)
-    get_filename_component(folder ${help} DIRECTORY)
-    get_filename_component(name ${help} NAME_WE)
-    if(folder STREQUAL name AND TARGET ${name}_octave)
+  velo_source_list_sections(extension listed)
+  foreach(name IN LISTS listed)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${name}/${name}.m AND TARGET ${name}_octave)
       list(APPEND extensions ${name})
     endif()
   endforeach()
@@ -172,6 +201,7 @@ endif()
 # ---------------------------------------------------------------------------
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/SourceLists.cmake)
 include(${VELO_PACKAGE_MANIFEST})
 set(top ${VELO_PACKAGE_NAME}-${VELO_PACKAGE_VERSION})
 set(root ${VELO_PACKAGE_STAGE}/${top})
@@ -226,6 +256,12 @@ function(_velo_package_unit_lines unit out)
     endif()
   endforeach()
   foreach(definition IN LISTS ${unit}_DEFINITIONS)
+    # VELO_HOST_FREE only guards the host-free modules' own compiles
+    # (velo_add_host_free_library); the package compiles every source of a
+    # unit with the same flags.
+    if(definition STREQUAL "VELO_HOST_FREE")
+      continue()
+    endif()
     if(NOT definition STREQUAL "" AND NOT "-D${definition}" IN_LIST cppflags)
       list(APPEND cppflags "-D${definition}")
     endif()
@@ -275,14 +311,20 @@ foreach(name IN LISTS VELO_PACKAGE_EXTENSIONS)
   file(COPY ${VELO_PACKAGE_SOURCE_DIR}/${name}/${name}.m DESTINATION ${root}/src/${name})
   list(APPEND functions ${VELO_PACKAGE_SOURCE_DIR}/${name}/${name}.m)
 endforeach()
-file(GLOB toolkit_functions ${VELO_PACKAGE_SOURCE_DIR}/toolkit/*.m)
-list(SORT toolkit_functions)
+velo_source_list(toolkit toolkit_functions)
+list(TRANSFORM toolkit_functions PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
 if(toolkit_functions)
   file(COPY ${toolkit_functions} DESTINATION ${root}/inst)
 endif()
+velo_source_list(toolkit_private toolkit_private)
+list(TRANSFORM toolkit_private PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
+if(toolkit_private)
+  file(COPY ${toolkit_private} DESTINATION ${root}/inst/private)
+endif()
 
 # The examples, to run after pkg load: in the package's doc/examples/.
-file(GLOB examples ${VELO_PACKAGE_SOURCE_DIR}/examples/*.m)
+velo_source_list(examples examples)
+list(TRANSFORM examples PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
 if(examples)
   file(COPY ${examples} DESTINATION ${root}/doc/examples)
 endif()

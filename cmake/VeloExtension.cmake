@@ -28,11 +28,50 @@ else()
   endforeach()
 endif()
 
-# velo_add_host_library(<name> SOURCES <source>... [INCLUDE <folder>]
-#                       [LIBRARIES <library>...])
+# The modules' sources are those of their section in source_lists.txt
+# (cmake/SourceLists.cmake), so the Octave package and build_mex.m compile
+# the same files.
+include(SourceLists)
+
+# velo_add_host_free_library(<name> [INCLUDE <folder>] [LIBRARIES <library>...]
+#                            [HOST_PART <module>])
 #
-# A module whose sources call the host (include mexhost.h), built once for
-# each compile of the host interface:
+# A module that does not call the host: a static library of the sources of
+# its section, built once and linked by the extensions of every host.  Its
+# sources are compiled with VELO_HOST_FREE defined, which makes mexhost.h
+# stop the compile with an error: a source that calls the host belongs in a
+# module built per host (velo_add_host_library), however it reaches the
+# header.  Nor is the host interface among its include folders.
+# INCLUDE    the module's own include folder, relative to the source tree's
+#            root, a usage requirement
+# LIBRARIES  what the module's sources include or call, linked publicly;
+#            host-free modules only
+# HOST_PART  a module built per host whose functions these sources call
+#            without including its host-dependent declarations (the matrix
+#            library's failure reporter).  Linked only: whoever links <name>
+#            gets <module>'s build for its own host after it.
+function(velo_add_host_free_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "INCLUDE;HOST_PART" "LIBRARIES")
+  velo_source_list(${name} sources)
+  list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
+  add_library(${name} STATIC ${sources})
+  if(arg_INCLUDE)
+    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/${arg_INCLUDE}>)
+  endif()
+  target_compile_definitions(${name} PRIVATE VELO_HOST_FREE)
+  target_link_libraries(${name} PUBLIC velo_exact ${arg_LIBRARIES} PRIVATE velo_warnings)
+  if(arg_HOST_PART)
+    # The two call each other (the host part reads and writes the core's
+    # records), so CMake repeats the pair on the link line as it does for
+    # any cycle of static libraries.
+    target_link_libraries(${name} INTERFACE "$<LINK_ONLY:${arg_HOST_PART}>")
+  endif()
+endfunction()
+
+# velo_add_host_library(<name> [INCLUDE <folder>] [LIBRARIES <library>...])
+#
+# A module whose sources call the host (include mexhost.h): the sources of
+# its section, built once for each compile of the host interface:
 #   <name>_declared  static library against the declarations of mexhost.h,
 #                    for the standalone, the Windows and the stand-in host;
 #                    it links no host, so a program links one itself (for
@@ -44,24 +83,25 @@ endif()
 #                    names a real host (velo_add_extension sets it on the
 #                    real hosts' MEX files), and for <name>_declared in any
 #                    other.  It holds also where <name> is reached through a
-#                    library that is itself built once, such as the model
-#                    step through velostep_model: the MEX file links that
-#                    library with its own host's build of <name>.
+#                    library that is itself built once, such as the matrix
+#                    library's host part through its core: the MEX file links
+#                    that library with its own host's build of <name>.
 # INCLUDE    the module's own include folder, relative to the source tree's
 #            root, a usage requirement of every build (none where the header
 #            lives in a folder that comes anyway: input_checks.h in mexhost/,
 #            the host interface's, which every build links)
 # LIBRARIES  what the module's sources include or call, linked publicly.
-# A module that does not call the host is a plain static library, built once.
 function(velo_add_host_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "INCLUDE" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "INCLUDE" "LIBRARIES")
+  velo_source_list(${name} sources)
+  list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   set(builds declared ${VELO_REAL_HOSTS})
   foreach(build IN LISTS builds)
     set(interface mexhost_${build})
     if(build STREQUAL declared)
       set(interface mexhost)
     endif()
-    add_library(${name}_${build} STATIC ${arg_SOURCES})
+    add_library(${name}_${build} STATIC ${sources})
     if(arg_INCLUDE)
       target_include_directories(${name}_${build} PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/${arg_INCLUDE}>)
     endif()
@@ -76,7 +116,7 @@ function(velo_add_host_library name)
   set_target_properties(${name} PROPERTIES VELO_BUILT_PER_HOST TRUE)
 endfunction()
 
-# velo_add_extension(<name> SOURCES <source>... LIBRARIES <library>...
+# velo_add_extension(<name> [SOURCES <source>... LIBRARIES <library>...]
 #                    [HOSTS <host>...] [NO_INSTALL])
 #
 # The MEX extension <name>, for each host of this build:
@@ -100,6 +140,11 @@ endfunction()
 # LIBRARIES   the modules the gateway calls (for example numbra,
 #             input_checks); each module velo_add_host_library made is
 #             linked in its build for the host
+#             Without SOURCES and LIBRARIES both come from the section
+#             "[extension <name>]" of source_lists.txt: its paths are the
+#             sources, its other entries the modules.  The shipped
+#             extensions are made so; SOURCES and LIBRARIES are for tools
+#             that are not shipped (the benchmarks' empty_mex).
 # HOSTS       only these of the build's hosts (default: all of them)
 # NO_INSTALL  keeps the MEX file out of `cmake --install` (a tool's, such as
 #             the benchmarks' empty_mex)
@@ -108,11 +153,20 @@ endfunction()
 # MEX file, so that `help <name>` shows it, and installed with it into
 # ${VELO_INSTALL_MEXDIR}.
 #
-# A new extension is one line, for example:
-#   velo_add_extension(lut_lookup SOURCES lut_lookup/gateway.cpp
-#     LIBRARIES lut_interpolation input_checks)
+# A new extension is a section of source_lists.txt and one line here:
+#   velo_add_extension(lut_lookup)
 function(velo_add_extension name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NO_INSTALL" "" "SOURCES;LIBRARIES;HOSTS")
+  if(NOT arg_SOURCES AND NOT arg_LIBRARIES)
+    velo_source_list("extension ${name}" entries)
+    foreach(entry IN LISTS entries)
+      if(entry MATCHES "/")
+        list(APPEND arg_SOURCES ${CMAKE_SOURCE_DIR}/${entry})
+      else()
+        list(APPEND arg_LIBRARIES ${entry})
+      endif()
+    endforeach()
+  endif()
   set_property(GLOBAL APPEND PROPERTY VELO_EXTENSIONS ${name})
   set(hosts ${VELO_HOSTS})
   if(arg_HOSTS)

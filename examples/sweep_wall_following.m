@@ -108,29 +108,10 @@ function settings = grid_settings (base, names, values)
 end
 
 function heat_map (sweep, file)
-  % The mean error over the first two fields; further fields are reduced to
-  % their best (smallest) mean error.
-  err = sweep.mean_error;
-  if numel (sweep.names) > 2
-    err = min (reshape (err, size (err, 1), size (err, 2), []), [], 3);
-  end
-  fig = plot_file (file);
-  y = sweep.values{1};
-  x = 1;
-  xname = '(none)';
-  if numel (sweep.names) > 1
-    x = sweep.values{2};
-    xname = sweep.names{2};
-  end
-  font = {'fontname', 'sans-serif', 'fontsize', 11};
-  imagesc (x, y, err);
-  axis xy;
-  colorbar (font{:});
-  set (gca (), font{:});
-  xlabel (xname, 'interpreter', 'none', font{:});
-  ylabel (sweep.names{1}, 'interpreter', 'none', font{:});
-  title ('mean distance error after settling (m)', 'fontweight', 'normal', font{:});
-  if ~isempty (file)
-    plot_file (fig, file);
+  % The mean error over the first two fields, drawn by plot_sweep.
+  if isempty (file)
+    plot_sweep (sweep);
+  else
+    plot_sweep (sweep, 'file', file);
   end
 end

@@ -35,14 +35,6 @@ double cell_start(double position, double n) {
 
 } // namespace
 
-void LUT_CHECK_TABLE(const MEX_INPUTS *inputs, int input) {
-  MEX_CHECK_REAL_DOUBLE(inputs, input);
-  const size_t rows = mxGetM(inputs->prhs[input]);
-  if (rows < LUT_MIN_ROWS) MEX_REJECT_INPUT(inputs, input, "ter ao menos %d linhas.", int(LUT_MIN_ROWS));
-  if (mxGetN(inputs->prhs[input]) < rows)
-    MEX_REJECT_INPUT(inputs, input, "ter ao menos tantas colunas quanto linhas.");
-}
-
 double LUT_LOOKUP(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax) {
   const double n = double(Rows - 1);

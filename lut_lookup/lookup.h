@@ -15,9 +15,11 @@
 #ifndef LUT_LOOKUP_LOOKUP_H
 #define LUT_LOOKUP_LOOKUP_H
 
-#include "input_checks.h"
-
 #include <cstddef>
+
+/* The inputs of a call (mexhost/input_checks.h); only the table check,
+** built per host, needs more than the name. */
+struct MEX_INPUTS;
 
 /* Fewest rows (and columns) a table may have: one grid interval. */
 const size_t LUT_MIN_ROWS = 2;
@@ -37,7 +39,7 @@ const size_t LUT_MIN_ROWS = 2;
 double LUT_LOOKUP(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax);
 
-/* LUT_CHECK_TABLE rejects an input that is not a real double array, or a
+/* LUT_CHECK_TABLE (table_check.cpp, which calls the host) rejects an input that is not a real double array, or a
 ** table the look-up cannot read within its elements: fewer than
 ** LUT_MIN_ROWS rows, or fewer columns than rows. */
 void LUT_CHECK_TABLE(const MEX_INPUTS *inputs, int input);

@@ -45,7 +45,7 @@ MEX_INPUTS MEX_CHECK_COUNTS(const MEX_GATEWAY *gateway, int nlhs, int nrhs, cons
   MEX_CALLED_GATEWAY = gateway;
   check_count(gateway, "nargin", "entrada", gateway->FewestInputs, gateway->InputCount, nrhs);
   check_count(gateway, "nargout", "saida", gateway->FewestOutputs, gateway->MostOutputs, nlhs);
-  return MEX_INPUTS{gateway, prhs};
+  return MEX_INPUTS{gateway, prhs, nrhs};
 }
 
 void MEX_REJECT_INPUT(const MEX_INPUTS *inputs, int input, const char *requirement, ...) {

@@ -53,10 +53,13 @@ typedef struct {
   const char *const *InputNames; /* InputCount names, by position, as the help text gives them */
 } MEX_GATEWAY;
 
-/* The inputs of one call whose counts have been checked. */
-typedef struct {
+/* The inputs of one call whose counts have been checked.  Named, so that a
+** host-free module's header can declare a function of it without this
+** header (lut_lookup/lookup.h). */
+typedef struct MEX_INPUTS {
   const MEX_GATEWAY *gateway; /* the extension called */
-  const mxArray *const *prhs; /* the call's input arrays, nrhs of them */
+  const mxArray *const *prhs; /* the call's input arrays */
+  int count;                  /* their number, FewestInputs .. InputCount */
 } MEX_INPUTS;
 
 /* MEX_CALLED_GATEWAY: the gateway of the call now running, as its

@@ -27,7 +27,18 @@
 **                     it is stored in an output slot.
 **   mxGetNumberOfElements, mxIsDouble, mxIsComplex, mxIsSparse
 **                     used only to check inputs before they are read.
+**   mxCreateStructMatrix (m, n, nfields, names), mxSetField (s, i, name, v)
+**                     a new m x n struct array with those fields, all
+**                     empty; the field of element i set to v, which the
+**                     struct owns from then on.
 */
+
+/* A module that does not call the host is compiled once for every host, so
+** it must not see this header: the build defines VELO_HOST_FREE for its
+** sources (velo_add_host_free_library, cmake/VeloExtension.cmake). */
+#ifdef VELO_HOST_FREE
+#error "a host-free module includes mexhost.h: move the code that calls the host into a module built per host"
+#endif
 #ifndef MEXHOST_H
 #define MEXHOST_H
 
@@ -57,6 +68,7 @@ extern "C" {
 
 typedef struct mxArray_tag mxArray; /* opaque array of the host */
 typedef size_t mwSize;              /* sizes and dimensions */
+typedef size_t mwIndex;             /* indices */
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
@@ -75,6 +87,8 @@ bool mxIsDouble(const mxArray *array);
 bool mxIsComplex(const mxArray *array);
 bool mxIsSparse(const mxArray *array);
 mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag);
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames);
+void mxSetField(mxArray *array, mwIndex index, const char *fieldname, mxArray *value);
 
 #ifdef __cplusplus
 }

@@ -71,7 +71,7 @@ const char kDamagedNegative[] = "Negative size %d x %d of a variable.\n";
 const char kDamagedHuge[] = "The data of a %d x %d variable take more than 4294967295 bytes.\n";
 const char kDamagedData[] = "The file ends inside the data of a variable.\n";
 const char kNameTooLong[] = "Variable name longer than 99 characters.\n";
-const char kComplexVariable[] = "Variable <%s> has an imaginary part; only real matrices are read.\n";
+const char kComplexVariable[] = "Variable <%.*s> has an imaginary part; only real matrices are read.\n";
 
 /* The handle of the MAT-file operation now running; FILEIO_INVALID_HANDLE
 ** between operations. */
@@ -139,16 +139,25 @@ void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
   }
 }
 
-/* Reads the namlen bytes of the name that follow the header into name; the
-** rest of the buffer is zeros, so no byte of an earlier name lingers. */
-void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, char name[kNameBufferBytes]) {
-  std::memset(name, 0, kNameBufferBytes);
+/* A name as read from a file: its bytes are not a C string, as the file
+** need not end it with a NUL; length counts them up to the first NUL of the
+** namlen bytes read, or all namlen of them, so every print, comparison and
+** copy of a stored name is bounded by length and never relies on a NUL. */
+struct STORED_NAME {
+  char bytes[kNameBufferBytes];
+  size_t length;
+};
+
+/* Reads the namlen bytes of the name that follow the header into name. */
+void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, STORED_NAME *name) {
   uint32_t transferred = 0;
   uint32_t count = static_cast<uint32_t>(pHead->namlen);
-  if (!FILEIO_READ(hFile, name, count, &transferred)) NUMBRA_FAIL_SYSTEM(kReaderName, 2);
+  if (!FILEIO_READ(hFile, name->bytes, count, &transferred)) NUMBRA_FAIL_SYSTEM(kReaderName, 2);
   if (transferred < count) {
     NUMBRA_FAIL_FILE(kReaderName, kDamagedName);
   }
+  const void *nul = std::memchr(name->bytes, '\0', count);
+  name->length = nul != nullptr ? size_t(static_cast<const char *>(nul) - name->bytes) : size_t(count);
 }
 
 /* The size in bytes of the data of the variable whose data begins at byte
@@ -173,9 +182,9 @@ uint32_t checked_data_bytes(const DATAHEAD *pHead, uint64_t dataStart, uint32_t 
 }
 
 /* Refuses a variable with an imaginary part, named by its stored name. */
-void refuse_complex(const DATAHEAD *pHead, const char name[kNameBufferBytes]) {
+void refuse_complex(const DATAHEAD *pHead, const STORED_NAME *name) {
   if (pHead->imagf == 0) return;
-  fail_with_reason(kComplexVariable, name);
+  fail_with_reason(kComplexVariable, int(name->length), name->bytes);
 }
 
 /* A new matrix holding the variable whose data follows at the position of
@@ -253,8 +262,9 @@ int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const c
 
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char *VarName) {
   use_file(hFile);
-  /* The stored name's first L bytes are compared, L = length of VarName:
-  ** they and their NUL must fit the comparison buffer. */
+  /* The stored name's first L bytes are compared, L = length of VarName;
+  ** searched names are held to what the writers of these files store, a
+  ** name and its NUL within the 100 bytes of a name. */
   size_t L = std::strlen(VarName);
   if (L >= size_t(kNameBufferBytes)) {
     NUMBRA_FAIL_FILE(kReaderName, kNameTooLong);
@@ -264,17 +274,14 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
   uint32_t position = 0; /* where the current variable begins */
   do {
     DATAHEAD DataHead;
-    char name[kNameBufferBytes];
-    char prefix[kNameBufferBytes];
+    STORED_NAME name;
     read_header(hFile, position, &DataHead);
-    read_name(hFile, &DataHead, name);
+    read_name(hFile, &DataHead, &name);
     uint32_t dataBytes = checked_data_bytes(&DataHead, uint64_t(position) + kHeaderBytes + uint32_t(DataHead.namlen), fileSize);
     /* A prefix match: any stored name that begins with VarName matches; one
-    ** shorter than VarName ends in a NUL inside the copy and never does. */
-    std::memcpy(prefix, name, L);
-    prefix[L] = '\0';
-    if (DataHead.type == 0 && std::strcmp(prefix, VarName) == 0) {
-      refuse_complex(&DataHead, name);
+    ** shorter than VarName never does. */
+    if (DataHead.type == 0 && name.length >= L && std::memcmp(name.bytes, VarName, L) == 0) {
+      refuse_complex(&DataHead, &name);
       return done_with_file(read_variable(hFile, &DataHead, dataBytes));
     }
     position = skip_forward(hFile, dataBytes);
@@ -286,11 +293,11 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile) {
   use_file(hFile);
   FILEIO_REWIND(hFile);
   DATAHEAD DataHead;
-  char name[kNameBufferBytes]; /* read to reach the data, and to name a refused variable */
+  STORED_NAME name; /* read to reach the data, and to name a refused variable */
   read_header(hFile, 0, &DataHead);
-  read_name(hFile, &DataHead, name);
+  read_name(hFile, &DataHead, &name);
   if (DataHead.type != 0) return done_with_file<NUMBRA *>(nullptr);
-  refuse_complex(&DataHead, name);
+  refuse_complex(&DataHead, &name);
   uint32_t dataBytes = checked_data_bytes(&DataHead, uint64_t(kHeaderBytes) + uint32_t(DataHead.namlen), FILEIO_SIZE(hFile));
   return done_with_file(read_variable(hFile, &DataHead, dataBytes));
 }

@@ -26,9 +26,10 @@ void point_to_world(double *wx, double *wy, double x, double y, double cosine, d
   *wy = (sine * x + cosine * y) + ty;
 }
 
-/* Signed offset of (x, y) from the segment's line: Rho - x cos Phi - y sin Phi. */
-double line_offset(const SEGMENT *line, double x, double y) {
-  return line->Rho - x * std::cos(line->Phi) - y * std::sin(line->Phi);
+/* Signed offset of (x, y) from the segment's line: Rho - x cos Phi - y sin
+** Phi, with lineTrig the cosine and sine of the line's Phi. */
+double line_offset(const SEGMENT *line, const ANGLE_TRIG *lineTrig, double x, double y) {
+  return line->Rho - x * lineTrig->Cos - y * lineTrig->Sin;
 }
 
 } // namespace
@@ -63,30 +64,43 @@ void LINE_NORMALIZE(SEGMENT *segment) {
   if (segment->Phi < 0.0) segment->Phi = std::fmod(segment->Phi, GEOMETRY_TWO_PI) + GEOMETRY_TWO_PI;
 }
 
+ANGLE_TRIG ANGLE_TRIG_OF(double angle) { return ANGLE_TRIG{std::cos(angle), std::sin(angle)}; }
+
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading) {
+  const ANGLE_TRIG headingTrig = ANGLE_TRIG_OF(heading);
+  const ANGLE_TRIG normalTrig = ANGLE_TRIG_OF(in->Phi + heading);
+  SEGMENT_TO_WORLD_AT(out, in, tx, ty, heading, &headingTrig, &normalTrig);
+}
+
+void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
+                         const ANGLE_TRIG *headingTrig, const ANGLE_TRIG *normalTrig) {
   const double normal = in->Phi + heading;
-  out->Rho = in->Rho + tx * std::cos(normal) + ty * std::sin(normal);
+  out->Rho = in->Rho + tx * normalTrig->Cos + ty * normalTrig->Sin;
   out->Phi = normal;
   LINE_NORMALIZE(out);
   out->Length = in->Length;
-  const double cosine = std::cos(heading);
-  const double sine = std::sin(heading);
-  point_to_world(&out->Xa, &out->Ya, in->Xa, in->Ya, cosine, sine, tx, ty);
-  point_to_world(&out->Xb, &out->Yb, in->Xb, in->Yb, cosine, sine, tx, ty);
+  point_to_world(&out->Xa, &out->Ya, in->Xa, in->Ya, headingTrig->Cos, headingTrig->Sin, tx, ty);
+  point_to_world(&out->Xb, &out->Yb, in->Xb, in->Yb, headingTrig->Cos, headingTrig->Sin, tx, ty);
   if (in->Length == 0.0 || std::isnan(in->Length))
     out->Length = std::sqrt(squared_distance(out->Xa, out->Ya, out->Xb, out->Yb));
 }
 
 int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *wall) {
-  const double sA = line_offset(beam, wall->Xa, wall->Ya);
-  const double sB = line_offset(beam, wall->Xb, wall->Yb);
+  const ANGLE_TRIG beamTrig = ANGLE_TRIG_OF(beam->Phi);
+  return SEGMENT_INTERSECT_AT(X, Y, beam, &beamTrig, wall);
+}
+
+int SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
+                         const SEGMENT *wall) {
+  const double sA = line_offset(beam, beamTrig, wall->Xa, wall->Ya);
+  const double sB = line_offset(beam, beamTrig, wall->Xb, wall->Yb);
   /* Written as "unless sA sB <= 0" so that a NaN offset also means no crossing. */
   if (!(sA * sB <= 0.0)) return 0;
   const double sine = std::sin(beam->Phi - wall->Phi);
   if (std::fabs(sine) <= 1e-12) return 0;
-  *X = (wall->Rho * std::sin(beam->Phi) - beam->Rho * std::sin(wall->Phi)) / sine;
+  *X = (wall->Rho * beamTrig->Sin - beam->Rho * std::sin(wall->Phi)) / sine;
   /* Y divides by the sine of the reversed difference, computed on its own. */
-  *Y = (wall->Rho * std::cos(beam->Phi) - beam->Rho * std::cos(wall->Phi)) /
+  *Y = (wall->Rho * beamTrig->Cos - beam->Rho * std::cos(wall->Phi)) /
        std::sin(wall->Phi - beam->Phi);
   return ((*X - beam->Xa) * (*X - beam->Xb) + (*Y - beam->Ya) * (*Y - beam->Yb) < 0.0) ? 1 : 0;
 }

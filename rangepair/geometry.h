@@ -42,6 +42,16 @@ struct ARC {
   double AngleTo;   /* direction of the arc's last end seen from the centre, radians */
 };
 
+/* The cosine and sine of one angle, for a caller that uses them several
+** times: each is the value std::cos and std::sin give, computed once. */
+struct ANGLE_TRIG {
+  double Cos; /* cos of the angle */
+  double Sin; /* sin of the angle */
+};
+
+/* ANGLE_TRIG_OF: the cosine and sine of angle (radians). */
+ANGLE_TRIG ANGLE_TRIG_OF(double angle);
+
 /*
 ** SEGMENT_FROM_POINTS fills every field of segment from the end points
 ** A = (xa, ya) and B = (xb, yb).
@@ -70,6 +80,12 @@ void LINE_NORMALIZE(SEGMENT *segment);
 */
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading);
 
+/* SEGMENT_TO_WORLD_AT: SEGMENT_TO_WORLD, bit for bit, with the cosine and
+** sine of the heading and of the moved normal given: headingTrig =
+** ANGLE_TRIG_OF(heading), normalTrig = ANGLE_TRIG_OF(in->Phi + heading). */
+void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
+                         const ANGLE_TRIG *headingTrig, const ANGLE_TRIG *normalTrig);
+
 /*
 ** SEGMENT_INTERSECT tells whether the beam segment crosses the wall segment.
 ** The wall's extent is judged by its end points against the beam's line (an
@@ -86,5 +102,11 @@ void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, dou
 ** Returns 1 when the segments cross, else 0.
 */
 int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *wall);
+
+/* SEGMENT_INTERSECT_AT: SEGMENT_INTERSECT, bit for bit, with the cosine and
+** sine of the beam's Phi given (beamTrig = ANGLE_TRIG_OF(beam->Phi)); the
+** wall's are computed only for a wall that straddles the beam's line. */
+int SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
+                         const SEGMENT *wall);
 
 #endif /* RANGEPAIR_GEOMETRY_H */

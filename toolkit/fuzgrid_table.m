@@ -31,7 +31,8 @@ function LUT = fuzgrid_table (GamaMax, TetaMax, DeltawMax)
   %   point at the program.
   %
   %   A failure of FUZGRID (a non-zero exit status) is an error that shows
-  %   the program's output.
+  %   the program's output.  The temporary folder and whatever FUZGRID left
+  %   in it are removed on every way out, Ctrl-C included.
   %
   %   Example: the table of the demo, 3 V at most.
   %     LUT = fuzgrid_table (1, 1, 1) * 3;
@@ -54,13 +55,10 @@ function LUT = fuzgrid_table (GamaMax, TetaMax, DeltawMax)
   if ~made
     error ('fuzgrid_table:folder', 'fuzgrid_table: cannot create the folder %s: %s', folder, text);
   end
-  try
-    LUT = run_fuzgrid (program, folder, [GamaMax, TetaMax, DeltawMax]);
-  catch err
-    remove_folder (folder);
-    rethrow (err);
-  end
-  remove_folder (folder);
+  % The folder goes on every way out: an error, Ctrl-C while FUZGRID runs,
+  % or the normal return.
+  cleanup = onCleanup (@() remove_folder (folder));
+  LUT = run_fuzgrid (program, folder, [GamaMax, TetaMax, DeltawMax]);
 end
 
 function LUT = run_fuzgrid (program, folder, scales)
@@ -146,14 +144,21 @@ function file = absolute (file)
 end
 
 function remove_folder (folder)
-  % Only what FUZGRID may have written is there: plain files, no subfolders.
-  entries = dir (folder);
-  for k = 1:numel (entries)
-    if ~entries(k).isdir
-      delete (fullfile (folder, entries(k).name));
-    end
+  % The folder is this call's own (a fresh tempname), so all in it is what
+  % FUZGRID left, whatever that is.  Octave's recursive removal reads each
+  % entry without following symbolic links, so a link inside is removed,
+  % never what it points to.  A failure is a warning: it must not hide the
+  % table or the error the call ends with.
+  if exist ('OCTAVE_VERSION', 'builtin')
+    confirm = confirm_recursive_rmdir (false);
+    [removed, text] = rmdir (folder, 's');
+    confirm_recursive_rmdir (confirm);
+  else
+    [removed, text] = rmdir (folder, 's');
   end
-  rmdir (folder);
+  if ~removed
+    warning ('fuzgrid_table:cleanup', 'fuzgrid_table: cannot remove the temporary folder %s: %s', folder, text);
+  end
 end
 
 %!test

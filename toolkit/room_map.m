@@ -5,15 +5,23 @@ function [Walls, Arcs] = room_map (width, height, corner_radius)
   %   [0, width] x [0, height] (metres, or any length unit) whose four
   %   corners are quarter circles of radius corner_radius.
   %
-  %   Walls is 4 x 4, one straight wall per row (Xa, Ya, Xb, Yb), in the
-  %   order floor side (y = 0), right side (x = width), top side
-  %   (y = height), left side (x = 0).  Arcs is 4 x 5, one arc per row
-  %   (Xc, Yc, Radius, AngleFrom, AngleTo), each running counter-clockwise
-  %   from AngleFrom to AngleTo (radians), in the order lower right, upper
-  %   right, upper left, lower left.  Each arc spans a quarter turn, so
-  %   rangepair sees all of it (see map_check).  corner_radius must lie in
-  %   [0, min(width, height) / 2]; with 0 the arcs have radius 0 and the
-  %   walls meet in sharp corners.
+  %   Walls has one straight wall per row (Xa, Ya, Xb, Yb), in the order
+  %   floor side (y = 0), right side (x = width), top side (y = height),
+  %   left side (x = 0).  Arcs has one arc per row (Xc, Yc, Radius,
+  %   AngleFrom, AngleTo), each running counter-clockwise from AngleFrom to
+  %   AngleTo (radians), in the order lower right, upper right, upper left,
+  %   lower left.  Each arc spans a quarter turn, so rangepair sees all of
+  %   it (see map_check).  corner_radius must lie in
+  %   [0, min(width, height) / 2], and every such room is a sound map
+  %   (map_check is silent):
+  %     corner_radius 0       sharp corners: the four walls meet at the
+  %                           corners and Arcs is empty (0 x 5);
+  %     min(width, height) / 2  the sides of the shorter extent shrink to
+  %                           nothing and are left out: two walls and four
+  %                           arcs (a stadium), or four arcs and no wall
+  %                           (Walls 0 x 4) for a square room, a circle;
+  %     between               four walls and four arcs.
+  %   Walls keep the order above with the left-out sides skipped.
   %
   %   Example:
   %     [Walls, Arcs] = room_map (3, 2, 0.6);
@@ -36,10 +44,16 @@ function [Walls, Arcs] = room_map (width, height, corner_radius)
            w, c, w, h - c;          % right side (x = width)
            w - c, h, c, h;          % top side (y = height)
            0, h - c, 0, c];         % left side (x = 0)
+  % A side of length zero is no wall: the sensors never see it.
+  Walls = Walls(Walls(:, 1) ~= Walls(:, 3) | Walls(:, 2) ~= Walls(:, 4), :);
   Arcs = [w - c, c,     c, 3 * pi / 2, 2 * pi;       % lower right
           w - c, h - c, c, 0,          pi / 2;       % upper right
           c,     h - c, c, pi / 2,     pi;           % upper left
           c,     c,     c, pi,         3 * pi / 2];  % lower left
+  % Sharp corners have no arcs: an arc of radius 0 is a point.
+  if c == 0
+    Arcs = zeros (0, 5);
+  end
 end
 
 %!test
@@ -59,6 +73,18 @@ end
 %!   next = Walls(mod (k, 4) + 1, 1:2);
 %!   assert (a(1:2) + a(3) * [cos(a(5)), sin(a(5))], next, 1e-12);
 %! end
+
+%!test
+%! % The edge cases: sharp corners, and a corner radius of half the shorter side.
+%! [Walls, Arcs] = room_map (3, 2, 0);
+%! assert (Walls, [0 0 3 0; 3 0 3 2; 3 2 0 2; 0 2 0 0]);
+%! assert (size (Arcs), [0 5]);
+%! [Walls, Arcs] = room_map (3, 2, 1);
+%! assert (Walls, [1 0 2 0; 2 2 1 2]);
+%! assert (size (Arcs), [4 5]);
+%! [Walls, Arcs] = room_map (2, 2, 1);
+%! assert (size (Walls), [0 4]);
+%! assert (Arcs(:, 3), ones (4, 1));
 
 %!error <corner_radius> room_map (3, 2, 1.5)
 %!error <finite> room_map (3, NaN, 0.5)

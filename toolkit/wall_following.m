@@ -34,7 +34,8 @@ function result = wall_following (options)
   %     DeltawMax     largest output of the controller, V (3.0)
   %     u_base        drive input of both wheels on a straight course, V (3.0)
   %     u_search      deltaw used to turn towards a lost wall, V (0.5)
-  %     hold_samples  invalid measurements that keep the last deltaw (10)
+  %     hold_samples  invalid measurements that keep the last deltaw, a whole
+  %                   number (10)
   %     LUT           the controller's 41 x 41 table in volts ([]: made as
   %                   fuzgrid_table (1, 1, 1) * DeltawMax)
   %     controller    [] (the table) or a function handle
@@ -46,22 +47,38 @@ function result = wall_following (options)
   %                   same log to the last bit, the compiled one many
   %                   times faster (figures: bench/RESULTS.md)
   %     settle_time   errors count from this time on, s ([]: min (10, horizon / 3))
+  %     log_every     the log keeps the periods n = 0, log_every, 2 log_every,
+  %                   ... (n counted from 0), a whole number >= 1; the summary
+  %                   still covers every period (1: every period)
   %     out_dir       folder for trajectory.csv (and trajectory.svg); '' writes
   %                   no file ('')
   %     plot          true draws the run with plot_run: into
   %                   out_dir/trajectory.svg when out_dir is given, else in a
   %                   figure window (false)
   %     verbose       true prints the summary (false)
-  %   An unknown field name is an error that names it.
+  %   Every option is checked before anything runs or is written: an unknown
+  %   field name, or a value of another class, shape or range than the one
+  %   above (numbers are real, full doubles; plot and verbose true, false, 0
+  %   or 1), is an error "wall_following:option" that names the option, what
+  %   was given and what is expected.
+  %
+  %   A log larger than a quarter of the machine's physical memory is
+  %   refused before the run ("wall_following:memory", the message naming
+  %   the bytes); a larger log_every or a shorter horizon asks for less.  A
+  %   controller handle that fails, or returns anything but a finite real
+  %   scalar, stops the run with "wall_following:controller", naming the
+  %   period, its time and what the handle gave.
   %
   %   result has the fields
-  %     log       one row per sample period: time (s), X1..X7, Range, Angle,
-  %               Valid, u1, u2, deltaw, the state being the one at the
-  %               start of the period and u1, u2 the inputs applied during it
+  %     log       one row per logged sample period: time (s), X1..X7, Range,
+  %               Angle, Valid, u1, u2, deltaw, the state being the one at
+  %               the start of the period and u1, u2 the inputs applied
+  %               during it
   %     columns   the 14 column names, as in the CSV header
   %     summary   steps, time (s), valid_share (0..1), settle_time (s), and
   %               mean_error and worst_error (m): |Range - d_set| over the
-  %               valid samples from settle_time on (NaN when there are none)
+  %               valid samples from settle_time on (NaN when there are
+  %               none), over every period whatever log_every
   %     options   the options used, defaults and the table included;
   %               options.engine is the loop that ran, 'octave' or 'compiled'
   %     files     the files written (a cell array of paths)
@@ -83,20 +100,21 @@ function result = wall_following (options)
   end
   o = complete_options (options);
   o.engine = choose_engine (o);
+  check_memory (o);
   if isempty (o.controller) && isempty (o.LUT)
     % FUZGRID's table does not depend on the input scales beyond rounding:
     % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
-    o.LUT = fuzgrid_table (1, 1, 1) * o.DeltawMax;
+    o.LUT = unit_table () * o.DeltawMax;
   end
+  % The log goes straight into the result: no second copy of it is made.
   if strcmp (o.engine, 'compiled')
-    samples = compiled_loop (o);
+    [result.log, stats] = compiled_loop (o);
   else
-    samples = octave_loop (o);
+    [result.log, stats] = octave_loop (o);
   end
-  result.log = samples;
   result.columns = {'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
                     'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'};
-  result.summary = summarise (samples, o);
+  result.summary = summarise (result.log, stats, o);
   result.options = o;
   result.files = write_files (result);
   if o.verbose
@@ -105,6 +123,15 @@ function result = wall_following (options)
 end
 
 function o = default_options ()
+  % Made once a session: the defaults are constants.
+  persistent defaults;
+  if isempty (defaults)
+    defaults = make_default_options ();
+  end
+  o = defaults;
+end
+
+function o = make_default_options ()
   % The demo robot; help velostep explains each parameter.
   P = zeros (14, 1);
   P(1) = 1;        P(2) = 1;       % wheel gains: X6, X7 are wheel forces in N
@@ -126,12 +153,25 @@ function o = default_options ()
               'd_set', 0.3, 'GamaMax', 0.1, 'TetaMax', 0.2, 'DeltawMax', 3.0, ...
               'u_base', 3.0, 'u_search', 0.5, 'hold_samples', 10, 'LUT', [], ...
               'controller', [], 'engine', 'auto', 'settle_time', [], 'out_dir', '', ...
-              'plot', false, 'verbose', false);
+              'plot', false, 'verbose', false, 'log_every', 1);
+end
+
+function LUT = unit_table ()
+  % FUZGRID 1 1 1, run once a session: the program's table never changes.
+  persistent table;
+  if isempty (table)
+    table = fuzgrid_table (1, 1, 1);
+  end
+  LUT = table;
 end
 
 function o = complete_options (options)
+  % The defaults are valid by construction, so only the given fields are
+  % checked, each once, before anything runs; then what depends on two of
+  % them (the number of periods).
   if ~isstruct (options) || numel (options) ~= 1
-    error ('wall_following:options', 'wall_following: options must be one struct');
+    error ('wall_following:option', 'wall_following: the options must be one struct or ''defaults''; given %s', ...
+           describe (options));
   end
   o = default_options ();
   given = fieldnames (options);
@@ -141,44 +181,114 @@ function o = complete_options (options)
       error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
              name, strjoin (fieldnames (o)', ', '));
     end
-    o.(name) = options.(name);
-  end
-  scalars = {'horizon', 'T', 'Spacing', 'Reach', 'RangeLimit', 'd_set', 'GamaMax', 'TetaMax', ...
-             'DeltawMax', 'u_base', 'u_search', 'hold_samples'};
-  for k = 1:numel (scalars)
-    v = o.(scalars{k});
-    if ~isnumeric (v) || ~isreal (v) || ~isscalar (v) || ~isfinite (v)
-      error ('wall_following:option', 'wall_following: option ''%s'' must be a finite real scalar', scalars{k});
+    value = options.(name);
+    expected = option_problem (name, value);
+    if ~isempty (expected)
+      error ('wall_following:option', 'wall_following: option ''%s'' must be %s; given %s', ...
+             name, expected, describe (value));
     end
+    o.(name) = value;
   end
-  if o.T <= 0 || o.horizon < 0
-    error ('wall_following:option', 'wall_following: needs T > 0 and horizon >= 0');
-  end
-  if numel (o.P) < 14 || numel (o.X0) < 7
-    error ('wall_following:option', 'wall_following: P needs 14 elements and X0 7');
-  end
-  o.X0 = o.X0(1:7);
   o.X0 = o.X0(:);
-  if ~isempty (o.controller) && ~isa (o.controller, 'function_handle')
-    error ('wall_following:option', 'wall_following: option ''controller'' must be [] or a function handle');
-  end
-  if ~isempty (o.LUT) && ~isequal (size (o.LUT), [41 41])
-    error ('wall_following:option', 'wall_following: option ''LUT'' must be [] or a 41 x 41 table');
-  end
-  if ~ischar (o.out_dir)
-    error ('wall_following:option', 'wall_following: option ''out_dir'' must be a folder name or ''''');
+  % The compiled loop counts the periods in a 32-bit integer; the Octave
+  % loop keeps the same limit, so both engines take the same options.
+  steps = round (o.horizon / o.T);
+  if steps > 2147483647
+    error ('wall_following:option', ...
+           'wall_following: option ''horizon'' (%g s) at T = %g s is %g sample periods; at most 2147483647 are simulated', ...
+           o.horizon, o.T, steps);
   end
   if isempty (o.settle_time)
     o.settle_time = min (10, o.horizon / 3);
   end
 end
 
+function expected = option_problem (name, v)
+  % '' when v is a value the option name takes, else what it expects.
+  expected = '';
+  switch name
+    case 'horizon'
+      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (s)';  end
+    case 'T'
+      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (s)';  end
+    case {'Spacing', 'd_set'}
+      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
+    case {'Reach', 'RangeLimit', 'GamaMax', 'TetaMax', 'DeltawMax', 'u_base', 'u_search'}
+      if ~real_scalar (v), expected = 'a finite real double scalar';  end
+    case 'hold_samples'
+      if ~(real_scalar (v) && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
+    case 'log_every'
+      if ~(real_scalar (v) && v >= 1 && v == floor (v)), expected = 'a whole number >= 1 (a double)';  end
+    case 'P'
+      if ~(real_array (v) && isvector (v) && numel (v) == 14)
+        expected = 'a vector of 14 finite real doubles';
+      end
+    case 'X0'
+      if ~(real_array (v) && isvector (v) && numel (v) == 7)
+        expected = 'a vector of 7 finite real doubles';
+      end
+    case 'LUT'
+      if ~(empty_double (v) || (real_array (v) && isequal (size (v), [41 41])))
+        expected = '[] or a 41 x 41 table of finite real doubles (V)';
+      end
+    case {'Walls', 'Arcs'}
+      columns = 4 + strcmp (name, 'Arcs');
+      % rangepair's map holds at most 20 walls and 20 arcs.
+      if ~(real_array (v) && ndims (v) == 2 && (size (v, 2) == columns || size (v, 1) == 0) && size (v, 1) <= 20)
+        expected = sprintf ('an N x %d array of finite real doubles, N from 0 to 20', columns);
+      end
+    case 'controller'
+      if ~(empty_double (v) || isa (v, 'function_handle'))
+        expected = '[] or a function handle deltaw = controller (gama, teta)';
+      end
+    case 'engine'
+      if ~(ischar (v) && size (v, 1) == 1 && any (strcmp (v, {'auto', 'octave', 'compiled'})))
+        expected = '''auto'', ''octave'' or ''compiled''';
+      end
+    case 'settle_time'
+      if ~(empty_double (v) || real_scalar (v)), expected = '[] or a finite real double scalar (s)';  end
+    case 'out_dir'
+      if ~(ischar (v) && (isempty (v) || (ndims (v) == 2 && size (v, 1) == 1)))
+        expected = 'a folder name (a row of characters) or ''''';
+      end
+    case {'plot', 'verbose'}
+      if ~((islogical (v) || isa (v, 'double')) && isscalar (v) && ~issparse (v) && isreal (v) && (v == 0 || v == 1))
+        expected = 'true or false (or 1 or 0)';
+      end
+  end
+end
+
+function ok = real_scalar (v)
+  ok = isa (v, 'double') && isscalar (v) && isreal (v) && ~issparse (v) && isfinite (v);
+end
+
+function ok = real_array (v)
+  ok = isa (v, 'double') && isreal (v) && ~issparse (v) && all (isfinite (v(:)));
+end
+
+function ok = empty_double (v)
+  ok = isa (v, 'double') && isempty (v);
+end
+
+function text = describe (v)
+  % What the caller gave, for a message: a short value as it reads, else
+  % its size and class.
+  kind = class (v);
+  if issparse (v), kind = ['sparse ', kind];  end
+  if isnumeric (v) && ~isreal (v), kind = ['complex ', kind];  end
+  if ischar (v) && size (v, 1) == 1 && numel (v) <= 40
+    text = ['''', v, ''''];
+  elseif (isnumeric (v) || islogical (v)) && isscalar (v)
+    text = sprintf ('%s %s', kind, num2str (full (v)));
+  else
+    dims = sprintf ('%d x ', size (v));
+    text = sprintf ('a %s %s', dims(1:end - 3), kind);
+  end
+end
+
 function engine = choose_engine (o)
   % 'auto' is the compiled loop wherever it can run: no controller handle
   % (it steers by the table only) and the MEX file wall_loop on the path.
-  if ~ischar (o.engine) || ~any (strcmp (o.engine, {'auto', 'octave', 'compiled'}))
-    error ('wall_following:engine', 'wall_following: option ''engine'' must be ''auto'', ''octave'' or ''compiled''');
-  end
   have_compiled = exist ('wall_loop') == 3;
   engine = o.engine;
   if strcmp (engine, 'auto')
@@ -197,72 +307,162 @@ function engine = choose_engine (o)
   end
 end
 
-function samples = compiled_loop (o)
-  % The same loop in one call of the MEX file wall_loop: the same samples
-  % to the last bit (its speed: bench/RESULTS.md).
+function check_memory (o)
+  % The log is ceil (periods / log_every) rows of 14 doubles.  More than a
+  % quarter of the physical memory is refused before anything is allocated,
+  % the rule wall_loop applies too, so its own refusal is not reached.
   steps = round (o.horizon / o.T);
-  samples = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, o.Reach, ...
-                       o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, o.u_search, o.hold_samples);
+  rows = ceil (steps / o.log_every);
+  bytes = rows * 14 * 8;
+  limit = memory_limit ();
+  if bytes > limit
+    error ('wall_following:memory', ...
+           ['wall_following: the log of %.0f sample periods (horizon %g s at T = %g s, log_every %.0f: %.0f rows ', ...
+            'of 14 doubles) needs %.0f bytes, more than the limit of %.0f bytes (a quarter of this machine''s ', ...
+            'physical memory); a larger log_every or a shorter horizon asks for less'], ...
+           steps, o.horizon, o.T, o.log_every, rows, bytes, limit);
+  end
 end
 
-function samples = octave_loop (o)
+function limit = memory_limit ()
+  % Bytes, read once a session.
+  persistent cached;
+  if isempty (cached)
+    cached = physical_memory () / 4;
+  end
+  limit = cached;
+end
+
+function bytes = physical_memory ()
+  % The kernel's total on Linux (either host); elsewhere the host's memory
+  % function where it has one (Octave, MATLAB on Windows); Inf when neither
+  % tells, which leaves the refusal to wall_loop.
+  bytes = Inf;
+  if exist ('/proc/meminfo', 'file') == 2
+    total = regexp (fileread ('/proc/meminfo'), 'MemTotal:\s*(\d+)\s*kB', 'tokens', 'once');
+    if ~isempty (total)
+      bytes = str2double (total{1}) * 1024;
+      return;
+    end
+  end
+  try
+    [~, system_memory] = memory ();
+    bytes = system_memory.PhysicalMemory.Total;
+  catch
+  end
+end
+
+function [samples, stats] = compiled_loop (o)
+  % The same loop in one call of the MEX file wall_loop: the same samples
+  % to the last bit (its speed: bench/RESULTS.md); stats covers every period.
+  steps = round (o.horizon / o.T);
+  [samples, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
+                                   o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
+                                   o.u_search, o.hold_samples, o.log_every, o.settle_time);
+end
+
+function [samples, stats] = octave_loop (o)
   % The order of the operations is that of the original example script,
   % so a compiled loop can reproduce its samples bit for bit.  The table's
   % look-up is called in the loop itself, not through a subfunction: a call
-  % of an Octave function costs about as much as the rest of a step.
+  % of an Octave function costs about as much as the rest of a step.  With
+  % every period logged the summary is taken from the log; otherwise the
+  % errors are summed here, period after period, in the order the log
+  % would give them, so the summary is the same to the last bit.
   steps = round (o.horizon / o.T);
   T = o.T;  P = o.P;  X = o.X0;
   Walls = o.Walls;  Arcs = o.Arcs;
   RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
   LUT = o.LUT;  d_set = o.d_set;  GamaMax = o.GamaMax;  TetaMax = o.TetaMax;
   u_base = o.u_base;  u_search = o.u_search;  hold_samples = o.hold_samples;
+  log_every = o.log_every;  settle_time = o.settle_time;
+  summing = log_every > 1;
+  valid = 0;  settled = 0;  error_sum = 0;  worst = -Inf;
   controller = o.controller;
   by_table = isempty (controller);
   deltaw = 0;  lost = 0;
-  samples = zeros (steps, 14);
+  samples = zeros (ceil (steps / log_every), 14);
+  row = 0;  next_logged = 1;
   for n = 1:steps
     [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
     if Valid
       if by_table
         deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
       else
-        deltaw = controller_output (controller, Range - d_set, Angle);
+        deltaw = controller_output (controller, Range - d_set, Angle, n, T);
       end
       lost = 0;
+      if summing
+        valid = valid + 1;
+        if (n - 1) * T >= settle_time
+          e = abs (Range - d_set);
+          settled = settled + 1;
+          error_sum = error_sum + e;
+          if e > worst, worst = e;  end
+        end
+      end
     else
       lost = lost + 1;
       if lost > hold_samples, deltaw = u_search;  end
     end
     u1 = u_base + deltaw;   % right wheel: faster turns the robot left
     u2 = u_base - deltaw;
-    samples(n, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
+    if n == next_logged
+      row = row + 1;
+      samples(row, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
+      next_logged = next_logged + log_every;
+    end
     X = velostep (X, P, u1, u2, T);
   end
+  if settled == 0
+    worst = NaN;
+  end
+  stats = struct ('steps', steps, 'valid', valid, 'settled', settled, 'error_sum', error_sum, ...
+                  'worst_error', worst);
 end
 
-function deltaw = controller_output (controller, gama, teta)
-  % The user's controller at a valid measurement, checked to be a real scalar.
-  deltaw = controller (gama, teta);
-  if ~isnumeric (deltaw) || ~isreal (deltaw) || ~isscalar (deltaw)
-    error ('wall_following:controller', 'wall_following: the controller must return a real scalar');
+function deltaw = controller_output (controller, gama, teta, n, T)
+  % The user's controller at a valid measurement of period n: its failure,
+  % or anything but a finite real scalar, stops the run there.
+  try
+    deltaw = controller (gama, teta);
+  catch err
+    error ('wall_following:controller', ...
+           'wall_following: the controller failed at step %d (t = %g s, gama = %g m, teta = %g rad): %s', ...
+           n, (n - 1) * T, gama, teta, err.message);
+  end
+  if ~(isnumeric (deltaw) && isreal (deltaw) && isscalar (deltaw) && isfinite (deltaw))
+    error ('wall_following:controller', ...
+           ['wall_following: the controller returned %s at step %d (t = %g s, gama = %g m, teta = %g rad); ', ...
+            'it must return a finite real scalar'], describe (deltaw), n, (n - 1) * T, gama, teta);
   end
   deltaw = double (deltaw);
 end
 
-function summary = summarise (samples, o)
-  settled = samples(:, 1) >= o.settle_time;
-  err = abs (samples(settled, 9) - o.d_set);
-  err = err(samples(settled, 11) == 1);
-  summary.steps = size (samples, 1);
-  summary.time = size (samples, 1) * o.T;
-  summary.valid_share = mean (samples(:, 11));
-  summary.settle_time = o.settle_time;
-  summary.mean_error = NaN;
-  summary.worst_error = NaN;
-  if ~isempty (err)
-    summary.mean_error = mean (err);
-    summary.worst_error = max (err);
+function summary = summarise (samples, stats, o)
+  % With every period in the log it is read from the log; otherwise from
+  % the loop's sums over every period, which give the same figures.
+  summary.steps = stats.steps;
+  summary.time = stats.steps * o.T;
+  if o.log_every == 1
+    settled = samples(:, 1) >= o.settle_time;
+    err = abs (samples(settled, 9) - o.d_set);
+    err = err(samples(settled, 11) == 1);
+    summary.valid_share = mean (samples(:, 11));
+    mean_error = NaN;
+    worst_error = NaN;
+    if ~isempty (err)
+      mean_error = mean (err);
+      worst_error = max (err);
+    end
+  else
+    summary.valid_share = stats.valid / stats.steps;
+    mean_error = stats.error_sum / stats.settled;
+    worst_error = stats.worst_error;
   end
+  summary.settle_time = o.settle_time;
+  summary.mean_error = mean_error;
+  summary.worst_error = worst_error;
 end
 
 function files = write_files (result)

@@ -110,4 +110,15 @@ inline void VEHICLE_PARAMS_FROM_ARRAY(VEHICLE_PARAMS *pParams, const double *val
 void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
                   double T);
 
+/*
+** VEHICLE_FUSED_STEP is VEHICLE_STEP bit for bit, every input alike (wild
+** values included), written on plain doubles for loops that step the
+** model many times: no work records on the heap, no generic matrix loops.
+** Same arguments; a singular M ends the MEX call with the library's report,
+** the same text as VEHICLE_STEP's.  Its only allocation is the library's own
+** in the elimination of a nearly singular M (|det M| < 1e-12).
+*/
+void VEHICLE_FUSED_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
+                        double T);
+
 #endif /* VELOSTEP_MODEL_H */

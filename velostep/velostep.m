@@ -99,8 +99,18 @@
 %   What follows for a real robot: with u on both wheels it settles at the
 %   top speed u P(1) / P(6) (the model has no friction), with the time
 %   constant (mt + 2 P(10)) P(9) P(7) P(1) / (2 P(5) P(6)) seconds, behind
-%   the electrical lag P(8) / P(9).  Choose T so that T / 10 stays below
-%   P(8) / P(9): beyond twice that value the Euler sub-steps diverge.  A
+%   the electrical lag P(8) / P(9).
+%
+%   Choosing T: stable_period (P) gives the longest T whose sub-steps are
+%   stable, and names the parameters that set it.  At rest, driving
+%   straight and turning on the spot are each an armature against an
+%   inertia, with rates lambda solving lambda^2 + a lambda + k mu = 0
+%   (a = P(9) / P(8), k = P(5) P(6) / (P(8) P(7)), mu = 1 / (mt / 2 + P(10))
+%   for driving and 1 / (2 It / P(3)^2 + P(10)) for turning); a sub-step
+%   h = T / 10 is stable when |1 + h lambda| <= 1 for each: h <= 2 / |lambda|
+%   for real rates (a little more than twice P(8) / P(9)), h <= a / (k mu)
+%   for a motor that rings (a^2 < 4 k mu).  Beyond that the state grows to
+%   Inf and NaN, or settles on wrong values while the robot turns.  A
 %   motor's L / R is often well below a millisecond; then either take a
 %   short T or raise P(8) until P(8) / P(9) is a few milliseconds, still
 %   far below the mechanical time constant, which leaves the response

@@ -1,23 +1,39 @@
 /*
 ** gateway.cpp -- the MATLAB entry point of wall_loop.
 **
-** [log, X] = wall_loop(X0, P, T, steps, Walls, Arcs, RangeLimit, Spacing,
-** Reach, LUT, d_set, GamaMax, TetaMax, u_base, u_search, hold_samples).
+** [log, X, stats] = wall_loop(X0, P, T, steps, Walls, Arcs, RangeLimit,
+** Spacing, Reach, LUT, d_set, GamaMax, TetaMax, u_base, u_search,
+** hold_samples [, log_every [, settle_time]]).
 ** Every call checks its argument counts (inputs first), then every input,
-** before it reads anything; then it loads the map into the world tables
-** once, creates the log and runs the whole loop into it.  A model step
-** that fails ends the call through the library's report; the log, a host
-** array, is then the host's to release.  Only the world tables outlive a
-** call, as in rangepair.
+** before it reads anything; then it refuses a log larger than the memory
+** rule allows, before anything is allocated; then it loads the map into
+** the world tables once, creates the log and runs the whole loop into it.
+** A model step that fails, or an interrupt request, ends the call; the log,
+** a host array, is then the host's to release.  Only the world tables
+** outlive a call, as in rangepair.
+**
+** The log is handed to the host as it is, and the host copies it once: in
+** Octave 7 the MEX interface turns a returned mxArray into an Octave value
+** by copying its elements into a new array (mxArray_base_full::fp_to_ov),
+** unless Octave was built with its std::pmr allocator, which Debian's
+** Octave 7.3 is not (octave-config.h leaves
+** OCTAVE_HAVE_STD_PMR_POLYMORPHIC_ALLOCATOR undefined).  Memory from
+** mxMalloc given with mxSetPr goes the same way, so no MEX call there
+** returns an array without a second copy: a call peaks at twice its log,
+** which the memory rule (a quarter of the physical memory) keeps in bounds.
 */
 #include "loop.h"
 
+#include "end_call.h"
+#include "host_memory.h"
 #include "input_checks.h"
 #include "lookup.h"
 #include "world.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -26,31 +42,75 @@ enum {
   kInState, kInParams, kInT, kInSteps,
   kInWalls, kInArcs, kInRangeLimit, kInSpacing, kInReach,
   kInLut, kInDSet, kInGamaMax, kInTetaMax, kInUBase, kInUSearch, kInHoldSamples,
+  kInLogEvery, kInSettleTime, /* optional */
   kInputCount
 };
 
-/* Positions of the outputs, counted from 0; a call may ask for none to both. */
-enum { kOutLog, kOutState, kOutputCount };
+/* Positions of the outputs, counted from 0; a call may ask for none to all. */
+enum { kOutLog, kOutState, kOutStats, kOutputCount };
 
 /* The inputs' names as the help text gives them, by position. */
 const char *const kInputNames[kInputCount] = {
     "X0", "P", "T", "steps", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach",
-    "LUT", "d_set", "GamaMax", "TetaMax", "u_base", "u_search", "hold_samples"};
+    "LUT", "d_set", "GamaMax", "TetaMax", "u_base", "u_search", "hold_samples", "log_every", "settle_time"};
 
-/* The gateway for the checks: exactly 16 inputs and at most two outputs;
+/* The gateway for the checks: 16 to 18 inputs and at most three outputs;
 ** its errors are "wall_loop:nargin", "wall_loop:nargout" and
 ** "wall_loop:input". */
-const MEX_GATEWAY kGateway = {"wall_loop", kInputCount, kInputCount, 0, kOutputCount, kInputNames};
+const MEX_GATEWAY kGateway = {"wall_loop", kInLogEvery, kInputCount, 0, kOutputCount, kInputNames};
 
-/* Most sample periods of one call: the log's rows are counted in an int. */
+/* The fields of the stats output, in this order. */
+const char *const kStatsFields[] = {"steps", "valid", "settled", "error_sum", "worst_error"};
+const int kStatsFieldCount = 5;
+
+/* Most sample periods of one call, and the largest log_every: the log's
+** rows are counted in an int. */
 const int kStepsLimit = INT_MAX;
 
-/* Rejects a number of periods that is not a whole number from 0 to kStepsLimit. */
-void check_steps(const MEX_INPUTS *inputs, int input) {
+/* The share of the physical memory a log may take: a quarter, so that the
+** log and the host's copy of it on return fit in half of it. */
+const uint64_t kMemoryShareDivisor = 4;
+
+/* Rejects a count that is not a whole number from least to kStepsLimit. */
+void check_count(const MEX_INPUTS *inputs, int input, int least) {
   MEX_CHECK_SCALAR(inputs, input);
-  const double steps = mxGetScalar(inputs->prhs[input]);
-  if (!(steps >= 0.0 && steps <= double(kStepsLimit) && std::floor(steps) == steps))
-    MEX_REJECT_INPUT(inputs, input, "ser um inteiro de 0 a %d.", kStepsLimit);
+  const double count = mxGetScalar(inputs->prhs[input]);
+  if (!(count >= double(least) && count <= double(kStepsLimit) && std::floor(count) == count))
+    MEX_REJECT_INPUT(inputs, input, "ser um inteiro de %d a %d.", least, kStepsLimit);
+}
+
+/* The message of a refused log, kept until the host has shown it. */
+char memory_message[400];
+
+/* Ends the call when a log of rows rows takes more than the memory rule
+** allows, before anything is allocated.  A system that does not tell its
+** physical memory leaves the allocation itself to refuse. */
+void refuse_log_beyond_memory(uint64_t rows, uint64_t steps, uint64_t every) {
+  const uint64_t bytes = rows * uint64_t(LOG_COLUMNS) * sizeof(double);
+  const uint64_t limit = MEX_PHYSICAL_MEMORY_BYTES() / kMemoryShareDivisor;
+  if (limit == 0 || bytes <= limit) return;
+  std::snprintf(memory_message, sizeof memory_message,
+                "O registro de %llu passos com log_every = %llu (%llu linhas de %d colunas) ocuparia "
+                "%llu bytes, mais que o limite de %llu bytes (um quarto da memoria fisica); "
+                "um log_every maior ou menos passos (um horizonte mais curto) pedem menos.",
+                (unsigned long long)steps, (unsigned long long)every, (unsigned long long)rows, int(LOG_COLUMNS),
+                (unsigned long long)bytes, (unsigned long long)limit);
+  MEX_END_CALL("wall_loop:memory", memory_message);
+}
+
+/* A 1 x 1 double host array holding value. */
+mxArray *scalar_array(double value) {
+  mxArray *array = MEX_CREATE_DOUBLE_MATRIX("wall_loop", 1, 1);
+  *mxGetPr(array) = value;
+  return array;
+}
+
+/* The stats output: a 1 x 1 struct of kStatsFields. */
+mxArray *stats_array(const WALL_LOOP_STATS *s) {
+  mxArray *stats = mxCreateStructMatrix(1, 1, kStatsFieldCount, const_cast<const char **>(kStatsFields));
+  const double values[kStatsFieldCount] = {s->Steps, s->Valid, s->Settled, s->ErrorSum, s->WorstError};
+  for (int f = 0; f < kStatsFieldCount; ++f) mxSetField(stats, 0, kStatsFields[f], scalar_array(values[f]));
+  return stats;
 }
 
 } // namespace
@@ -60,12 +120,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   MEX_CHECK_ELEMENTS(&inputs, kInState, VEHICLE_STATE_COUNT);
   MEX_CHECK_ELEMENTS(&inputs, kInParams, VEHICLE_PARAMS_COUNT);
   MEX_CHECK_SCALAR(&inputs, kInT);
-  check_steps(&inputs, kInSteps);
+  check_count(&inputs, kInSteps, 0);
   CHECK_MAP(&inputs, kInWalls, WALL_COLUMNS);
   CHECK_MAP(&inputs, kInArcs, ARC_COLUMNS);
   for (int input = kInRangeLimit; input <= kInReach; ++input) MEX_CHECK_SCALAR(&inputs, input);
   LUT_CHECK_TABLE(&inputs, kInLut);
   for (int input = kInDSet; input <= kInHoldSamples; ++input) MEX_CHECK_SCALAR(&inputs, input);
+  if (inputs.count > kInLogEvery) check_count(&inputs, kInLogEvery, 1);
+  if (inputs.count > kInSettleTime) MEX_CHECK_SCALAR(&inputs, kInSettleTime);
 
   VEHICLE_STATE state;
   VEHICLE_STATE_FROM_ARRAY(&state, mxGetPr(prhs[kInState]));
@@ -73,6 +135,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   VEHICLE_PARAMS_FROM_ARRAY(&params, mxGetPr(prhs[kInParams]));
   const double T = mxGetScalar(prhs[kInT]);
   const size_t steps = size_t(mxGetScalar(prhs[kInSteps]));
+  const size_t every = inputs.count > kInLogEvery ? size_t(mxGetScalar(prhs[kInLogEvery])) : 1;
+  const double settle_time = inputs.count > kInSettleTime ? mxGetScalar(prhs[kInSettleTime]) : 0.0;
+  const size_t rows = steps == 0 ? 0 : (steps - 1) / every + 1;
+  refuse_log_beyond_memory(rows, steps, every);
 
   LOAD_WALLS(mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
   LOAD_ARCS(mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
@@ -85,12 +151,15 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
       mxGetScalar(prhs[kInHoldSamples])};
 
   /* The log goes into its slot before the loop runs, so that the host owns
-  ** it also when a failed model step ends the call. */
-  plhs[kOutLog] = mxCreateDoubleMatrix(steps, LOG_COLUMNS, mxREAL);
-  WALL_LOOP_RUN(mxGetPr(plhs[kOutLog]), steps, &state, &params, T, &sensors, &controller);
+  ** it also when a failed model step or an interrupt ends the call. */
+  plhs[kOutLog] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", rows, LOG_COLUMNS);
+  const WALL_LOG log = {mxGetPr(plhs[kOutLog]), rows, every};
+  WALL_LOOP_STATS stats;
+  WALL_LOOP_RUN(&log, steps, &state, &params, T, &sensors, &controller, settle_time, &stats);
 
-  if (nlhs == kOutputCount) {
-    plhs[kOutState] = mxCreateDoubleMatrix(VEHICLE_STATE_COUNT, 1, mxREAL);
+  if (nlhs > kOutState) {
+    plhs[kOutState] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", VEHICLE_STATE_COUNT, 1);
     VEHICLE_STATE_TO_ARRAY(mxGetPr(plhs[kOutState]), &state);
   }
+  if (nlhs > kOutStats) plhs[kOutStats] = stats_array(&stats);
 }

@@ -7,28 +7,56 @@
 ** and the few operations of the loop itself (Range - d_set, u_base +-
 ** deltaw, (n - 1) T, lost + 1) are single double operations.  The lost
 ** counter is a double, as in Octave, so that its comparison with
-** hold_samples is the same for every value of hold_samples.
+** hold_samples is the same for every value of hold_samples.  The
+** statistics take |Range - d_set| from the same difference the look-up is
+** given, so they are the Octave summary's numbers over the full log.
 */
 #include "loop.h"
 
+#include "interrupt.h"
 #include "lookup.h"
 #include "measure.h"
 
 #include <cmath>
 
-void WALL_LOOP_RUN(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController) {
+namespace {
+
+/* Periods between two interrupt polls: about 2.5 ms of the loop at 2.4 us a
+** period, against a poll of one load. */
+const size_t kInterruptPollPeriods = 1024;
+
+/* Counts one period into the statistics; error is |Range - d_set|. */
+void count_period(WALL_LOOP_STATS *s, bool valid, bool settled, double error) {
+  s->Steps = s->Steps + 1.0;
+  if (!valid) return;
+  s->Valid = s->Valid + 1.0;
+  if (!settled) return;
+  s->Settled = s->Settled + 1.0;
+  /* Summed in period order, as Octave's sum over the logged errors does. */
+  s->ErrorSum = s->ErrorSum + error;
+  if (s->Settled == 1.0 || error > s->WorstError) s->WorstError = error;
+}
+
+} // namespace
+
+void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
+                   WALL_LOOP_STATS *pStats) {
   const WALL_CONTROLLER *c = pController;
+  const size_t rows = pLog->Rows;
+  *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN};
   double deltaw = 0.0;
   double lost = 0.0;
   for (size_t n = 0; n < Steps; ++n) {
+    if (n % kInterruptPollPeriods == 0) MEX_END_CALL_IF_INTERRUPTED("wall_loop");
     /* What rangepair returns when a sensor saw nothing. */
     double Range = NAN;
     double Angle = NAN;
     const int valid = SENSOR_PAIR_MEASURE(&Range, &Angle, pState->X1, pState->X2, pState->X3,
                                           pSensors->RangeLimit, pSensors->Spacing, pSensors->Reach);
+    const double gama = Range - c->d_set;
     if (valid) {
-      deltaw = LUT_LOOKUP(c->Table, c->TableRows, Range - c->d_set, Angle, c->GamaMax, c->TetaMax);
+      deltaw = LUT_LOOKUP(c->Table, c->TableRows, gama, Angle, c->GamaMax, c->TetaMax);
       lost = 0.0;
     } else {
       lost = lost + 1.0;
@@ -36,18 +64,22 @@ void WALL_LOOP_RUN(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHIC
     }
     const double u1 = c->u_base + deltaw;
     const double u2 = c->u_base - deltaw;
+    const double time = double(n) * T;
+    count_period(pStats, valid != 0, time >= SettleTime, std::fabs(gama));
 
-    double *row = Log + n;
-    row[LOG_TIME * Steps] = double(n) * T;
-    for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
-      row[(LOG_X1 + k - 1) * Steps] = *VEHICLE_STATE_COMPONENT(pState, k);
-    row[LOG_RANGE * Steps] = Range;
-    row[LOG_ANGLE * Steps] = Angle;
-    row[LOG_VALID * Steps] = valid != 0 ? 1.0 : 0.0;
-    row[LOG_U1 * Steps] = u1;
-    row[LOG_U2 * Steps] = u2;
-    row[LOG_DELTAW * Steps] = deltaw;
+    if (n % pLog->Every == 0) {
+      double *row = pLog->Data + n / pLog->Every;
+      row[LOG_TIME * rows] = time;
+      for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k)
+        row[(LOG_X1 + k - 1) * rows] = *VEHICLE_STATE_COMPONENT(pState, k);
+      row[LOG_RANGE * rows] = Range;
+      row[LOG_ANGLE * rows] = Angle;
+      row[LOG_VALID * rows] = valid != 0 ? 1.0 : 0.0;
+      row[LOG_U1 * rows] = u1;
+      row[LOG_U2 * rows] = u2;
+      row[LOG_DELTAW * rows] = deltaw;
+    }
 
-    VEHICLE_STEP(pState, pParams, u1, u2, T);
+    VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
   }
 }

@@ -14,7 +14,8 @@
 **   u1 = u_base + deltaw, u2 = u_base - deltaw;
 **   log row n = [n T, X1 .. X7, Range, Angle, Valid, u1, u2, deltaw];
 **   X = the model step of X over T with u1, u2.
-** deltaw and lost start at 0.
+** deltaw and lost start at 0.  The log may keep only every k-th row
+** (WALL_LOG); the counts of WALL_LOOP_STATS cover every period.
 */
 #ifndef WALL_LOOP_LOOP_H
 #define WALL_LOOP_LOOP_H
@@ -51,20 +52,41 @@ typedef struct {
   double hold_samples;  /* invalid periods that keep the last difference */
 } WALL_CONTROLLER;
 
+/* Where the loop writes its log: the rows of periods 0, Every, 2 Every, ...
+** (n counted from 0), so Rows = ceil(Steps / Every); with Every = 1 a row
+** for every period. */
+typedef struct {
+  double *Data; /* Rows x LOG_COLUMNS doubles, column-major: (row, column) at row + column * Rows */
+  size_t Rows;  /* ceil(Steps / Every) */
+  size_t Every; /* at least 1 */
+} WALL_LOG;
+
+/* What the loop counts over every period it simulates, logged or not. */
+typedef struct {
+  double Steps;      /* periods simulated */
+  double Valid;      /* periods with a valid measurement */
+  double Settled;    /* valid periods whose time n T is at least the settle time */
+  double ErrorSum;   /* sum of |Range - d_set| over the settled periods, in period order */
+  double WorstError; /* the largest of those; NaN while there is none */
+} WALL_LOOP_STATS;
+
 /*
 ** WALL_LOOP_RUN runs the loop for Steps sample periods.
-**   Log          out: Steps x LOG_COLUMNS doubles, column-major (element
-**                (n, column) at n + column * Steps).
+**   pLog         out: its Data, as WALL_LOG lays it out.
 **   pState       in: the state at the first period's start; out: the
 **                state after the last period.
 **   pParams      the model's parameters, only read.
 **   T            sample period.
 **   pSensors, pController  only read.
+**   SettleTime   errors count from the periods with n T >= SettleTime.
+**   pStats       out: the counts over all Steps periods.
 ** The map must be in the world tables (world.h).  A model step that fails
 ** ends the MEX call through the library's report, as velostep's does; the
-** loop itself allocates nothing.
+** loop itself allocates nothing.  Every kInterruptPollPeriods periods it
+** polls the host for an interrupt request (interrupt.h), which ends the call.
 */
-void WALL_LOOP_RUN(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController);
+void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
+                   WALL_LOOP_STATS *pStats);
 
 #endif /* WALL_LOOP_LOOP_H */

@@ -8,10 +8,13 @@
 */
 #include "standalone_host.h"
 
+#include "interrupt.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 
 struct mxArray_tag {
   MexValue value; /* shape, class and elements */
@@ -28,6 +31,15 @@ struct MexCallEnded {
 std::string captured;       /* mexPrintf's text since the current run began */
 bool inside_run = false;    /* a mex_run is on the stack */
 size_t live_arrays = 0;     /* arrays made and not yet freed */
+long polls_before_interrupt = -1; /* interrupt polls left before one reports a request; -1 never */
+
+/* The interrupt hook while a request is set up: counts the polls down. */
+bool interrupt_requested() {
+  if (polls_before_interrupt < 0) return false;
+  if (polls_before_interrupt == 0) return true;
+  --polls_before_interrupt;
+  return false;
+}
 
 mxArray *new_array(const MexValue &value) {
   ++live_arrays;
@@ -124,6 +136,17 @@ MexCallResult mex_call(MexFunctionPointer fn, const std::vector<MexValue> &input
 
 size_t mex_live_arrays() { return live_arrays; }
 
+void mex_request_interrupt_after(long polls) {
+  polls_before_interrupt = polls;
+  MEX_INTERRUPT_HOOK = polls >= 0 ? interrupt_requested : nullptr;
+}
+
+const MexValue *mex_field(const MexValue &value, const std::string &name) {
+  for (size_t f = 0; f < value.field_names.size(); ++f)
+    if (value.field_names[f] == name && f < value.fields.size()) return &value.fields[f];
+  return nullptr;
+}
+
 extern "C" {
 
 int mexPrintf(const char *format, ...) {
@@ -164,9 +187,38 @@ bool mxIsComplex(const mxArray *array) { return array->value.complex; }
 bool mxIsSparse(const mxArray *array) { return array->value.sparse; }
 
 mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity flag) {
-  MexValue v = mex_empty(m, n);
+  MexValue v;
+  try {
+    v = mex_empty(m, n);
+  } catch (const std::exception &) { /* bad_alloc, or length_error past a size_t */
+    char text[120];
+    snprintf(text, sizeof text, "mex: failed to allocate %zu bytes of memory", m * n * sizeof(double));
+    end_call("", text);
+  }
   v.complex = (flag == mxCOMPLEX);
   return new_array(v);
+}
+
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames) {
+  MexValue v;
+  v.m = m;
+  v.n = n;
+  v.cls = MEX_STRUCT;
+  for (int f = 0; f < nfields; ++f) v.field_names.push_back(fieldnames[f]);
+  v.fields.assign(m * n * size_t(nfields), mex_empty());
+  return new_array(v);
+}
+
+void mxSetField(mxArray *array, mwIndex index, const char *fieldname, mxArray *value) {
+  MexValue &s = array->value;
+  for (size_t f = 0; f < s.field_names.size(); ++f) {
+    if (s.field_names[f] != fieldname) continue;
+    s.fields[index * s.field_names.size() + f] = value->value;
+    delete_array(value); /* the struct owns the value now: its copy stands for it */
+    return;
+  }
+  fprintf(stderr, "mxSetField: no field %s\n", fieldname);
+  std::abort();
 }
 
 } // extern "C"

@@ -29,7 +29,14 @@ struct MexValue {
   MexClass cls = MEX_DOUBLE;    /* class tag; the elements are stored as doubles whatever it is */
   bool complex = false;         /* the array has an imaginary part (kept as zeros) */
   bool sparse = false;          /* the array claims sparse storage */
+  /* A struct array (cls MEX_STRUCT): its field names, and for element e
+  ** and field f the value fields[e * field_names.size() + f]. */
+  std::vector<std::string> field_names;
+  std::vector<MexValue> fields;
 };
+
+/* The field named of element 0 of a struct value; null when it has none. */
+const MexValue *mex_field(const MexValue &value, const std::string &name);
 
 MexValue mex_scalar(double value);
 /* An m x n double matrix from its elements in column-major order. */
@@ -56,6 +63,11 @@ MexCallResult mex_call(MexFunctionPointer fn, const std::vector<MexValue> &input
 /* Runs body as if it were a MEX call: captures its printing and its end
 ** through mexErrMsgIdAndTxt or mexErrMsgTxt.  outputs stays empty. */
 MexCallResult mex_run(const std::function<void()> &body);
+
+/* Makes every interrupt poll of the calls from now on (MEX_END_CALL_IF_INTERRUPTED,
+** interrupt.h) report a request once polls more polls have passed: 0 the
+** next one, -1 never (the default).  Lets tests stand in for Ctrl-C. */
+void mex_request_interrupt_after(long polls);
 
 /* Number of host arrays alive now (created and not yet freed); lets tests
 ** prove that a call frees what it made. */

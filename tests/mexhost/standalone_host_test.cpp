@@ -112,6 +112,7 @@ TEST(CountChecks, MessagesComeFromTheGatewaysCounts) {
       {{"one", 1, 1, 2, 4, names}, 1, 0, "one:nargin", "E necessaria 1 variavel de entrada."},
       {{"one", 1, 1, 2, 4, names}, 1, 1, "one:nargout", "Sao necessarias de 2 a 4 variaves de saida."},
       {{"many", 0, 3, 0, 2, names}, 0, 4, "many:nargin", "Sao permitidas no maximo 3 variaves de entrada."},
+      {{"some", 2, 2, 1, 3, names}, 0, 2, "some:nargout", "Sao necessarias de 1 a 3 variaves de saida."},
   };
   for (const Case &c : cases) {
     MexCallResult r = mex_run([&] { MEX_CHECK_COUNTS(&c.gateway, c.nlhs, c.nrhs, nullptr); });

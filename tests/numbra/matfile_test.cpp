@@ -484,6 +484,7 @@ TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
       {4990, 1, 1, 0, "p9", 8},  // precision digit 9 near the format's end
       {5010, 1, 2, 0, "o1", 16}, // beyond the format: doubles, whatever its digit
       {-10, 1, 1, 0, "n1", 8},   // a negative type: doubles
+      {10, 1, 1, 2, "z2", 8},    // any imagf but 0 means an imaginary part
   };
   Bytes file;
   for (const Stored &o : others) {
@@ -566,6 +567,56 @@ TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
                    SEARCH_ERROR + "Variable name longer than 99 characters.\n"}},
                  {});
   EXPECT_FALSE(still_open(path("x.mat")));
+}
+
+// A stored name is its namlen bytes up to the first NUL, or all of them when
+// the file gives none: the refusal of a complex variable prints exactly
+// that, and the search compares within it, under AddressSanitizer no byte
+// past the name read.  The first row is the file of a fuzzing finding.
+TEST_F(MatFile, StoredNamesAreBoundedByTheLengthRead) {
+  struct NameCase {
+    const char *what;
+    std::string stored; // the namlen bytes in the file
+    const char *searched;
+    std::string printed_name; // as the refusal prints it
+  };
+  const std::vector<NameCase> cases = {
+      {"100 bytes, no NUL", std::string(100, 'A'), "AAAA", std::string(100, 'A')},
+      {"99 bytes, no NUL", std::string(99, 'B'), "BB", std::string(99, 'B')},
+      {"100 bytes ending in the NUL", std::string(99, 'C') + '\0', "C", std::string(99, 'C')},
+      {"a NUL inside", std::string("ab\0cd", 5), "ab", "ab"},
+      {"one byte, no NUL", "q", "q", "q"},
+  };
+  int file_number = 0;
+  for (const NameCase &c : cases) {
+    Bytes file;
+    for (int32_t word : {0, 1, 1, 1, int32_t(c.stored.size())}) append_word(file, word); // imagf 1
+    file.insert(file.end(), c.stored.begin(), c.stored.end());
+    const std::vector<double> parts = {1.0, 2.0};
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(parts.data());
+    file.insert(file.end(), bytes, bytes + sizeof(double) * parts.size());
+    const std::string name = path(("names" + std::to_string(file_number++) + ".mat").c_str());
+    write_bytes(name, file);
+    const std::string refusal =
+        SEARCH_ERROR + "Variable <" + c.printed_name + "> has an imaginary part; only real matrices are read.\n";
+    for (const char *searched : {c.searched, static_cast<const char *>(nullptr)}) {
+      FILEIO_HANDLE h = open_read(name);
+      MexCallResult r = mex_run([&] {
+        if (searched != nullptr)
+          NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, searched);
+        else
+          NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+      });
+      EXPECT_TRUE(r.failed) << c.what;
+      EXPECT_EQ(r.printed, refusal) << c.what << (searched != nullptr ? ", searched" : ", first variable");
+      EXPECT_FALSE(still_open(name));
+    }
+  }
+  // A name past the NUL never matches: "abcd" is not "ab\0cd".
+  write_bytes(path("inside.mat"), raw_variable(0, 1, 1, 5, std::string("ab\0cd", 5), {1.0}));
+  FILEIO_HANDLE h = open_read(path("inside.mat"));
+  MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "abc"); });
+  EXPECT_EQ(r.printed, "Variable name <abc> has not been found" + NOT_FOUND_REPORT);
 }
 
 // 65536 x 8192 doubles take 2^32 bytes, which no 32-bit count or position

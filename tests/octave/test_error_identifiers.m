@@ -32,8 +32,8 @@ cases = {
   @lut_lookup, 0, "lut_lookup:nargin", "lut_lookup: Sao necessarias 5 variaves de entrada.", "lut_lookup, four inputs", {ones(3), 0, 0, 1}
   @lut_lookup, 2, "lut_lookup:nargout", "lut_lookup: E necessaria 1 variavel de saida.", "lut_lookup, two outputs", {ones(3), 0, 0, 1, 1}
   @lut_lookup, 0, "lut_lookup:input", "lut_lookup: A entrada 1 (LUT) deve ter ao menos tantas colunas quanto linhas.", "lut_lookup, a table of two columns", {ones(3, 2), 0, 0, 1, 1}
-  @wall_loop, 1, "wall_loop:nargin", "wall_loop: Sao necessarias 16 variaves de entrada.", "wall_loop, two inputs", {X, P}
-  @wall_loop, 3, "wall_loop:nargout", "wall_loop: Sao permitidas no maximo 2 variaves de saida.", "wall_loop, three outputs", {loop{:}}
+  @wall_loop, 1, "wall_loop:nargin", "wall_loop: Sao necessarias de 16 a 18 variaves de entrada.", "wall_loop, two inputs", {X, P}
+  @wall_loop, 4, "wall_loop:nargout", "wall_loop: Sao permitidas no maximo 3 variaves de saida.", "wall_loop, four outputs", {loop{:}}
   @wall_loop, 1, "wall_loop:input", "wall_loop: A entrada 4 (steps) deve ser um inteiro de 0 a 2147483647.", "wall_loop, 2.5 steps", {loop{1:3}, 2.5, loop{5:end}}
   @wall_loop, 1, "wall_loop:numbra", "wall_loop: Aborting...", "wall_loop, a singular mass matrix", {X, singular, loop{3:end}}
 };

@@ -137,6 +137,78 @@ check (~isempty (strfind (text, 'exit status 3')) && ~isempty (strfind (text, 'd
 expect_error ('fuzgrid_table:nargin', 1, 1);
 expect_error ('fuzgrid_table:input', 1, 'x', 1);
 
+% --- The temporary folder goes on every way out ---------------------------------
+% Stand-ins for FUZGRID that leave a subfolder, a file in it and symbolic
+% links to a folder outside behind, then run the real program (or fail);
+% TMPDIR is a parent of their own, which must end empty, and what the links
+% point to must survive.
+outside = fullfile (work, 'outside');
+mkdir (outside);
+fid = fopen (fullfile (outside, 'keep'), 'w');
+fclose (fid);
+litter = 'mkdir -p sub/deeper && : > sub/deeper/file && ln -s "$OUTSIDE" link && ln -s "$OUTSIDE" sub/link';
+stand_ins = {'leaves litter', sprintf('%s && exec "$REAL_FUZGRID" "$@"', litter), '';
+             'leaves litter and fails', sprintf('%s; exit 4', litter), 'fuzgrid_table:failed'};
+setenv ('OUTSIDE', outside);
+setenv ('REAL_FUZGRID', program);
+parent = fullfile (work, 'parent');
+mkdir (parent);
+for k = 1:rows (stand_ins)
+  stand_in = fullfile (work, sprintf ('stand_in_%d', k));
+  fid = fopen (stand_in, 'w');
+  fprintf (fid, '#!/bin/sh\n%s\n', stand_ins{k, 2});
+  fclose (fid);
+  system (sprintf ('chmod +x %s', sh_quote (stand_in)));
+  lastwarn ('', '');
+  if isempty (stand_ins{k, 3})
+    with_env ('FUZGRID_BIN', stand_in, @() with_env ('TMPDIR', parent, ...
+              @() check (isequal (size (fuzgrid_table (1, 1, 1)), [41 41]), 'the table despite the litter')));
+  else
+    with_env ('FUZGRID_BIN', stand_in, @() with_env ('TMPDIR', parent, ...
+              @() expect_error (stand_ins{k, 3}, 1, 1, 1)));
+  end
+  [~, warning_id] = lastwarn ();
+  check (isempty (warning_id), [stand_ins{k, 1}, ': a warning ', warning_id]);
+  check (numel (dir (parent)) == 2, [stand_ins{k, 1}, ': the temporary folder is left']);
+  check (exist (fullfile (outside, 'keep'), 'file') == 2, [stand_ins{k, 1}, ': a link was followed']);
+end
+
+% Ctrl-C while FUZGRID runs: a stand-in that litters, says it started and
+% waits; SIGINT to the process group of an Octave running fuzgrid_table
+% (what a terminal's Ctrl-C sends), then every wait bounded.
+slow = fullfile (work, 'slow');
+fid = fopen (slow, 'w');
+fprintf (fid, '#!/bin/sh\nmkdir sub\n: > sub/file\n: > started\nsleep 60\n');
+fclose (fid);
+system (sprintf ('chmod +x %s', sh_quote (slow)));
+octave = fullfile (OCTAVE_HOME (), 'bin', 'octave-cli');
+code = sprintf ('addpath (''%s''); fuzgrid_table (1, 1, 1);', strrep (fileparts (which ('fuzgrid_table')), '''', ''''''));
+[status, pid] = system (sprintf ('TMPDIR=%s FUZGRID_BIN=%s setsid %s --norc --no-history --eval %s >/dev/null 2>&1 & echo $!', ...
+                                 sh_quote (parent), sh_quote (slow), sh_quote (octave), sh_quote (code)));
+pid = str2double (pid);
+check (status == 0 && pid > 1, 'the interrupted Octave started');
+alive = @() kill (pid, 0) == 0;
+started = false;
+for wait = 1:300
+  if ~isempty (dir (fullfile (parent, '*', 'started'))), started = true;  break;  end
+  pause (0.1);
+end
+if ~started
+  kill (-pid, SIG ().KILL);
+  error ('test_fuzgrid_table: the stand-in did not start within 30 s');
+end
+kill (-pid, SIG ().INT);
+for wait = 1:200
+  if ~alive (), break;  end
+  pause (0.1);
+end
+if alive ()
+  kill (-pid, SIG ().KILL);
+  error ('test_fuzgrid_table: Octave did not stop within 20 s of SIGINT');
+end
+left = dir (parent);
+check (numel (left) == 2, sprintf ('Ctrl-C: the temporary folder is left (%s)', strjoin ({left.name}, ' ')));
+
 confirm_recursive_rmdir (false);
 rmdir (work, 's');
 disp ('fuzgrid_table: ok');

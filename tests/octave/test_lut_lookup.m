@@ -59,6 +59,16 @@ check_same (LUT, 0.1 * near, 0.2 * near(1:5:end), 0.1, 0.2, 'grid points');
 LUT(1, 1) = NaN;  LUT(41, 41) = Inf;  LUT(2, 1) = -Inf;  LUT(20, 21) = NaN;
 check_same (LUT, [-0.1, -0.095, 0, 0.1, NaN, Inf], [-0.2, -0.19, 0, 0.2, NaN, -Inf], 0.1, 0.2, 'table with NaN and Inf');
 
+% The upper edges: a point at GamaMax (TetaMax) is read from the cell that
+% ends on the last row (column), with weight 1 on it.  An Inf just past
+% that cell (the next column's first row; a sixth column) shows a read of
+% one row or column too far, as 0 * Inf is NaN.
+edge = ones (5, 6);  edge(1, 2) = Inf;  edge(:, 6) = Inf;
+check_same (edge, 0.1, -0.2, 0.1, 0.2, 'Gama at its upper edge');
+check_same (edge, -0.1, 0.2, 0.1, 0.2, 'Teta at its upper edge');
+% A table of -0: every weighted sum of -0 is -0, and stays so.
+check_same (-zeros (5), [-0.1, 0, 0.03, 0.1], [-0.2, 0, 0.2], 0.1, 0.2, 'a table of -0');
+
 % FUZGRID's own table, as the wall-following loop reads it.
 fuzgrid = getenv ('FUZGRID_BIN');
 if ! isempty (fuzgrid)

@@ -142,9 +142,9 @@ end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
-expect_error (@wall_loop, 1, 'wall_loop:nargin', 'wall_loop: Sao necessarias 16 variaves de entrada.', args{1:15});
-expect_error (@wall_loop, 4, 'wall_loop:nargin', 'wall_loop: Sao necessarias 16 variaves de entrada.', args{:}, 1);
-expect_error (@wall_loop, 3, 'wall_loop:nargout', 'wall_loop: Sao permitidas no maximo 2 variaves de saida.', args{:});
+expect_error (@wall_loop, 1, 'wall_loop:nargin', 'wall_loop: Sao necessarias de 16 a 18 variaves de entrada.', args{1:15});
+expect_error (@wall_loop, 1, 'wall_loop:nargin', 'wall_loop: Sao necessarias de 16 a 18 variaves de entrada.', args{:}, 1, 0, 0);
+expect_error (@wall_loop, 4, 'wall_loop:nargout', 'wall_loop: Sao permitidas no maximo 3 variaves de saida.', args{:});
 bad = {  % input, value, message
   1,  s.X0(1:6),        'A entrada 1 (X0) deve ter ao menos 7 elementos.'
   2,  s.P(1:13),        'A entrada 2 (P) deve ter ao menos 14 elementos.'

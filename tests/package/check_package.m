@@ -38,17 +38,14 @@ function check_first_sentence (name)
          "lookfor shows a first sentence of %s that is cut or runs on: \"%s\"", name, sentence);
 end
 
-function same_bits (got, wanted, what)
-  check (isequal (size (got), size (wanted)) && isequal (num2hex (got), num2hex (wanted)),
-         "%s: %s, the build tree gives %s", what, mat2str (got, 17), mat2str (wanted, 17));
-end
-
 work = getenv ("VELO_CHECK_DIR");
 tarball = getenv ("VELO_PACKAGE_TARBALL");
 version = getenv ("VELO_PACKAGE_VERSION");
 build_mex = getenv ("VELO_BUILD_MEX_DIR");
 check (! isempty (work) && ! isempty (tarball) && ! isempty (version) && ! isempty (build_mex),
        "run through check_package.sh");
+% The helpers beside this script (compare_with_build).
+addpath (fileparts (getenv ("VELO_CHECK_SCRIPT")));
 % run () works in the script's own folder; everything the checks write
 % (pkg test's log, the tables of FUZGRID) goes to the throwaway folder.
 cd (fullfile (work, "run"));
@@ -156,55 +153,8 @@ check (strcmp (table, fileread (fullfile (runs, "build", "LUT1.MAT"))),
 check (isequal (size (load ("-ascii", fullfile (runs, "package", "LUT1.MAT"))), [41 41]), "LUT1.MAT is not 41 x 41");
 
 % --- Bit for bit against the build tree, on seeded inputs ----------------------
-% The build tree's MEX files under other names, so both can be called.
-reference = fullfile (work, "reference");
-mkdir (reference);
-for name = extensions
-  copyfile (fullfile (build_mex, [name{1} ".mex"]), fullfile (reference, [name{1} "_build.mex"]));
-end
-addpath (reference);
-rand ("state", 19);
-for n = 1:300
-  X = 2 * rand (7, 1) - 1;
-  P = 0.01 + rand (1, 14);
-  u = 10 * rand (1, 2) - 5;
-  T = 0.05 * rand ();
-  same_bits (velostep (X, P, u(1), u(2), T), velostep_build (X, P, u(1), u(2), T),
-             sprintf ("velostep, case %d", n));
-end
-for n = 1:500
-  walls = 10 * rand (randi ([0 20]), 4) - 5;
-  from = 2 * pi * rand (randi ([0 20]), 1) - pi;
-  arcs = [10 * rand(numel (from), 2) - 5, 3 * rand(numel (from), 1), from, from + 2 * pi * rand(numel (from), 1)];
-  if (isempty (walls)) walls = zeros (0, 4); end
-  if (isempty (arcs)) arcs = zeros (0, 5); end
-  inputs = {10 * rand() - 5, 10 * rand() - 5, 2 * pi * rand() - pi, walls, arcs, ...
-            5 * rand(), 0.1 + rand(), 5 * rand()};
-  [r, a, valid] = rangepair (inputs{:});
-  [wanted_r, wanted_a, wanted_valid] = rangepair_build (inputs{:});
-  same_bits ([r a valid], [wanted_r wanted_a wanted_valid], sprintf ("rangepair, case %d", n));
-end
-% The compiled look-up and the one-call loop, when the build has them, on
-% FUZGRID's table.
 LUT = load ("-ascii", fullfile (runs, "package", "LUT1.MAT"));
-if (any (strcmp (extensions, "lut_lookup")))
-  for n = 1:500
-    inputs = {LUT, 3 * rand() - 1.5, 3 * rand() - 1.5, 0.1 + rand(), 0.1 + rand()};
-    same_bits (lut_lookup (inputs{:}), lut_lookup_build (inputs{:}), sprintf ("lut_lookup, case %d", n));
-  end
-end
-if (any (strcmp (extensions, "wall_loop")))
-  % A room of four walls, the robot starting near the lower one.
-  room = [-2 -1 2 -1; 2 -1 2 1; 2 1 -2 1; -2 1 -2 -1];
-  P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
-  inputs = {[0; -0.7; pi; 0; 0; 0; 0], P, 0.02, 2000, room, [0 0 0.5 0 pi], 1, 0.2, 1, ...
-            LUT, 0.3, 0.1, 0.2, 3, 0.5, 10};
-  [log, X] = wall_loop (inputs{:});
-  [wanted_log, wanted_X] = wall_loop_build (inputs{:});
-  same_bits (log, wanted_log, "wall_loop, log");
-  same_bits (X, wanted_X, "wall_loop, state");
-end
-rmpath (reference);
+compare_with_build (build_mex, extensions, LUT, fullfile (work, "reference"));
 
 % --- The demos, where a graphics toolkit can draw without a screen -------------
 if (! isempty (getenv ("DISPLAY")) || system ("command -v gnuplot >/dev/null") == 0)

@@ -89,13 +89,16 @@ struct Draws {
 const double kRobot[14] = {0.05, 0.05, 0.3, 0.02, 0.03, 0.03, 10.0, 0.001, 1.0, 0.01, 0.002, 0.001, 4.0, 0.3};
 const double kState[7] = {0.5, -0.2, 0.3, 1.2, 0.8, 0.05, 0.02};
 
+// A model step: VEHICLE_STEP or VEHICLE_FUSED_STEP.
+typedef void (*StepFunction)(VEHICLE_STATE *, const VEHICLE_PARAMS *, double, double, double);
+
 struct BlockResult {
   uint64_t digest;
   int failed;
   int non_finite;
 };
 
-BlockResult RUN_BLOCK(Draws *draws) {
+BlockResult RUN_BLOCK(Draws *draws, StepFunction step) {
   BlockResult result = {0, 0, 0};
   Digest digest;
   for (int n = 0; n < kDrawsPerBlock; ++n) {
@@ -110,7 +113,7 @@ BlockResult RUN_BLOCK(Draws *draws) {
     VEHICLE_PARAMS params;
     VEHICLE_STATE_FROM_ARRAY(&state, X);
     VEHICLE_PARAMS_FROM_ARRAY(&params, P);
-    const MexCallResult call = mex_run([&] { VEHICLE_STEP(&state, &params, u1, u2, T); });
+    const MexCallResult call = mex_run([&] { step(&state, &params, u1, u2, T); });
     if (call.failed) {
       ++result.failed;
       digest.add(call.printed);
@@ -129,12 +132,13 @@ BlockResult RUN_BLOCK(Draws *draws) {
   return result;
 }
 
-TEST(VehicleStepBits, EveryBlockOfDrawsGivesItsRecordedBits) {
+// Each step over the whole set against the recorded digests.
+void EXPECT_RECORDED_BITS(StepFunction step) {
   Draws draws;
   int failed = 0, non_finite = 0;
   std::string digests;
   for (int block = 0; block < kBlocks; ++block) {
-    const BlockResult r = RUN_BLOCK(&draws);
+    const BlockResult r = RUN_BLOCK(&draws, step);
     failed += r.failed;
     non_finite += r.non_finite;
     char text[32];
@@ -145,7 +149,14 @@ TEST(VehicleStepBits, EveryBlockOfDrawsGivesItsRecordedBits) {
   }
   EXPECT_EQ(failed, kFailedDraws);
   EXPECT_EQ(non_finite, kNonFiniteDraws);
-  if (HasFailure()) std::printf("digests: %s\nfailed %d, non-finite %d\n", digests.c_str(), failed, non_finite);
+  if (::testing::Test::HasFailure())
+    std::printf("digests: %s\nfailed %d, non-finite %d\n", digests.c_str(), failed, non_finite);
 }
+
+TEST(VehicleStepBits, EveryBlockOfDrawsGivesItsRecordedBits) { EXPECT_RECORDED_BITS(VEHICLE_STEP); }
+
+// The loop's step on plain doubles: the same bits, and the same report
+// where the library ends the call.
+TEST(VehicleStepBits, TheFusedStepGivesTheSameBitsAndReports) { EXPECT_RECORDED_BITS(VEHICLE_FUSED_STEP); }
 
 } // namespace

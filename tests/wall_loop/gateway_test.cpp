@@ -5,13 +5,21 @@
 // the host and no record of the library behind (the memory checks and the
 // sanitizer build run these tests too).
 #include "mexhost.h"
+#include "numbra.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -87,3 +95,175 @@ TEST(WallLoopGateway, AFailedModelStepEndsTheCallWithTheLibrarysReportAndLeavesN
   // The next call works.
   EXPECT_FALSE(mex_call(mexFunction, Inputs(kParams, 3), 1).failed);
 }
+
+namespace {
+
+// The inputs with log_every and settle_time appended.
+std::vector<MexValue> InputsEvery(double steps, double every, double settle_time) {
+  std::vector<MexValue> in = Inputs(kParams, steps);
+  in.push_back(mex_scalar(every));
+  in.push_back(mex_scalar(settle_time));
+  return in;
+}
+
+// A wall that ends 1 m ahead, a start turned towards it and a table that
+// steers: the errors vary, and the periods after the wall's end are invalid.
+std::vector<MexValue> TurningInputs(double steps, double every, double settle_time) {
+  std::vector<MexValue> in = InputsEvery(steps, every, settle_time);
+  in[0] = mex_matrix(7, 1, {0, 0, 0.2, 0, 0, 0, 0});
+  in[4] = mex_rows(1, 4, {-10, 0.3, 1, 0.3});
+  std::vector<double> lut(41 * 41);
+  for (size_t e = 0; e < lut.size(); ++e) lut[e] = 0.05 * double(int(e % 41) - 20) / 20.0;
+  in[9] = mex_matrix(41, 41, lut);
+  return in;
+}
+
+double Field(const MexValue &stats, const char *name) {
+  const MexValue *f = mex_field(stats, name);
+  return f != nullptr && f->re.size() == 1 ? f->re[0] : -12345.0;
+}
+
+} // namespace
+
+// log_every keeps rows 0, k, 2k, ... of the full log, bit for bit; the
+// stats cover every period and are the Octave summary's numbers over the
+// full log (the error sum accumulated in period order).
+TEST(WallLoopGateway, EveryKthRowIsLoggedAndTheStatsCoverEveryPeriod) {
+  const size_t steps = 437;
+  const double settle_time = 2.0;
+  const MexCallResult full = mex_call(mexFunction, TurningInputs(double(steps), 1, settle_time), 3);
+  ASSERT_FALSE(full.failed) << full.error;
+  const MexValue &all = full.outputs[0];
+  ASSERT_EQ(all.m, steps);
+  double valid = 0, settled = 0, sum = 0, worst = NAN;
+  for (size_t n = 0; n < steps; ++n) {
+    if (all.re[n + 10 * steps] != 1.0) continue;
+    ++valid;
+    if (all.re[n] < settle_time) continue;
+    const double e = std::fabs(all.re[n + 8 * steps] - 0.3);
+    ++settled;
+    sum = sum + e;
+    if (settled == 1 || e > worst) worst = e;
+  }
+  ASSERT_GT(valid, 0.0);
+  ASSERT_LT(valid, double(steps)) << "the case needs invalid periods";
+  ASSERT_GT(settled, 0.0);
+  for (double every : {1.0, 2.0, 7.0, 436.0, 437.0, 1e6}) {
+    const MexCallResult r = mex_call(mexFunction, TurningInputs(double(steps), every, settle_time), 3);
+    ASSERT_FALSE(r.failed) << r.error;
+    const MexValue &log = r.outputs[0];
+    const size_t k = size_t(every);
+    const size_t rows = (steps - 1) / k + 1;
+    ASSERT_EQ(log.m, rows) << "log_every " << every;
+    ASSERT_EQ(log.n, 14u);
+    for (size_t row = 0; row < rows; ++row)
+      for (size_t c = 0; c < 14; ++c)
+        ASSERT_EQ(std::memcmp(&log.re[row + c * rows], &all.re[row * k + c * steps], sizeof(double)), 0)
+            << "log_every " << every << ", row " << row << ", column " << c;
+    EXPECT_EQ(r.outputs[1].re, full.outputs[1].re) << "the final state does not depend on the log";
+    const MexValue &stats = r.outputs[2];
+    ASSERT_EQ(stats.cls, MEX_STRUCT);
+    EXPECT_EQ(Field(stats, "steps"), double(steps));
+    EXPECT_EQ(Field(stats, "valid"), valid);
+    EXPECT_EQ(Field(stats, "settled"), settled);
+    EXPECT_EQ(Field(stats, "error_sum"), sum);
+    EXPECT_EQ(Field(stats, "worst_error"), worst);
+  }
+  // Without the optional inputs: every row, settle time 0.
+  const MexCallResult plain = mex_call(mexFunction, TurningInputs(double(steps), 1, 0), 3);
+  std::vector<MexValue> sixteen = TurningInputs(double(steps), 1, 0);
+  sixteen.resize(16);
+  const MexCallResult defaults = mex_call(mexFunction, sixteen, 3);
+  ASSERT_FALSE(defaults.failed) << defaults.error;
+  ASSERT_EQ(defaults.outputs[0].re.size(), plain.outputs[0].re.size());
+  EXPECT_EQ(std::memcmp(defaults.outputs[0].re.data(), plain.outputs[0].re.data(),
+                        plain.outputs[0].re.size() * sizeof(double)),
+            0);
+  EXPECT_EQ(Field(defaults.outputs[2], "error_sum"), Field(plain.outputs[2], "error_sum"));
+  // No settled period: a worst error of NaN, a sum of 0.
+  const MexCallResult none = mex_call(mexFunction, TurningInputs(double(steps), 1, 1e9), 3);
+  EXPECT_EQ(Field(none.outputs[2], "settled"), 0.0);
+  EXPECT_EQ(Field(none.outputs[2], "error_sum"), 0.0);
+  EXPECT_TRUE(std::isnan(Field(none.outputs[2], "worst_error")));
+  EXPECT_EQ(mex_live_arrays(), 0u);
+}
+
+TEST(WallLoopGateway, OptionalInputsAreChecked) {
+  const struct {
+    int input; // counted from 0
+    MexValue value;
+    const char *message;
+  } cases[] = {
+      {16, mex_scalar(0), "A entrada 17 (log_every) deve ser um inteiro de 1 a 2147483647."},
+      {16, mex_scalar(1.5), "A entrada 17 (log_every) deve ser um inteiro de 1 a 2147483647."},
+      {16, mex_scalar(NAN), "A entrada 17 (log_every) deve ser um inteiro de 1 a 2147483647."},
+      {16, mex_scalar(2147483648.0), "A entrada 17 (log_every) deve ser um inteiro de 1 a 2147483647."},
+      {16, mex_empty(), "A entrada 17 (log_every) deve ter ao menos um elemento."},
+      {17, mex_empty(1, 0), "A entrada 18 (settle_time) deve ter ao menos um elemento."},
+  };
+  for (const auto &c : cases) {
+    std::vector<MexValue> in = InputsEvery(10, 1, 0);
+    in[size_t(c.input)] = c.value;
+    const MexCallResult r = mex_call(mexFunction, in, 1);
+    EXPECT_TRUE(r.failed) << c.message;
+    EXPECT_EQ(r.identifier, "wall_loop:input");
+    EXPECT_EQ(r.error, c.message);
+  }
+  std::vector<MexValue> in = InputsEvery(10, 1, 0);
+  in[17].cls = MEX_CHAR;
+  EXPECT_EQ(mex_call(mexFunction, in, 1).error, "A entrada 18 (settle_time) deve ser double, real e nao esparsa.");
+  EXPECT_EQ(mex_live_arrays(), 0u);
+}
+
+// A log beyond a quarter of the physical memory is refused before anything
+// is allocated, naming the bytes, the limit and how to ask for less; the
+// same count with a log that fits runs, here until an interrupt ends it.
+TEST(WallLoopGateway, ALogBeyondTheMemoryRuleIsRefusedAndAnInterruptEndsALongRun) {
+  const double most = 2147483647.0;
+  for (double every : {1.0, 2.0}) {
+    const MexCallResult r = mex_call(mexFunction, InputsEvery(most, every, 0), 1);
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.identifier, "wall_loop:memory");
+    const unsigned long long rows = every == 1.0 ? 2147483647ull : 1073741824ull;
+    EXPECT_NE(r.error.find(std::to_string(rows * 14 * 8) + " bytes"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("um quarto da memoria fisica"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("um log_every maior ou menos passos"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(mex_live_arrays(), 0u);
+
+  for (long polls : {0L, 3L}) {
+    mex_request_interrupt_after(polls);
+    const MexCallResult r = mex_call(mexFunction, InputsEvery(most, most, 0), 3);
+    mex_request_interrupt_after(-1);
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.identifier, "wall_loop:interrupted");
+    EXPECT_EQ(r.error, "Interrompido pelo usuario (Ctrl-C).");
+    EXPECT_TRUE(r.outputs.empty());
+    EXPECT_EQ(mex_live_arrays(), 0u);
+    EXPECT_EQ(NUMBRA_LIVE_RECORDS(), 0);
+  }
+  EXPECT_FALSE(mex_call(mexFunction, InputsEvery(3, 1, 0), 1).failed) << "the next call runs";
+}
+
+#ifndef _WIN32
+// A log the process cannot allocate ends the call with the extension's
+// identifier, never with the host's own error.
+TEST(WallLoopGateway, ALogTheHeapRefusesEndsTheCallWithAnIdentifier) {
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  ASSERT_TRUE(statm >> pages);
+  rlimit limited = saved;
+  // 256 MB beyond what the process maps now, far below the 1.1 GB log of
+  // 10^7 periods, which the memory rule allows on any machine of 4.5 GB
+  limited.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+  const MexCallResult r = mex_call(mexFunction, InputsEvery(1e7, 1, 0), 1);
+  setrlimit(RLIMIT_AS, &saved);
+  ASSERT_TRUE(r.failed);
+  EXPECT_EQ(r.identifier, "wall_loop:memory") << r.error;
+  EXPECT_NE(r.error.find("10000000 x 14"), std::string::npos) << r.error;
+  EXPECT_EQ(mex_live_arrays(), 0u);
+}
+#endif

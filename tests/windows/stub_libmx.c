@@ -45,3 +45,18 @@ bool mxIsSparse(const mxArray *array) {
   (void)array;
   return false;
 }
+
+/* Struct arrays are made and filled, never read back by the loader: the
+** values set are kept until the process ends. */
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames) {
+  (void)nfields;
+  (void)fieldnames;
+  return mxCreateDoubleMatrix(m, n, mxREAL);
+}
+
+void mxSetField(mxArray *array, mwIndex index, const char *fieldname, mxArray *value) {
+  (void)array;
+  (void)index;
+  (void)fieldname;
+  (void)value;
+}

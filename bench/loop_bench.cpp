@@ -1,0 +1,194 @@
+// One period of the compiled wall-following loop on the demo's settings,
+// as the loop runs now (WALL_LOOP_RUN: the reordered measurement and the
+// fused model step) and as it ran before (the plain-order measurement kept
+// in tests/rangepair and VEHICLE_STEP), with the per-part profile of a
+// period: the measurement, the table look-up and the model step, each
+// timed alone on the poses, look-ups and inputs of the demo run.
+//
+// The demo: room_map (3, 2, 0.6), wall_following's robot, start state,
+// sensors and controller rules, and the controller tabulated on FUZGRID's
+// 41 x 41 grid times DeltawMax (in memory, without the program's rounding
+// to six decimals, so the path is near the demo's, not the same).  Before
+// timing, both loops are checked to give the same log bit for bit.
+#include "fuzzy.h"
+#include "loop.h"
+#include "lookup.h"
+#include "measure.h"
+#include "measure_reference.h"
+#include "world.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const size_t kSteps = 6000; // the demo's 120 s at T = 0.02
+const double kT = 0.02;
+const size_t kGrid = 41;
+
+const double kRobot[14] = {1, 1, 0.15, 0.02, 0.096, 20, 1, 0.05, 1, 1e-4, 0.005, 1e-5, 1.0, 0.1};
+const double kStart[7] = {2.0, 0.6, M_PI, 0, 0, 0, 0};
+const WALL_SENSORS kSensors = {1.0, 0.2, 1.0}; // RangeLimit, Spacing, Reach
+
+// The demo room: 3 x 2 with corners of radius 0.6, as room_map builds it.
+void LOAD_DEMO_MAP() {
+  const double w = 3.0, h = 2.0, c = 0.6;
+  const double walls[4][4] = {{c, 0, w - c, 0}, {w, c, w, h - c}, {w - c, h, c, h}, {0, h - c, 0, c}};
+  const double arcs[4][5] = {{w - c, c, c, 3 * M_PI / 2, 2 * M_PI}, {w - c, h - c, c, 0, M_PI / 2},
+                             {c, h - c, c, M_PI / 2, M_PI}, {c, c, c, M_PI, 3 * M_PI / 2}};
+  double wallColumns[16], arcColumns[20];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) wallColumns[i + 4 * j] = walls[i][j];
+  for (int k = 0; k < 4; ++k)
+    for (int j = 0; j < 5; ++j) arcColumns[k + 4 * j] = arcs[k][j];
+  LOAD_WALLS(wallColumns, 4);
+  LOAD_ARCS(arcColumns, 4);
+}
+
+struct Demo {
+  VEHICLE_PARAMS params;
+  std::vector<double> table; // 41 x 41, column-major, volts
+  WALL_CONTROLLER controller;
+};
+
+Demo MAKE_DEMO() {
+  Demo d;
+  VEHICLE_PARAMS_FROM_ARRAY(&d.params, kRobot);
+  InitRules();
+  d.table.resize(kGrid * kGrid);
+  for (size_t r = 0; r < kGrid; ++r)
+    for (size_t c = 0; c < kGrid; ++c)
+      d.table[r + kGrid * c] =
+          FuzzyController(double(r) * 0.05 - 1.0, double(c) * 0.05 - 1.0, 1.0, 1.0, 1.0) * 3.0;
+  d.controller = {nullptr, kGrid, 0.3, 0.1, 0.2, 3.0, 0.5, 10};
+  return d;
+}
+
+// The loop as it was: the same rules, the plain-order measurement and the
+// library's model step.
+void PLAIN_LOOP(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
+                const WALL_SENSORS *s, const WALL_CONTROLLER *c) {
+  double deltaw = 0.0, lost = 0.0;
+  for (size_t n = 0; n < Steps; ++n) {
+    double Range = NAN, Angle = NAN;
+    const int valid = REFERENCE_SENSOR_PAIR_MEASURE(&Range, &Angle, pState->X1, pState->X2, pState->X3,
+                                                    s->RangeLimit, s->Spacing, s->Reach);
+    if (valid) {
+      deltaw = LUT_LOOKUP(c->Table, c->TableRows, Range - c->d_set, Angle, c->GamaMax, c->TetaMax);
+      lost = 0.0;
+    } else {
+      lost = lost + 1.0;
+      if (lost > c->hold_samples) deltaw = c->u_search;
+    }
+    const double u1 = c->u_base + deltaw, u2 = c->u_base - deltaw;
+    double *row = Log + n;
+    row[LOG_TIME * Steps] = double(n) * T;
+    for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) row[(LOG_X1 + k - 1) * Steps] = *VEHICLE_STATE_COMPONENT(pState, k);
+    row[LOG_RANGE * Steps] = Range;
+    row[LOG_ANGLE * Steps] = Angle;
+    row[LOG_VALID * Steps] = valid != 0 ? 1.0 : 0.0;
+    row[LOG_U1 * Steps] = u1;
+    row[LOG_U2 * Steps] = u2;
+    row[LOG_DELTAW * Steps] = deltaw;
+    VEHICLE_STEP(pState, pParams, u1, u2, T);
+  }
+}
+
+typedef void (*LoopFunction)(double *, size_t, VEHICLE_STATE *, const VEHICLE_PARAMS *, double,
+                             const WALL_SENSORS *, const WALL_CONTROLLER *);
+
+std::vector<double> RUN_DEMO(LoopFunction loop, Demo *d) {
+  std::vector<double> log(kSteps * LOG_COLUMNS);
+  d->controller.Table = d->table.data();
+  VEHICLE_STATE state;
+  VEHICLE_STATE_FROM_ARRAY(&state, kStart);
+  loop(log.data(), kSteps, &state, &d->params, kT, &kSensors, &d->controller);
+  return log;
+}
+
+Demo gDemo;
+std::vector<double> gLog; // the demo run's log, for the parts' inputs
+
+// A whole demo run per iteration; time per period.
+void BM_Loop(benchmark::State &st, LoopFunction loop) {
+  std::vector<double> log(kSteps * LOG_COLUMNS);
+  for (auto _ : st) {
+    VEHICLE_STATE state;
+    VEHICLE_STATE_FROM_ARRAY(&state, kStart);
+    loop(log.data(), kSteps, &state, &gDemo.params, kT, &kSensors, &gDemo.controller);
+    benchmark::DoNotOptimize(log.data());
+  }
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+}
+BENCHMARK_CAPTURE(BM_Loop, now, WALL_LOOP_RUN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Loop, before, PLAIN_LOOP)->Unit(benchmark::kMicrosecond);
+
+double LOGGED(size_t n, int column) { return gLog[n + kSteps * size_t(column)]; }
+
+typedef int (*MeasureFunction)(double *, double *, double, double, double, double, double, double);
+
+// The parts, each over the demo run's periods, time per period.
+void BM_PartMeasure(benchmark::State &st, MeasureFunction measure) {
+  for (auto _ : st)
+    for (size_t n = 0; n < kSteps; ++n) {
+      double Range = NAN, Angle = NAN;
+      benchmark::DoNotOptimize(measure(&Range, &Angle, LOGGED(n, LOG_X1), LOGGED(n, LOG_X2), LOGGED(n, LOG_X3),
+                                       kSensors.RangeLimit, kSensors.Spacing, kSensors.Reach));
+      benchmark::DoNotOptimize(Range);
+    }
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+}
+BENCHMARK_CAPTURE(BM_PartMeasure, now, SENSOR_PAIR_MEASURE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PartMeasure, before, REFERENCE_SENSOR_PAIR_MEASURE)->Unit(benchmark::kMicrosecond);
+
+void BM_PartLookup(benchmark::State &st) {
+  const WALL_CONTROLLER *c = &gDemo.controller;
+  for (auto _ : st)
+    for (size_t n = 0; n < kSteps; ++n)
+      benchmark::DoNotOptimize(LUT_LOOKUP(c->Table, c->TableRows, LOGGED(n, LOG_RANGE) - c->d_set,
+                                          LOGGED(n, LOG_ANGLE), c->GamaMax, c->TetaMax));
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+}
+BENCHMARK(BM_PartLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_PartStep(benchmark::State &st, void (*step)(VEHICLE_STATE *, const VEHICLE_PARAMS *, double, double, double)) {
+  for (auto _ : st)
+    for (size_t n = 0; n < kSteps; ++n) {
+      double X[7];
+      for (int k = 0; k < 7; ++k) X[k] = LOGGED(n, LOG_X1 + k);
+      VEHICLE_STATE state;
+      VEHICLE_STATE_FROM_ARRAY(&state, X);
+      step(&state, &gDemo.params, LOGGED(n, LOG_U1), LOGGED(n, LOG_U2), kT);
+      benchmark::DoNotOptimize(state);
+    }
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+}
+BENCHMARK_CAPTURE(BM_PartStep, now, VEHICLE_FUSED_STEP)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PartStep, before, VEHICLE_STEP)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  LOAD_DEMO_MAP();
+  gDemo = MAKE_DEMO();
+  gLog = RUN_DEMO(WALL_LOOP_RUN, &gDemo);
+  const std::vector<double> plain = RUN_DEMO(PLAIN_LOOP, &gDemo);
+  if (std::memcmp(gLog.data(), plain.data(), gLog.size() * sizeof(double)) != 0) {
+    std::fprintf(stderr, "the loop and the plain-order loop give different logs; nothing timed\n");
+    return 1;
+  }
+  double valid = 0;
+  for (size_t n = 0; n < kSteps; ++n) valid += LOGGED(n, LOG_VALID);
+  std::printf("the loop and the plain-order loop give the same log bit for bit (%zu periods, %.1f %% valid)\n",
+              kSteps, 100.0 * valid / double(kSteps));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

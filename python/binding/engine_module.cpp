@@ -1,0 +1,455 @@
+/*
+** engine_module.cpp -- velotoolkit._engine: the extensions' gateways and
+** FUZGRID's table, called from Python with NumPy arrays.
+**
+** Each function turns its Python arguments into input views of the host
+** (python_host.h) and runs the extension's own gateway: the gateway checks
+** every argument with the texts and identifiers it gives in Octave, so each
+** message has one home.  A refused call becomes a Python exception of this
+** module (VeloTypeError when the argument was no real numbers, VeloValueError
+** otherwise, MemoryError's subclass VeloMemoryError when an output could not
+** be had), carrying the extension's identifier in .identifier and what the
+** library printed in .output.
+**
+** Threads: a gateway runs under the engine lock (the library's state is
+** process-wide, python_host.h), so the engine's calls follow one another;
+** the loop, a batch and a call that waits for the engine release the
+** interpreter's lock, so other Python threads run meanwhile (run_gateway).
+*/
+#include "python_host.h"
+
+#include "fuzzy.h"
+#include "loop.h"
+#include "model.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/* The gateways, each built with its mexFunction renamed (python/CMakeLists.txt). */
+extern "C" {
+void velo_mex_velostep(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_rangepair(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_lut_lookup(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_wall_loop(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+}
+
+namespace py = pybind11;
+
+namespace {
+
+std::mutex engine_lock; /* held around every gateway call */
+
+PyObject *value_error = nullptr;  /* VeloValueError */
+PyObject *type_error = nullptr;   /* VeloTypeError */
+PyObject *memory_error = nullptr; /* VeloMemoryError */
+
+/* One argument as the host sees it, and what keeps its numbers alive. */
+struct HOST_ARGUMENT {
+  mxArray_tag array;
+  py::object keep; /* the float64, column-major array array.data points into */
+  double scalar;   /* the number of a Python float or int */
+};
+
+/* An argument the gateway must refuse: its class says why, no number is read. */
+void refusable(HOST_ARGUMENT *arg, HOST_CLASS cls, bool complex) {
+  arg->scalar = 0.0;
+  arg->array = HOST_VIEW(1, 1, &arg->scalar, cls, complex);
+}
+
+/* Python numbers directly; anything else through NumPy: real numbers of any
+** dtype become float64 in column-major order (a copy only when they are not
+** that already), booleans, text, complex and other objects keep a class the
+** gateways refuse.  A 0-d array is 1 x 1, a 1-D array of k elements 1 x k,
+** an array of more dimensions m x (the product of the others). */
+void to_host(py::handle value, HOST_ARGUMENT *arg) {
+  PyObject *object = value.ptr();
+  if (PyFloat_CheckExact(object)) {
+    arg->scalar = PyFloat_AS_DOUBLE(object);
+    arg->array = HOST_VIEW(1, 1, &arg->scalar, HOST_DOUBLE, false);
+    return;
+  }
+  if (PyBool_Check(object)) return refusable(arg, HOST_LOGICAL, false);
+  if (PyLong_CheckExact(object)) {
+    const double number = PyLong_AsDouble(object);
+    if (number == -1.0 && PyErr_Occurred()) {
+      PyErr_Clear(); /* beyond the doubles' range */
+      return refusable(arg, HOST_OTHER, false);
+    }
+    arg->scalar = number;
+    arg->array = HOST_VIEW(1, 1, &arg->scalar, HOST_DOUBLE, false);
+    return;
+  }
+  py::array array = py::array::ensure(value);
+  if (!array) return refusable(arg, HOST_OTHER, false);
+  switch (array.dtype().kind()) {
+  case 'f': case 'i': case 'u': break;
+  case 'b': return refusable(arg, HOST_LOGICAL, false);
+  case 'c': return refusable(arg, HOST_DOUBLE, true);
+  case 'U': case 'S': return refusable(arg, HOST_CHAR, false);
+  default: return refusable(arg, HOST_OTHER, false);
+  }
+  auto numbers = py::array_t<double, py::array::f_style | py::array::forcecast>::ensure(array);
+  if (!numbers) {
+    PyErr_Clear();
+    return refusable(arg, HOST_OTHER, false);
+  }
+  size_t m = 1, n = 1;
+  if (numbers.ndim() == 1) {
+    n = size_t(numbers.shape(0));
+  } else if (numbers.ndim() >= 2) {
+    m = size_t(numbers.shape(0));
+    for (py::ssize_t d = 1; d < numbers.ndim(); ++d) n *= size_t(numbers.shape(d));
+  }
+  arg->array = HOST_VIEW(m, n, numbers.data(), HOST_DOUBLE, false);
+  arg->keep = std::move(numbers);
+}
+
+/* Raises the module's exception of type with the message, the identifier
+** and what the library printed. */
+[[noreturn]] void raise_error(PyObject *type, const std::string &message, const std::string &identifier,
+                              const std::string &printed) {
+  py::object error = py::reinterpret_borrow<py::object>(type)(message);
+  error.attr("identifier") = identifier;
+  error.attr("output") = printed;
+  PyErr_SetObject(type, error.ptr());
+  throw py::error_already_set();
+}
+
+bool ends_with(const std::string &text, const char *tail) {
+  const size_t length = std::strlen(tail);
+  return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
+}
+
+/* The exception of a failed call, its message as Octave shows it:
+** "<function>: <the extension's text>" and a suffix where given. */
+[[noreturn]] void raise_outcome(const char *function, const HOST_OUTCOME &outcome, const std::string &suffix = "") {
+  PyObject *type = value_error;
+  if (outcome.out_of_memory)
+    type = memory_error;
+  else if (outcome.refused_type && ends_with(outcome.identifier, ":input"))
+    type = type_error;
+  raise_error(type, std::string(function) + ": " + outcome.message + suffix, outcome.identifier, outcome.printed);
+}
+
+/* Runs one gateway call under the engine lock.  A short call (a step, a
+** measurement, a look-up: about a microsecond) keeps the interpreter's lock
+** when the engine is free: handing it over would cost a good part of the
+** call, and no thread waits a noticeable time.  A long one (long_call), or
+** one that finds the engine busy, runs without it. */
+HOST_OUTCOME run_gateway(HOST_GATEWAY gateway, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[],
+                         bool long_call) {
+  if (!long_call) {
+    std::unique_lock<std::mutex> engine(engine_lock, std::try_to_lock);
+    if (engine.owns_lock()) return HOST_RUN(gateway, nlhs, plhs, nrhs, prhs);
+  }
+  py::gil_scoped_release unlocked;
+  std::lock_guard<std::mutex> engine(engine_lock);
+  return HOST_RUN(gateway, nlhs, plhs, nrhs, prhs);
+}
+
+/* An output of a successful call, freed whatever happens to the caller. */
+typedef std::unique_ptr<mxArray, void (*)(mxArray *)> OUTPUT;
+OUTPUT own(mxArray *array) { return OUTPUT(array, HOST_FREE_ARRAY); }
+
+/* Runs gateway on the Python arguments; outputs owned by the caller. */
+template <size_t N>
+void call(const char *function, HOST_GATEWAY gateway, const py::handle (&values)[N], int nlhs, OUTPUT *outputs) {
+  HOST_ARGUMENT args[N];
+  const mxArray *prhs[N];
+  for (size_t k = 0; k < N; ++k) {
+    to_host(values[k], &args[k]);
+    prhs[k] = &args[k].array;
+  }
+  mxArray *plhs[4] = {nullptr, nullptr, nullptr, nullptr};
+  const HOST_OUTCOME outcome = run_gateway(gateway, nlhs, plhs, int(N), prhs, false);
+  if (outcome.failed) raise_outcome(function, outcome);
+  for (int k = 0; k < nlhs; ++k) outputs[k] = own(plhs[k]);
+}
+
+double scalar_of(const OUTPUT &output) { return output->data[0]; }
+
+/* A 1-D array of an output's elements (a copy: the outputs read this way are small). */
+py::array_t<double> vector_of(const OUTPUT &output) {
+  const size_t count = output->m * output->n;
+  py::array_t<double> result(static_cast<py::ssize_t>(count));
+  if (count > 0) std::memcpy(result.mutable_data(), output->data, count * sizeof(double));
+  return result;
+}
+
+/* An m x n output as an (m, n) column-major array that takes over its block. */
+py::array matrix_of(OUTPUT output) {
+  const py::ssize_t m = py::ssize_t(output->m), n = py::ssize_t(output->n);
+  double *data = HOST_TAKE_DATA(output.release());
+  py::capsule owner;
+  try {
+    owner = py::capsule(data, [](void *block) { std::free(block); });
+  } catch (...) {
+    std::free(data);
+    throw;
+  }
+  const py::ssize_t element = py::ssize_t(sizeof(double));
+  return py::array_t<double>({m, n}, {element, element * (m > 0 ? m : 1)}, data, owner);
+}
+
+py::object velostep_single(py::handle X, py::handle P, py::handle u1, py::handle u2, py::handle T) {
+  OUTPUT state[1] = {own(nullptr)};
+  call("velostep", velo_mex_velostep, {X, P, u1, u2, T}, 1, state);
+  return vector_of(state[0]);
+}
+
+/* A drive input of a batch: one number for every row, or one per row (then a
+** 1 x 1 view of the row's element is passed each call). */
+struct BATCH_INPUT {
+  HOST_ARGUMENT arg;
+  bool per_row;
+  py::array_t<double> rows;
+};
+
+void batch_input(py::handle value, const char *name, py::ssize_t rows, BATCH_INPUT *input) {
+  input->per_row = false;
+  py::array array = py::array::ensure(value);
+  if (array && array.ndim() >= 1 && array.size() > 1) {
+    const char kind = array.dtype().kind();
+    if (array.ndim() == 1 && array.size() == rows && (kind == 'f' || kind == 'i' || kind == 'u')) {
+      input->rows = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
+      input->per_row = true;
+      return;
+    }
+    raise_error(value_error,
+                std::string("velostep: ") + name + " must be one number or one per row of X (" +
+                    std::to_string(rows) + " rows), not " + std::to_string(array.size()) + " numbers",
+                "velostep:input", "");
+  }
+  to_host(value, &input->arg);
+}
+
+py::object velostep_batch(py::array X, py::handle P, py::handle u1, py::handle u2, py::handle T) {
+  auto states = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(X);
+  const py::ssize_t rows = states.shape(0);
+  HOST_ARGUMENT params, period;
+  to_host(P, &params);
+  to_host(T, &period);
+  BATCH_INPUT inputs[2];
+  batch_input(u1, "u1", rows, &inputs[0]);
+  batch_input(u2, "u2", rows, &inputs[1]);
+  py::array_t<double> result({rows, py::ssize_t(VEHICLE_STATE_COUNT)});
+  double *out = result.mutable_data();
+  const double *in = states.data();
+  /* With no row the arguments are still checked, by a call on a state of
+  ** zeros whose result is dropped, so an empty batch refuses what a full
+  ** one refuses. */
+  const double zeros[VEHICLE_STATE_COUNT] = {0, 0, 0, 0, 0, 0, 0};
+  const py::ssize_t calls = rows > 0 ? rows : 1;
+  HOST_OUTCOME outcome{};
+  py::ssize_t row = 0;
+  {
+    py::gil_scoped_release unlocked;
+    std::lock_guard<std::mutex> engine(engine_lock);
+    mxArray_tag state, drive[2];
+    const mxArray *prhs[5] = {&state, &params.array, &drive[0], &drive[1], &period.array};
+    for (row = 0; row < calls; ++row) {
+      state = HOST_VIEW(VEHICLE_STATE_COUNT, 1, rows > 0 ? in + row * VEHICLE_STATE_COUNT : zeros, HOST_DOUBLE, false);
+      for (int k = 0; k < 2; ++k)
+        drive[k] = inputs[k].per_row ? HOST_VIEW(1, 1, inputs[k].rows.data() + row, HOST_DOUBLE, false)
+                                     : inputs[k].arg.array;
+      mxArray *plhs[1] = {nullptr};
+      outcome = HOST_RUN(velo_mex_velostep, 1, plhs, 5, prhs);
+      if (outcome.failed) break;
+      if (rows > 0) std::memcpy(out + row * VEHICLE_STATE_COUNT, plhs[0]->data, sizeof zeros);
+      HOST_FREE_ARRAY(plhs[0]);
+    }
+  }
+  if (outcome.failed) raise_outcome("velostep", outcome, rows > 0 ? " (row " + std::to_string(row) + " of X)" : "");
+  return std::move(result);
+}
+
+/* velostep over one state, or over every row of an (n, 7) array. */
+py::object velostep(py::handle X, py::handle P, py::handle u1, py::handle u2, py::handle T) {
+  if (py::isinstance<py::array>(X)) {
+    py::array states = py::reinterpret_borrow<py::array>(X);
+    const char kind = states.dtype().kind();
+    if (states.ndim() == 2 && states.shape(1) == VEHICLE_STATE_COUNT && (kind == 'f' || kind == 'i' || kind == 'u'))
+      return velostep_batch(states, P, u1, u2, T);
+  }
+  return velostep_single(X, P, u1, u2, T);
+}
+
+py::tuple rangepair(py::handle x, py::handle y, py::handle theta, py::handle walls, py::handle arcs,
+                    py::handle range_limit, py::handle spacing, py::handle reach) {
+  OUTPUT out[3] = {own(nullptr), own(nullptr), own(nullptr)};
+  call("rangepair", velo_mex_rangepair, {x, y, theta, walls, arcs, range_limit, spacing, reach}, 3, out);
+  return py::make_tuple(scalar_of(out[0]), scalar_of(out[1]), scalar_of(out[2]) != 0.0);
+}
+
+double lut_lookup(py::handle lut, py::handle gama, py::handle teta, py::handle gama_max, py::handle teta_max) {
+  OUTPUT out[1] = {own(nullptr)};
+  call("lut_lookup", velo_mex_lut_lookup, {lut, gama, teta, gama_max, teta_max}, 1, out);
+  return scalar_of(out[0]);
+}
+
+py::tuple wall_loop(py::args args) {
+  /* Any number of arguments: the gateway refuses another count itself. */
+  const size_t count = args.size();
+  std::vector<HOST_ARGUMENT> host(count);
+  std::vector<const mxArray *> prhs(count + 1, nullptr);
+  for (size_t k = 0; k < count; ++k) {
+    to_host(args[k], &host[k]);
+    prhs[k] = &host[k].array;
+  }
+  mxArray *plhs[2] = {nullptr, nullptr};
+  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 2, plhs, int(count), prhs.data(), true);
+  if (outcome.failed) raise_outcome("wall_loop", outcome);
+  OUTPUT log = own(plhs[0]), state = own(plhs[1]);
+  py::array state_vector = vector_of(state);
+  return py::make_tuple(matrix_of(std::move(log)), state_vector);
+}
+
+/* FUZGRID's table as its LUT1.MAT gives it: each value rounded as the
+** program writes it ("%f", six decimals, in the C locale whatever the
+** process's locale) and read back as the nearest double, as Octave's
+** load does. */
+py::array fuzgrid_table(py::handle gama_max, py::handle teta_max, py::handle deltaw_max) {
+  const py::handle values[3] = {gama_max, teta_max, deltaw_max};
+  double scales[3];
+  for (int k = 0; k < 3; ++k) {
+    HOST_ARGUMENT arg;
+    to_host(values[k], &arg);
+    if (arg.array.cls != HOST_DOUBLE || arg.array.complex || arg.array.m * arg.array.n != 1)
+      raise_error(type_error, "fuzgrid_table: each scale must be a real numeric scalar", "fuzgrid_table:input", "");
+    scales[k] = arg.array.data[0];
+  }
+  enum { kGridPoints = 41 };
+  py::array_t<double, py::array::f_style> table({py::ssize_t(kGridPoints), py::ssize_t(kGridPoints)});
+  double *out = table.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    for (int r = 0; r < kGridPoints; ++r) {
+      /* FUZGRID's grid value: index times 0.05, minus 1, times the scale. */
+      const double Gama = (double(r) * 0.05 - 1.0) * scales[0];
+      for (int c = 0; c < kGridPoints; ++c) {
+        const double Teta = (double(c) * 0.05 - 1.0) * scales[1];
+        const double value = FuzzyController(Gama, Teta, scales[0], scales[1], scales[2]);
+        char text[400];
+        const std::to_chars_result written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+        double parsed = value;
+        std::from_chars(text, written.ptr, parsed);
+        out[r + c * kGridPoints] = parsed;
+      }
+    }
+  }
+  return std::move(table);
+}
+
+/* The floor of the benchmarks: takes velostep's arguments, reads none of
+** them and returns a new 7-element array, as velostep does. */
+py::object empty_call(py::handle, py::handle, py::handle, py::handle, py::handle) {
+  return py::array_t<double>(VEHICLE_STATE_COUNT);
+}
+
+PyObject *new_error(py::module_ &module, const char *name, PyObject *base, const char *doc) {
+  const std::string qualified = std::string("velotoolkit.") + name;
+  py::tuple bases = py::make_tuple(py::reinterpret_borrow<py::object>(module.attr("VeloError")),
+                                   py::reinterpret_borrow<py::object>(base));
+  PyObject *type = PyErr_NewExceptionWithDoc(qualified.c_str(), doc, bases.ptr(), nullptr);
+  if (type == nullptr) throw py::error_already_set();
+  module.attr(name) = py::reinterpret_steal<py::object>(type);
+  return type;
+}
+
+} // namespace
+
+PYBIND11_MODULE(_engine, module) {
+  module.doc() = "The compiled engine of velotoolkit: the extensions' gateways and FUZGRID's table.";
+  InitRules();
+
+  py::object base = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "velotoolkit.VeloError",
+      "An error of velotoolkit: .identifier is the error's identifier as in Octave "
+      "(\"<function>:<what>\"), .output what the engine printed before it ended the call.",
+      PyExc_Exception, nullptr));
+  if (!base) throw py::error_already_set();
+  module.attr("VeloError") = base;
+  value_error = new_error(module, "VeloValueError", PyExc_ValueError, "A value velotoolkit refuses (ValueError).");
+  type_error = new_error(module, "VeloTypeError", PyExc_TypeError,
+                         "An argument that is not real numbers where velotoolkit needs them (TypeError).");
+  memory_error = new_error(module, "VeloMemoryError", PyExc_MemoryError, "An output no memory could be had for.");
+
+  module.def("velostep", &velostep, py::arg("X"), py::arg("P"), py::arg("u1"), py::arg("u2"), py::arg("T"),
+             R"doc(velostep(X, P, u1, u2, T) -> numpy.ndarray
+
+Advances the robot's model by one sample period T (s): ten explicit Euler
+sub-steps of T / 10, the same arithmetic as velostep in Octave, bit for bit.
+
+X   the state: 7 numbers X1..X7 (x, y in m; heading in rad; the wheel speeds
+    X4 (right), X5 (left) in m/s; the drive states X6, X7), any shape with at
+    least 7 elements (the first 7 are read) -> a new array of shape (7,).
+    Or an (n, 7) array, one state per row -> an (n, 7) array whose every row
+    equals the single call on that row.
+P   the 14 parameters (see the README's table), any shape.
+u1, u2  drive inputs of the right and the left wheel, V: numbers; for an
+    (n, 7) X also arrays of n numbers, one per row.
+T   sample period, s.
+
+Raises VeloTypeError / VeloValueError (identifier "velostep:input") for an
+argument velostep refuses, VeloValueError ("velostep:numbra", message
+"velostep: Aborting...", the library's report in .output) when the model
+cannot be stepped (an exactly singular mass matrix).)doc");
+
+  module.def("rangepair", &rangepair, py::arg("x"), py::arg("y"), py::arg("theta"), py::arg("walls"),
+             py::arg("arcs"), py::arg("range_limit"), py::arg("spacing"), py::arg("reach"),
+             R"doc(rangepair(x, y, theta, walls, arcs, range_limit, spacing, reach) -> (Range, Angle, Valid)
+
+The pair of range sensors of the robot at (x, y) (m) with heading theta
+(rad) against a map, as rangepair in Octave, bit for bit.
+
+walls   (N, 4) array, one wall per row: Xa, Ya, Xb, Yb (m); N <= 20; a
+        1-D array of 4 numbers is one wall; an empty array is no wall.
+arcs    (M, 5) array, one arc per row: Xc, Yc, Radius (m), AngleFrom,
+        AngleTo (rad, counter-clockwise); M <= 20.
+range_limit  a |Range| at or above it is not valid, m.
+spacing distance between the sensors along the heading, m.
+reach   how far each beam reaches to either side, m.
+
+Returns Range (m, positive for a surface on the left; NaN when a sensor saw
+nothing), Angle (rad) and Valid (bool).  Errors: "rangepair:input".)doc");
+
+  module.def("lut_lookup", &lut_lookup, py::arg("lut"), py::arg("gama"), py::arg("teta"), py::arg("gama_max"),
+             py::arg("teta_max"),
+             R"doc(lut_lookup(lut, gama, teta, gama_max, teta_max) -> float
+
+Reads a FUZGRID table by bilinear interpolation, as lut_lookup in Octave,
+bit for bit.
+
+lut     the table, (n + 1, at least n + 1) with n + 1 >= 2 (FUZGRID's is
+        41 x 41): row r for gama = (r / n * 2 - 1) * gama_max, column c for
+        teta = (c / n * 2 - 1) * teta_max.
+gama, teta  the point (for the controller: Range - d_set in m, Angle in rad).
+gama_max, teta_max  the scales the table spans.
+A point outside the grid is clamped to its edge.  Errors: "lut_lookup:input".)doc");
+
+  module.def("fuzgrid_table", &fuzgrid_table, py::arg("gama_max"), py::arg("teta_max"), py::arg("deltaw_max"),
+             R"doc(fuzgrid_table(gama_max, teta_max, deltaw_max) -> numpy.ndarray of shape (41, 41)
+
+The fuzzy steering controller tabulated on FUZGRID's 41 x 41 grid, computed
+in this process: the same numbers as the LUT1.MAT that FUZGRID writes for
+these scales (each value rounded to six decimals, as the file holds it).
+Row r is gama = (r * 0.05 - 1) * gama_max (m), column c teta = (c * 0.05 - 1)
+* teta_max (rad); the values are in the unit of deltaw_max (V).
+Raises VeloTypeError ("fuzgrid_table:input") for a scale that is not one
+real number.)doc");
+
+  module.def("_wall_loop", &wall_loop,
+             "The compiled loop (wall_loop's 16 inputs, in its order) -> (log of shape (steps, 14), final state). "
+             "velotoolkit.wall_following is the function to call.");
+  module.def("_empty_call", &empty_call, py::arg("X"), py::arg("P"), py::arg("u1"), py::arg("u2"), py::arg("T"),
+             "Takes velostep's arguments, does nothing and returns a new array of 7 numbers: the benchmarks' floor.");
+}

@@ -1,0 +1,393 @@
+"""The closed loop from Python: wall_following, its options and the room map.
+
+The loop is the toolkit's Octave function written out: the same options
+with the same defaults and checks, the same log to the last bit (the
+compiled loop of the engine, or the same loop in Python code around the
+engine's functions when a controller function steers), and the same
+summary, its sums taken in the log's order as Octave takes them.
+"""
+import dataclasses
+import math
+import os
+
+import numpy as np
+
+from . import _engine
+from ._engine import VeloMemoryError, VeloTypeError, VeloValueError
+
+COLUMNS = ("time", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "Range", "Angle", "Valid", "u1", "u2",
+           "Deltaw")
+
+# The options that must be one finite real number.
+_SCALARS = ("horizon", "T", "Spacing", "Reach", "RangeLimit", "d_set", "GamaMax", "TetaMax",
+            "DeltawMax", "u_base", "u_search", "hold_samples")
+
+_ENGINES = ("auto", "compiled", "python")
+
+
+def _error(kind, identifier, message):
+    error = kind(message)
+    error.identifier = identifier
+    error.output = ""
+    return error
+
+
+def _option_error(kind, message):
+    return _error(kind, "wall_following:option", "wall_following: " + message)
+
+
+def _is_real_number(value):
+    """True for one real number (a Python or NumPy number or a 1-element array), not a bool."""
+    if isinstance(value, (bool, np.bool_)):
+        return False
+    try:
+        array = np.asarray(value)
+    except Exception:
+        return False
+    return array.size == 1 and array.dtype.kind in "fiu"
+
+
+def room_map(width, height, corner_radius):
+    """room_map(width, height, corner_radius) -> (walls, arcs)
+
+    The room [0, width] x [0, height] (m) with quarter-circle corners of
+    radius corner_radius, as rangepair maps it.  walls is (4, 4), one wall
+    per row (Xa, Ya, Xb, Yb): floor side (y = 0), right (x = width), top
+    (y = height), left (x = 0).  arcs is (4, 5), one arc per row (Xc, Yc,
+    Radius, AngleFrom, AngleTo in rad, counter-clockwise): lower right,
+    upper right, upper left, lower left.  0 <= corner_radius <=
+    min(width, height) / 2.
+    """
+    sizes = (width, height, corner_radius)
+    if not all(_is_real_number(s) and math.isfinite(float(np.asarray(s).ravel()[0])) for s in sizes):
+        raise _error(VeloTypeError, "room_map:input",
+                     "room_map: width, height and corner_radius must be finite real scalars")
+    w, h, c = (float(np.asarray(s).ravel()[0]) for s in sizes)
+    if w <= 0 or h <= 0 or c < 0 or 2 * c > min(w, h):
+        raise _error(VeloValueError, "room_map:input",
+                     "room_map: needs width > 0, height > 0 and 0 <= corner_radius <= min (width, height) / 2")
+    pi = math.pi
+    walls = np.array([[c, 0, w - c, 0],
+                      [w, c, w, h - c],
+                      [w - c, h, c, h],
+                      [0, h - c, 0, c]], dtype=float, order="F")
+    arcs = np.array([[w - c, c, c, 3 * pi / 2, 2 * pi],
+                     [w - c, h - c, c, 0, pi / 2],
+                     [c, h - c, c, pi / 2, pi],
+                     [c, c, c, pi, 3 * pi / 2]], dtype=float, order="F")
+    return walls, arcs
+
+
+def default_options():
+    """The default options of wall_following, a new dict each call (the demo robot and room)."""
+    P = np.array([1, 1,     # wheel gains: X6, X7 are wheel forces in N
+                  0.15,     # wheel base, m
+                  0.02,     # centre of mass ahead of the axle, m
+                  0.096,    # motor torque constant, N m/A
+                  20,       # back-EMF per wheel speed, V s/m
+                  1,        # wheel radius over gear ratio, m
+                  0.05,     # armature inductance, H
+                  1,        # armature resistance, ohm
+                  1e-4,     # spin inertia of a wheel over its radius squared, kg
+                  0.005,    # body inertia about its centre of mass, kg m^2
+                  1e-5,     # inertia of a wheel about a diameter, kg m^2
+                  1.0,      # body mass, kg
+                  0.1],     # mass of one wheel, kg
+                 dtype=float)
+    walls, arcs = room_map(3.0, 2.0, 0.6)
+    return {"horizon": 120.0, "T": 0.02, "P": P, "X0": np.array([2.0, 0.6, math.pi, 0, 0, 0, 0]),
+            "Walls": walls, "Arcs": arcs, "Spacing": 0.2, "Reach": 1.0, "RangeLimit": 1.0,
+            "d_set": 0.3, "GamaMax": 0.1, "TetaMax": 0.2, "DeltawMax": 3.0,
+            "u_base": 3.0, "u_search": 0.5, "hold_samples": 10.0, "LUT": None,
+            "controller": None, "engine": "auto", "settle_time": None, "log_every": 1,
+            "out_dir": "", "plot": False, "verbose": False}
+
+
+@dataclasses.dataclass
+class WallFollowingResult:
+    """What wall_following returns.
+
+    log      (rows, 14) float array, one row per logged sample period (every
+             log_every-th, from the first): the columns of COLUMNS, the state
+             being the one at the period's start and u1, u2 the inputs
+             applied during it; the same numbers as result.log in Octave
+    columns  the 14 column names, as in trajectory.csv's header
+    summary  dict: steps (periods simulated), time (s), valid_share (0..1),
+             settle_time (s), mean_error and worst_error (m): |Range - d_set|
+             over the valid periods from settle_time on (NaN when none),
+             always over every period, whatever log_every
+    options  dict of every option used, the table included; options["engine"]
+             is the loop that ran, 'compiled' or 'python'
+    files    the files written (paths)
+    """
+    log: np.ndarray
+    columns: tuple
+    summary: dict
+    options: dict
+    files: list
+
+
+def _complete_options(given):
+    o = default_options()
+    for name in given:
+        if name not in o:
+            raise _option_error(VeloTypeError, "unknown option '%s' (the options are: %s)"
+                                % (name, ", ".join(o)))
+        o[name] = given[name]
+    for name in _SCALARS:
+        value = o[name]
+        if not _is_real_number(value) or not math.isfinite(float(np.asarray(value).ravel()[0])):
+            raise _option_error(VeloTypeError if not _is_real_number(value) else VeloValueError,
+                                "option '%s' must be a finite real scalar" % name)
+        o[name] = float(np.asarray(value).ravel()[0])
+    if o["T"] <= 0 or o["horizon"] < 0:
+        raise _option_error(VeloValueError, "needs T > 0 and horizon >= 0")
+    for name, count in (("P", 14), ("X0", 7)):
+        try:
+            array = np.asarray(o[name])
+        except Exception:
+            array = np.asarray(None)
+        if array.dtype.kind not in "fiu":
+            raise _option_error(VeloTypeError, "option '%s' must be real numbers" % name)
+        if array.size < count:
+            raise _option_error(VeloValueError, "P needs 14 elements and X0 7")
+        o[name] = np.array(array, dtype=float)
+    o["X0"] = o["X0"].ravel(order="F")[:7].copy()
+    for name, columns in (("Walls", 4), ("Arcs", 5)):
+        if o[name] is None:
+            o[name] = np.zeros((0, columns))
+    if o["controller"] is not None and not callable(o["controller"]):
+        raise _option_error(VeloTypeError, "option 'controller' must be None or a function")
+    if o["LUT"] is not None:
+        lut = np.asarray(o["LUT"])
+        if lut.shape != (41, 41):
+            raise _option_error(VeloValueError, "option 'LUT' must be None or a 41 x 41 table")
+        if lut.dtype.kind not in "fiu":
+            raise _option_error(VeloTypeError, "option 'LUT' must be real numbers")
+        o["LUT"] = np.asfortranarray(lut, dtype=float)
+    if o["out_dir"] is None:
+        o["out_dir"] = ""
+    if not isinstance(o["out_dir"], (str, os.PathLike)):
+        raise _option_error(VeloTypeError, "option 'out_dir' must be a folder name or ''")
+    o["out_dir"] = os.fspath(o["out_dir"])
+    every = o["log_every"]
+    if not _is_real_number(every) or not (float(np.asarray(every).ravel()[0]) >= 1) \
+            or float(np.asarray(every).ravel()[0]) != math.floor(float(np.asarray(every).ravel()[0])):
+        raise _option_error(VeloValueError if _is_real_number(every) else VeloTypeError,
+                            "option 'log_every' must be a whole number >= 1")
+    o["log_every"] = int(float(np.asarray(every).ravel()[0]))
+    for name in ("plot", "verbose"):
+        if not isinstance(o[name], (bool, np.bool_)):
+            raise _option_error(VeloTypeError, "option '%s' must be True or False" % name)
+        o[name] = bool(o[name])
+    if o["plot"]:
+        raise _option_error(VeloValueError, "option 'plot' draws with Octave's plot_run, which Python "
+                            "does not have: give out_dir and draw its trajectory.csv (plot_file in "
+                            "Octave), or draw result.log")
+    if o["settle_time"] is None:
+        o["settle_time"] = min(10.0, o["horizon"] / 3)
+    elif not _is_real_number(o["settle_time"]):
+        raise _option_error(VeloTypeError, "option 'settle_time' must be None or a real scalar")
+    else:
+        o["settle_time"] = float(np.asarray(o["settle_time"]).ravel()[0])
+    o["engine"] = _choose_engine(o)
+    return o
+
+
+def _choose_engine(o):
+    engine = o["engine"]
+    if not isinstance(engine, str) or engine not in _ENGINES:
+        raise _option_error(VeloValueError, "option 'engine' must be 'auto', 'compiled' or 'python'")
+    if engine == "auto":
+        return "compiled" if o["controller"] is None else "python"
+    if engine == "compiled" and o["controller"] is not None:
+        raise _option_error(VeloValueError, "the compiled loop steers by the table only; use engine "
+                            "'python' with a controller")
+    return engine
+
+
+def _round_half_away(x):
+    """Octave's round for x >= 0: halves away from zero (Python's round goes to even).
+    x - floor(x) is exact for every double x >= 0."""
+    whole = math.floor(x)
+    return int(whole) + (1 if x - whole >= 0.5 else 0)
+
+
+def _check_memory(rows):
+    """Refuses a log of more bytes than a quarter of the machine's physical memory."""
+    needed = rows * len(COLUMNS) * 8
+    try:
+        limit = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") // 4
+    except (ValueError, OSError, AttributeError):
+        return
+    if needed > limit:
+        raise _error(VeloMemoryError, "wall_following:memory",
+                     "wall_following: the log needs %d bytes, more than the limit of %d bytes (a quarter "
+                     "of this machine's physical memory); a larger log_every or a shorter horizon asks "
+                     "for less" % (needed, limit))
+
+
+def _compiled_loop(o, steps):
+    _check_memory(steps)
+    log, _ = _engine._wall_loop(o["X0"], o["P"], o["T"], steps, o["Walls"], o["Arcs"], o["RangeLimit"],
+                                o["Spacing"], o["Reach"], o["LUT"], o["d_set"], o["GamaMax"],
+                                o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"])
+    return log
+
+
+def _controller_output(controller, gama, teta):
+    deltaw = controller(gama, teta)
+    if not _is_real_number(deltaw) or np.asarray(deltaw).dtype.kind == "c":
+        raise _error(VeloTypeError, "wall_following:controller",
+                     "wall_following: the controller must return a real scalar")
+    return float(np.asarray(deltaw).ravel()[0])
+
+
+def _python_loop(o, steps):
+    """The loop in Python code around the engine's functions, in the order of
+    the Octave loop, so that its log equals the compiled loop's bit for bit."""
+    _check_memory(steps)
+    T, P, X = o["T"], o["P"], o["X0"].copy()
+    walls, arcs = np.asfortranarray(o["Walls"], dtype=float), np.asfortranarray(o["Arcs"], dtype=float)
+    range_limit, spacing, reach = o["RangeLimit"], o["Spacing"], o["Reach"]
+    lut, d_set, gama_max, teta_max = o["LUT"], o["d_set"], o["GamaMax"], o["TetaMax"]
+    u_base, u_search, hold_samples = o["u_base"], o["u_search"], o["hold_samples"]
+    controller = o["controller"]
+    deltaw, lost = 0.0, 0
+    log = np.zeros((steps, len(COLUMNS)), order="F")
+    for n in range(steps):
+        Range, Angle, Valid = _engine.rangepair(float(X[0]), float(X[1]), float(X[2]), walls, arcs,
+                                                range_limit, spacing, reach)
+        if Valid:
+            if controller is None:
+                deltaw = _engine.lut_lookup(lut, Range - d_set, Angle, gama_max, teta_max)
+            else:
+                deltaw = _controller_output(controller, Range - d_set, Angle)
+            lost = 0
+        else:
+            lost += 1
+            if lost > hold_samples:
+                deltaw = u_search
+        u1 = u_base + deltaw   # right wheel: faster turns the robot left
+        u2 = u_base - deltaw
+        log[n, 0] = n * T
+        log[n, 1:8] = X
+        log[n, 8:] = (Range, Angle, 1.0 if Valid else 0.0, u1, u2, deltaw)
+        X = _engine.velostep(X, P, u1, u2, T)
+    return log
+
+
+def _ordered_sum(values):
+    """The sum in the array's order, as Octave's sum takes it (NumPy's sum
+    adds pairwise, which can round differently; cumsum adds in order)."""
+    return float(np.cumsum(values)[-1]) if values.size else 0.0
+
+
+def _summarise(log, o):
+    steps = log.shape[0]
+    settled = log[:, 0] >= o["settle_time"]
+    err = np.abs(log[settled, 8] - o["d_set"])
+    err = err[log[settled, 10] == 1]
+    summary = {"steps": steps, "time": steps * o["T"],
+               "valid_share": _ordered_sum(log[:, 10]) / steps if steps else math.nan,
+               "settle_time": o["settle_time"], "mean_error": math.nan, "worst_error": math.nan}
+    if err.size:
+        summary["mean_error"] = _ordered_sum(err) / err.size
+        summary["worst_error"] = float(err.max())
+    return summary
+
+
+def _octave_number(value):
+    """value as Octave's fprintf writes it with %.9g (NaN, Inf, -Inf spelt its way)."""
+    if math.isnan(value):
+        return "NaN"
+    if math.isinf(value):
+        return "Inf" if value > 0 else "-Inf"
+    return "%.9g" % value
+
+
+def _write_files(result):
+    folder = result.options["out_dir"]
+    if not folder:
+        return []
+    try:
+        os.makedirs(folder, exist_ok=True)
+    except OSError as error:
+        raise _error(VeloValueError, "wall_following:out_dir",
+                     "wall_following: cannot create %s: %s" % (folder, error.strerror)) from None
+    csv = os.path.join(folder, "trajectory.csv")
+    try:
+        with open(csv, "w", encoding="ascii", newline="\n") as stream:
+            stream.write(",".join(result.columns) + "\n")
+            for row in result.log.tolist():
+                stream.write(",".join(_octave_number(v) for v in row) + "\n")
+    except OSError as error:
+        raise _error(VeloValueError, "wall_following:out_dir",
+                     "wall_following: cannot write %s: %s" % (csv, error.strerror)) from None
+    return [csv]
+
+
+def _print_summary(result):
+    s = result.summary
+    print("Wall following: %d steps, %.1f s simulated" % (s["steps"], s["time"]))
+    print("  valid measurements: %.1f %%" % (100 * s["valid_share"]))
+    print("  distance error after %.0f s: mean %.4f m, worst %.4f m"
+          % (s["settle_time"], s["mean_error"], s["worst_error"]))
+    for path in result.files:
+        print("  written: %s" % path)
+
+
+def wall_following(**options):
+    """wall_following(**options) -> WallFollowingResult
+
+    Simulates the robot following the wall on its left: every sample period
+    the sensor pair (rangepair) measures Range and Angle; when Valid the
+    controller gives deltaw = lut_lookup(LUT, Range - d_set, Angle, GamaMax,
+    TetaMax) (or controller(Range - d_set, Angle)) and the count of lost
+    periods is reset; otherwise that count grows and, once above
+    hold_samples, deltaw = u_search; then u1 = u_base + deltaw (right
+    wheel), u2 = u_base - deltaw and X = velostep(X, P, u1, u2, T).  The log
+    equals Octave's wall_following's to the last bit.
+
+    Options (unit; default), as in Octave:
+      horizon       simulated time, s (120)
+      T             sample period, s (0.02)
+      P             velostep's 14 parameters (the demo robot)
+      X0            start state, 7 numbers ([2.0, 0.6, pi, 0, 0, 0, 0])
+      Walls, Arcs   the map, as rangepair takes it (room_map(3.0, 2.0, 0.6))
+      Spacing, Reach, RangeLimit   sensor geometry, m (0.2, 1.0, 1.0)
+      d_set         distance to keep from the wall, m (0.3)
+      GamaMax, TetaMax, DeltawMax  controller scales: m, rad, V (0.1, 0.2, 3.0)
+      u_base, u_search  drive input on a straight course, search turn, V (3.0, 0.5)
+      hold_samples  invalid periods that keep the last deltaw (10)
+      LUT           41 x 41 table in V (None: fuzgrid_table(1, 1, 1) * DeltawMax)
+      controller    None (the table) or a function deltaw = controller(gama, teta)
+                    of gama = Range - d_set (m) and teta = Angle (rad), in V
+      engine        'auto' ('compiled' unless a controller is given, then
+                    'python'), 'compiled' (the engine's one-call loop) or
+                    'python' (the loop in Python code, about 30 times slower);
+                    both give the same log to the last bit
+      settle_time   errors count from this time on, s (None: min(10, horizon / 3))
+      log_every     keep every log_every-th period in the log (1); the summary
+                    covers every period
+      out_dir       folder for trajectory.csv ('' or None: no file)
+      plot          False (drawing is Octave's plot_run)
+      verbose       True prints the summary (False)
+    An unknown option is a VeloTypeError that names it; a bad value a
+    VeloValueError or VeloTypeError, identifier "wall_following:option".
+    A log of more than a quarter of the machine's memory is refused
+    beforehand (VeloMemoryError, "wall_following:memory").
+    """
+    o = _complete_options(options)
+    if o["controller"] is None and o["LUT"] is None:
+        # The table depends on GamaMax and TetaMax only through rounding:
+        # one table of scales 1 1 1 times DeltawMax serves every pair.
+        o["LUT"] = _engine.fuzgrid_table(1, 1, 1) * o["DeltawMax"]
+    steps = _round_half_away(o["horizon"] / o["T"])
+    full = _compiled_loop(o, steps) if o["engine"] == "compiled" else _python_loop(o, steps)
+    log = full if o["log_every"] == 1 else np.asfortranarray(full[::o["log_every"]])
+    result = WallFollowingResult(log=log, columns=COLUMNS, summary=_summarise(full, o), options=o, files=[])
+    result.files = _write_files(result)
+    if o["verbose"]:
+        _print_summary(result)
+    return result

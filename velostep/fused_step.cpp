@@ -1,0 +1,141 @@
+/*
+** fused_step.cpp -- the vehicle's model step on plain doubles, for loops
+** that run it many times (the compiled wall-following loop).
+**
+** It makes exactly the operations of VEHICLE_STEP (model.cpp), in the same
+** order, on the same operands: the 7 x 7 product A(X) X term by term from
+** a sum that starts at 0.0, the structural zeros of A(X), V(X) and G
+** included, since a zero times an infinite or NaN state component is NaN
+** and 0.0 + (-0.0) is +0.0; the products M^-1 V and M^-1 G likewise; the
+** scaling by -1.0 and by h and the final sum as the library's element-wise
+** operations make them.  Values are only shared where the library computes
+** the same expression from the same operands again:
+**   - a structural zero of A(X) multiplies component k of the state in
+**     every row alike, so 0.0 * Xk is formed once per sub-step, and so is
+**     ((0.0 + 0.0 X1) + 0.0 X2) + 0.0 X3, the start of every row's sum
+**     (columns 1 to 3 of A(X) are zero);
+**   - what depends on the parameters only (M^-1, M^-1 G, the zero terms of
+**     M^-1 V, the input terms g u1 and g u2) is formed once per call.
+** M^-1 is the library's own NUMBRA_INVERSE_COPY on records on the stack,
+** so a singular M ends the call with the library's report, as
+** VEHICLE_STEP's does; nothing else here can fail or allocate.
+*/
+#include "model.h"
+
+#include "numbra.h"
+
+#include <cmath>
+
+namespace {
+
+/* Euler sub-steps per sample period. */
+const int kSubstepCount = 10;
+
+/* What one call of the step forms from the parameters before its sub-steps. */
+typedef struct {
+  double i11, i12, i21, i22;     /* M^-1 */
+  double zw11, zw12, zw21, zw22; /* the zero terms of M^-1 V: i11 0.0, i12 0.0, i21 0.0, i22 0.0 */
+  double g11, g12, g21, g22;     /* M^-1 G */
+  double a64, a75, decay66, decay77; /* the constant entries of rows 6 and 7 of A(X) */
+  double j31, j32;               /* the constant third row of J(X) */
+  double coupling12, coupling21; /* V(1,2) = coupling12 d / P3, V(2,1) = coupling21 d / P3 */
+  double P3;
+  double gu1, gu2;               /* g u1 and g u2, g = (P5 / P8) / P7 */
+} FUSED_FACTORS;
+
+/* M^-1 from the parameters, with VEHICLE_STEP's expressions for M and the
+** library's inversion. */
+void mass_inverse(FUSED_FACTORS *f, const VEHICLE_PARAMS *p) {
+  double massData[4], inverseData[4];
+  NUMBRA mass = {2, 2, 4, massData, 0, 0, 0};
+  NUMBRA inverse = {2, 2, 4, inverseData, 0, 0, 0};
+  const double mt = p->P13 + 2.0 * p->P14;
+  /* The four terms of It are added from left to right. */
+  const double It = p->P13 * p->P4 * p->P4 + p->P14 * p->P3 * p->P3 / 2.0 + p->P11 + 2.0 * p->P12;
+  const double q = ((mt * p->P3) * p->P3) / 4.0;
+  NUMBRA_ELEMENT(&mass, 1, 1) = (p->P1 / (p->P3 * p->P3)) * (q + It) + p->P10;
+  NUMBRA_ELEMENT(&mass, 1, 2) = (p->P2 / (p->P3 * p->P3)) * (q - It);
+  NUMBRA_ELEMENT(&mass, 2, 1) = (p->P1 / (p->P3 * p->P3)) * (q - It);
+  NUMBRA_ELEMENT(&mass, 2, 2) = (p->P2 / (p->P3 * p->P3)) * (q + It) + p->P10;
+  NUMBRA_INVERSE_COPY(&inverse, &mass);
+  f->i11 = NUMBRA_ELEMENT(&inverse, 1, 1);
+  f->i12 = NUMBRA_ELEMENT(&inverse, 1, 2);
+  f->i21 = NUMBRA_ELEMENT(&inverse, 2, 1);
+  f->i22 = NUMBRA_ELEMENT(&inverse, 2, 2);
+}
+
+/* Everything a call forms before its sub-steps, each value the library's
+** product or expression: an entry of a 2 x 2 product is (0.0 + a b) + c d. */
+FUSED_FACTORS fused_factors(const VEHICLE_PARAMS *p, double u1, double u2) {
+  FUSED_FACTORS f;
+  mass_inverse(&f, p);
+  /* M^-1 G with G = [P1, 0.0; 0.0, P2]. */
+  f.g11 = (0.0 + f.i11 * p->P1) + f.i12 * 0.0;
+  f.g12 = (0.0 + f.i11 * 0.0) + f.i12 * p->P2;
+  f.g21 = (0.0 + f.i21 * p->P1) + f.i22 * 0.0;
+  f.g22 = (0.0 + f.i21 * 0.0) + f.i22 * p->P2;
+  /* The terms of M^-1 V with V's zero diagonal. */
+  f.zw11 = f.i11 * 0.0;
+  f.zw12 = f.i12 * 0.0;
+  f.zw21 = f.i21 * 0.0;
+  f.zw22 = f.i22 * 0.0;
+  f.a64 = ((((-p->P5) * p->P6) / p->P8) / p->P7) / p->P1;
+  f.a75 = ((((-p->P5) * p->P6) / p->P8) / p->P7) / p->P2;
+  f.decay66 = (-p->P9) / p->P8;
+  f.decay77 = (-p->P9) / p->P8;
+  f.j31 = 1.0 / p->P3;
+  f.j32 = -1.0 / p->P3;
+  f.coupling12 = ((p->P2 * p->P13) * p->P4) / p->P3;
+  f.coupling21 = (((-p->P1) * p->P13) * p->P4) / p->P3;
+  f.P3 = p->P3;
+  /* The input gain is (P5 / P8) / P7, in that order. */
+  const double g = (p->P5 / p->P8) / p->P7;
+  f.gu1 = g * u1;
+  f.gu2 = g * u2;
+  return f;
+}
+
+/* One explicit Euler sub-step X = X + (A(X) X + B u) h on X[0 .. 6] = X1 .. X7. */
+void fused_substep(double X[7], const FUSED_FACTORS *f, double h) {
+  const double X1 = X[0], X2 = X[1], X3 = X[2], X4 = X[3], X5 = X[4], X6 = X[5], X7 = X[6];
+  /* V(X) and -M^-1 V(X): each entry of the product times -1.0. */
+  const double d = X4 - X5;
+  const double v12 = f->coupling12 * d / f->P3;
+  const double v21 = f->coupling21 * d / f->P3;
+  const double a44 = ((0.0 + f->zw11) + f->i12 * v21) * -1.0;
+  const double a45 = ((0.0 + f->i11 * v12) + f->zw12) * -1.0;
+  const double a54 = ((0.0 + f->zw21) + f->i22 * v21) * -1.0;
+  const double a55 = ((0.0 + f->i21 * v12) + f->zw22) * -1.0;
+  /* J(X): each product computed once and used in both columns. */
+  const double half_cos = 0.5 * std::cos(X3);
+  const double half_sin = 0.5 * std::sin(X3);
+  /* The zero entries of A(X) times the state, alike in every row. */
+  const double z1 = 0.0 * X1, z2 = 0.0 * X2, z3 = 0.0 * X3, z4 = 0.0 * X4, z5 = 0.0 * X5, z6 = 0.0 * X6,
+               z7 = 0.0 * X7;
+  const double start = ((0.0 + z1) + z2) + z3;
+  /* A(X) X row by row, columns 4 to 7 left to right, then B u. */
+  double F[7];
+  F[0] = (((start + half_cos * X4) + half_cos * X5) + z6) + z7;
+  F[1] = (((start + half_sin * X4) + half_sin * X5) + z6) + z7;
+  F[2] = (((start + f->j31 * X4) + f->j32 * X5) + z6) + z7;
+  F[3] = (((start + a44 * X4) + a45 * X5) + f->g11 * X6) + f->g12 * X7;
+  F[4] = (((start + a54 * X4) + a55 * X5) + f->g21 * X6) + f->g22 * X7;
+  F[5] = (((start + f->a64 * X4) + z5) + f->decay66 * X6) + z7;
+  F[6] = (((start + z4) + f->a75 * X5) + z6) + f->decay77 * X7;
+  F[5] = F[5] + f->gu1;
+  F[6] = F[6] + f->gu2;
+  for (int r = 0; r < 7; ++r) X[r] = X[r] + F[r] * h;
+}
+
+} // namespace
+
+void VEHICLE_FUSED_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
+                        double T) {
+  const FUSED_FACTORS factors = fused_factors(pParams, u1, u2);
+  /* The sub-step length is T divided by the integer 10, not T times 0.1. */
+  const double h = T / kSubstepCount;
+  double X[VEHICLE_STATE_COUNT];
+  VEHICLE_STATE_TO_ARRAY(X, pState);
+  for (int step = 0; step < kSubstepCount; ++step) fused_substep(X, &factors, h);
+  VEHICLE_STATE_FROM_ARRAY(pState, X);
+}
