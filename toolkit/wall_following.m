@@ -44,8 +44,8 @@ function result = wall_following (options)
   %     engine        'auto' (the compiled loop wall_loop when it is on the
   %                   path and no controller is given, else the Octave
   %                   loop), 'octave' or 'compiled'; both loops give the
-  %                   same log to the last bit, the compiled one about 20
-  %                   times faster
+  %                   same log to the last bit, the compiled one many
+  %                   times faster (figures: bench/RESULTS.md)
   %     settle_time   errors count from this time on, s ([]: min (10, horizon / 3))
   %     log_every     the log keeps the periods n = 0, log_every, 2 log_every,
   %                   ... (n counted from 0), a whole number >= 1; the summary
@@ -423,7 +423,7 @@ end
 
 function [samples, stats] = compiled_loop (o, steps)
   % The same loop in one call of the MEX file wall_loop: the same samples
-  % to the last bit, about twenty times faster; stats covers every period.
+  % to the last bit (its speed: bench/RESULTS.md); stats covers every period.
   % A radius of -1 turns its contact check off; the rows of periods a run
   % that ended early did not simulate are cut off.
   radius = o.body_radius;

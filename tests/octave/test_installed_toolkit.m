@@ -4,11 +4,6 @@
    % fuzgrid_table (FUZGRID found in PREFIX/bin) with the results of the
    % build tree.
 
-function check (condition, what)
-  if ~condition
-    error ('test_installed_toolkit: %s', what);
-  end
-end
 
 prefix = tempname ();
 [status, out] = system (sprintf ('cmake --install %s --prefix %s', sh_quote (getenv ('VELO_BUILD_DIR')), ...
