@@ -52,7 +52,7 @@ for workers = [0 3]
   end
   check (all (isnan (s.mean_error(:, 2))), [what, ': failed entries are NaN']);
   one = wall_following (struct ('horizon', 12, 'd_set', 0.35));
-  same_bits (s.mean_error(2, 1), one.summary.mean_error, [what, ': a good run beside the failed ones']);
+  check (same_bits (s.mean_error(2, 1), one.summary.mean_error), [what, ': a good run beside the failed ones']);
   check (isempty (octave_children ()), [what, ': workers left: ', strjoin(octave_children (), ' ')]);
 end
 disp ('sweep: ok');
