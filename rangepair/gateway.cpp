@@ -28,9 +28,7 @@ const char *const kInputNames[kInputCount] = {"x", "y", "theta", "Walls", "Arcs"
 
 /* The gateway for the checks: exactly eight inputs and three outputs; its
 ** errors are "rangepair:nargin", "rangepair:nargout" and "rangepair:input". */
-const MEX_GATEWAY kGateway = {"rangepair",  kInputCount,  "Sao necessarias 8 variaves de entrada.",
-                              kOutputCount, kOutputCount, "Sao necessarias 3 variaves de saida.",
-                              kInputNames,  kInputCount};
+const MEX_GATEWAY kGateway = {"rangepair", kInputCount, kInputCount, kOutputCount, kOutputCount, kInputNames};
 
 /* A new 1 x 1 real double array holding value. */
 mxArray *scalar_output(double value) {
