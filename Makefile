@@ -25,20 +25,23 @@ deps:
 # arithmetic is fixed by velo_exact's flags, not by the level); -g costs no
 # speed.  make demo, make test and make install all build this way.
 OPTIMISE_FLAGS ?= -O3 -g -DNDEBUG
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" >/dev/null
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(OPTIMISE_FLAGS)" >/dev/null
+	@$(CONFIGURE)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The closed-loop simulation: only FUZGRID, the extensions and the toolkit's
+# The closed-loop simulation: only the demo's packages are checked
+# (scripts/deps.sh demo), only FUZGRID, the extensions and the toolkit's
 # functions are built (target toolkit), then Octave runs
 # examples/demo_wall_following.m headless from this folder, which writes
 # demo/LUT1.MAT, demo/trajectory.csv and demo/trajectory.svg.
 OCTAVE ?= octave-cli --norc --no-history --no-gui
-demo: configure
+demo:
 	@scripts/deps.sh demo
+	@$(CONFIGURE)
 	@cmake --build $(BUILD) --target toolkit -j $(JOBS)
 	@VELO_MEX_DIR="$(CURDIR)/$(BUILD)/mex" $(OCTAVE) --eval \
 	  "addpath (getenv ('VELO_MEX_DIR')); source ('examples/demo_wall_following.m');"

@@ -72,6 +72,18 @@ function out_dir = build_mex (out_dir)
   for k = 1:numel (toolkit)
     copy_into (fullfile (root, toolkit{k}), out_dir);
   end
+  % The helpers the toolkit's functions share, where only they see them.
+  helpers = section (lists, 'toolkit_private');
+  private_dir = fullfile (out_dir, 'private');
+  if ~isempty (helpers) && ~exist (private_dir, 'dir')
+    [made, message] = mkdir (private_dir);
+    if ~made
+      error ('build_mex:folder', 'build_mex: cannot create %s: %s', private_dir, message);
+    end
+  end
+  for k = 1:numel (helpers)
+    copy_into (fullfile (root, helpers{k}), private_dir);
+  end
 
   fprintf ('build_mex: %d extensions and %d functions in %s\n', numel (names), numel (toolkit), out_dir);
   fprintf ('Put the folder on the path with:\n  addpath (''%s'')\n', strrep (out_dir, '''', ''''''));

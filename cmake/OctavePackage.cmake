@@ -316,6 +316,11 @@ list(TRANSFORM toolkit_functions PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
 if(toolkit_functions)
   file(COPY ${toolkit_functions} DESTINATION ${root}/inst)
 endif()
+velo_source_list(toolkit_private toolkit_private)
+list(TRANSFORM toolkit_private PREPEND ${VELO_PACKAGE_SOURCE_DIR}/)
+if(toolkit_private)
+  file(COPY ${toolkit_private} DESTINATION ${root}/inst/private)
+endif()
 
 # The examples, to run after pkg load: in the package's doc/examples/.
 velo_source_list(examples examples)
@@ -371,12 +376,13 @@ string(TIMESTAMP YEAR "%Y" UTC)
 configure_file(${templates}/velotoolkit.m.in ${root}/inst/velotoolkit.m @ONLY)
 configure_file(${templates}/INDEX.in ${root}/INDEX @ONLY)
 
-# --- Description, licence, history, citation, install and unload hooks --------
+# --- Description, licence, history, citation, install, load and unload hooks --
 configure_file(${templates}/DESCRIPTION.in ${root}/DESCRIPTION @ONLY)
 configure_file(${templates}/NEWS.in ${root}/NEWS @ONLY)
 configure_file(${templates}/CITATION.in ${root}/CITATION @ONLY)
 configure_file(${VELO_PACKAGE_SOURCE_DIR}/LICENSE ${root}/COPYING COPYONLY)
 configure_file(${templates}/post_install.m ${root}/post_install.m COPYONLY)
+configure_file(${templates}/PKG_ADD ${root}/inst/PKG_ADD COPYONLY)
 configure_file(${templates}/PKG_DEL ${root}/inst/PKG_DEL COPYONLY)
 
 file(REMOVE ${VELO_PACKAGE_TARBALL})

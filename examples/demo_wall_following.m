@@ -31,3 +31,23 @@ options = struct ('horizon', 120, 'Walls', Walls, 'Arcs', Arcs, ...
                   'd_set', 0.3, 'DeltawMax', 3.0, 'LUT', 3.0 * LUT1, ...
                   'out_dir', out_dir, 'plot', true, 'verbose', true);
 result = wall_following (options);
+
+%!test
+%! % The demo in a fresh folder: the table, the log of 120 s and the picture.
+%! script = which ('demo_wall_following');
+%! start = pwd ();
+%! folder = tempname ();
+%! mkdir (folder);
+%! unwind_protect
+%!   cd (folder);
+%!   evalc ('source (script)');
+%!   assert (size (load ('-ascii', fullfile ('demo', 'LUT1.MAT'))), [41 41]);
+%!   log = dlmread (fullfile ('demo', 'trajectory.csv'), ',', 1, 0);
+%!   assert (size (log), [6000 14]);
+%!   assert (log(end, 1), 119.98, 1e-9);
+%!   assert (exist (fullfile ('demo', 'trajectory.svg'), 'file'), 2);
+%! unwind_protect_cleanup
+%!   cd (start);
+%!   confirm_recursive_rmdir (false, 'local');
+%!   rmdir (folder, 's');
+%! end_unwind_protect

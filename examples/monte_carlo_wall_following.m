@@ -41,10 +41,20 @@ function study = monte_carlo_wall_following (runs, base, file)
   study.seeds = seeds;
   study.failed = failed;
   label = 'mean distance error after settling (m)';
-  if ischar (file)
-    study.percentiles = plot_histogram (study.mean_error, file, label, [5 50 95]);
+  if ischar (file) && isempty (file)
+    study.percentiles = plot_histogram (study.mean_error, 'label', label);
+  elseif ischar (file)
+    study.percentiles = plot_histogram (study.mean_error, 'file', file, 'label', label);
   else
     v = sort (study.mean_error(isfinite (study.mean_error)));
     study.percentiles = v(max (1, ceil ([5 50 95] / 100 * numel (v))));
   end
 end
+
+%!test
+%! % Twenty short noisy runs: each its seed's own run.
+%! s = monte_carlo_wall_following (20, struct ('horizon', 10, 'range_noise', 0.01), []);
+%! assert (size (s.mean_error), [1 20]);
+%! one = wall_following (struct ('horizon', 10, 'range_noise', 0.01, 'seed', 7));
+%! assert (s.mean_error(7), one.summary.mean_error);
+%! assert (numel (unique (s.mean_error)) > 1);

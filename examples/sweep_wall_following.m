@@ -175,9 +175,14 @@ function results = server_batches (settings, sockets)
   shares = numel (sockets);
   edges = round (linspace (0, numel (settings), shares + 1));
   parts = arrayfun (@(k) settings(edges(k) + 1:edges(k + 1)), 1:shares, 'UniformOutput', false);
-  pkg ('load', 'parallel');
   batch = @(runs) sweep_wall_following ('batch', runs);
-  answers = netcellfun (sockets, batch, parts, 'UniformOutput', false);
+  if exist ('OCTAVE_VERSION', 'builtin')
+    pkg ('load', 'parallel');
+    answers = netcellfun (sockets, batch, parts, 'UniformOutput', false);
+  else
+    error ('sweep_wall_following:workers', ...
+           'sweep_wall_following: connections to servers are Octave''s parallel package''s (pconnect)');
+  end
   results = vertcat (answers{:});
 end
 
@@ -268,29 +273,22 @@ function settings = grid_settings (base, names, values)
 end
 
 function heat_map (sweep, file)
-  % The mean error over the first two fields; further fields are reduced to
-  % their best (smallest) mean error.
-  err = sweep.mean_error;
-  if numel (sweep.names) > 2
-    err = min (reshape (err, size (err, 1), size (err, 2), []), [], 3);
-  end
-  fig = plot_file (file);
-  y = sweep.values{1};
-  x = 1;
-  xname = '(none)';
-  if numel (sweep.names) > 1
-    x = sweep.values{2};
-    xname = sweep.names{2};
-  end
-  font = {'fontname', 'sans-serif', 'fontsize', 11};
-  imagesc (x, y, err);
-  axis xy;
-  colorbar (font{:});
-  set (gca (), font{:});
-  xlabel (xname, 'interpreter', 'none', font{:});
-  ylabel (sweep.names{1}, 'interpreter', 'none', font{:});
-  title ('mean distance error after settling (m)', 'fontweight', 'normal', font{:});
-  if ~isempty (file)
-    plot_file (fig, file);
+  % The mean error over the first two fields, drawn by plot_sweep.
+  if isempty (file)
+    plot_sweep (sweep);
+  else
+    plot_sweep (sweep, 'file', file);
   end
 end
+
+%!test
+%! % Two short runs in this process: each entry is that run's own summary.
+%! grid = struct ('d_set', [0.25 0.3]);
+%! s = sweep_wall_following (grid, struct ('horizon', 5), 0, []);
+%! assert (s.names, {'d_set'});
+%! assert (size (s.mean_error), [2 1]);
+%! for k = 1:2
+%!   r = wall_following (s.settings(k));
+%!   assert (s.mean_error(k), r.summary.mean_error);
+%!   assert (s.valid_share(k), r.summary.valid_share);
+%! end

@@ -59,7 +59,8 @@ double MinOf(double a, double b);
 
 /* FuzzyController: the output Deltaw for the input pair (Gama, Teta), a
 ** centroid over 21 samples of the normalised output universe scaled by
-** DeltawMax.  Any doubles; InitRules must have run.  A zero scale with
+** DeltawMax.  Any doubles.  Hidden input: the rule table and the output
+** grades InitRules fills; call InitRules once before the first call.  A zero scale with
 ** a zero input gives a not-a-number normalised input, which still yields a
 ** finite result (it fires only the rules of label 3). */
 double FuzzyController(double Gama, double Teta, double GamaMax, double TetaMax,

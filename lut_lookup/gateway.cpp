@@ -21,9 +21,7 @@ const char *const kInputNames[kInputCount] = {"LUT", "Gama", "Teta", "GamaMax", 
 /* The gateway for the checks: exactly five inputs and at most one output,
 ** d, also as ans of a statement; its errors are "lut_lookup:nargin",
 ** "lut_lookup:nargout" and "lut_lookup:input". */
-const MEX_GATEWAY kGateway = {"lut_lookup", kInputCount, "Sao necessarias 5 variaves de entrada.",
-                              0,            1,           "E necessaria 1 variavel de saida.",
-                              kInputNames,  kInputCount};
+const MEX_GATEWAY kGateway = {"lut_lookup", kInputCount, kInputCount, 0, 1, kInputNames};
 
 } // namespace
 

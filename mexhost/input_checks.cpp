@@ -15,6 +15,7 @@
 namespace {
 
 char identifier[80];   /* "<name>:<what>" of the current call's error */
+char count_error[80];  /* the text of the current call's count error */
 char input_error[160]; /* the text of the current call's input error */
 
 /* Ends the call with the identifier "<gateway's name>:<what>" and message. */
@@ -23,12 +24,27 @@ char input_error[160]; /* the text of the current call's input error */
   MEX_END_CALL(identifier, message);
 }
 
+/* Ends the call with the count message for fewest .. most "variaves de
+** <kind>" (the table in input_checks.h) when count lies outside them. */
+void check_count(const MEX_GATEWAY *gateway, const char *what, const char *kind, int fewest, int most, int count) {
+  if (count >= fewest && count <= most) return;
+  if (most == 1)
+    std::snprintf(count_error, sizeof count_error, "E necessaria 1 variavel de %s.", kind);
+  else if (fewest == most)
+    std::snprintf(count_error, sizeof count_error, "Sao necessarias %d variaves de %s.", most, kind);
+  else if (fewest == 0)
+    std::snprintf(count_error, sizeof count_error, "Sao permitidas no maximo %d variaves de %s.", most, kind);
+  else
+    std::snprintf(count_error, sizeof count_error, "Sao necessarias de %d a %d variaves de %s.", fewest, most, kind);
+  end_call_as(gateway, what, count_error);
+}
+
 } // namespace
 
 MEX_INPUTS MEX_CHECK_COUNTS(const MEX_GATEWAY *gateway, int nlhs, int nrhs, const mxArray *const prhs[]) {
-  if (nrhs < gateway->FewestInputs || nrhs > gateway->InputCount) end_call_as(gateway, "nargin", gateway->InputCountMessage);
-  if (nlhs < gateway->FewestOutputs || nlhs > gateway->MostOutputs)
-    end_call_as(gateway, "nargout", gateway->OutputCountMessage);
+  MEX_CALLED_GATEWAY = gateway;
+  check_count(gateway, "nargin", "entrada", gateway->FewestInputs, gateway->InputCount, nrhs);
+  check_count(gateway, "nargout", "saida", gateway->FewestOutputs, gateway->MostOutputs, nlhs);
   return MEX_INPUTS{gateway, prhs, nrhs};
 }
 

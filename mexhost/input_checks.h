@@ -9,17 +9,26 @@
 ** the identifier "<name>:nargin", "<name>:nargout" or "<name>:input", name
 ** being the extension's MEX_GATEWAY Name.
 **
-** Wording: each gateway gives its two count messages itself, in
-** Portuguese (for example "Sao necessarias 5 variaves de entrada."); every
-** input error reads "A entrada <n> (<name>) deve <requirement>.", n counted
-** from 1 and the input's name as the help text gives it.
+** Wording: the count messages are composed from the gateway's counts, in
+** Portuguese, as the extensions have always printed them (the spelling
+** "variaves" included: callers' scripts match these texts):
+**   fewest .. most     inputs                              outputs
+**   n .. n (n > 1)     "Sao necessarias n variaves de entrada."  "... de saida."
+**   1 .. 1 and 0 .. 1  "E necessaria 1 variavel de entrada."     "... de saida."
+**   0 .. n (n > 1)     "Sao permitidas no maximo n variaves de entrada."  "... de saida."
+**   m .. n (0 < m < n) "Sao necessarias de m a n variaves de entrada."    "... de saida."
+** The one text for 1 .. 1 and 0 .. 1 is where the counting rules of two
+** extensions differ: velostep needs its one output, while lut_lookup
+** also runs as a statement (its result becomes ans) and still prints "E
+** necessaria 1 variavel de saida." to a call asking for two.
+** Every input error reads "A entrada <n> (<name>) deve <requirement>.", n
+** counted from 1 and the input's name as the help text gives it.
 **
 ** A new extension describes its gateway once, its name first, and passes
 ** that to the checks:
 **
 **   const char *const kInputNames[] = {"LUT", "Gama", "Teta", "GamaMax", "TetaMax"};
-**   const MEX_GATEWAY kGateway = {"lut_lookup", 5, "Sao necessarias 5 variaves de entrada.",
-**                                 0, 1, "E necessaria 1 variavel de saida.", kInputNames, 5};
+**   const MEX_GATEWAY kGateway = {"lut_lookup", 5, 5, 0, 1, kInputNames};
 **
 **   void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 **     const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kGateway, nlhs, nrhs, prhs);
@@ -37,13 +46,11 @@
 /* What the checks know of one extension's gateway. */
 typedef struct {
   const char *Name;               /* the extension's name: the prefix of its error identifiers */
-  int InputCount;                 /* most inputs a call may pass */
-  const char *InputCountMessage;  /* the error when a call passes another number */
-  int FewestOutputs;              /* fewest outputs a call may ask for; 0 allows a statement */
-  int MostOutputs;                /* most outputs a call may ask for */
-  const char *OutputCountMessage; /* the error when a call asks for another number */
-  const char *const *InputNames;  /* InputCount names, by position, as the help text gives them */
-  int FewestInputs;               /* fewest inputs a call may pass; InputCount when all are needed */
+  int FewestInputs;              /* fewest inputs a call may pass */
+  int InputCount;                /* most inputs a call may pass */
+  int FewestOutputs;             /* fewest outputs a call may ask for; 0 allows a statement */
+  int MostOutputs;               /* most outputs a call may ask for */
+  const char *const *InputNames; /* InputCount names, by position, as the help text gives them */
 } MEX_GATEWAY;
 
 /* The inputs of one call whose counts have been checked.  Named, so that a
@@ -55,11 +62,19 @@ typedef struct MEX_INPUTS {
   int count;                  /* their number, FewestInputs .. InputCount */
 } MEX_INPUTS;
 
-/* MEX_CHECK_COUNTS ends the call when nrhs lies outside FewestInputs ..
-** InputCount (InputCountMessage, "<name>:nargin"), or else when nlhs lies outside
-** FewestOutputs .. MostOutputs (OutputCountMessage, "<name>:nargout"), and
-** returns the call's inputs for the checks below.  nlhs, nrhs, prhs: the
-** arguments of mexFunction. */
+/* MEX_CALLED_GATEWAY: the gateway of the call now running, as its
+** MEX_CHECK_COUNTS, the first thing every call does, sets it; NULL before
+** any call.  Code a gateway calls that ends the call with an error of its
+** own names the extension called by it: the matrix library's failures carry
+** "<name>:numbra".  Inline, so the library reads it without linking the
+** checks. */
+inline const MEX_GATEWAY *MEX_CALLED_GATEWAY = nullptr;
+
+/* MEX_CHECK_COUNTS makes gateway the called one, then ends the call when
+** nrhs lies outside FewestInputs .. InputCount ("<name>:nargin"), or else when nlhs lies outside
+** FewestOutputs .. MostOutputs ("<name>:nargout"), with the count message
+** of the Wording above, and returns the call's inputs for the checks below.
+** nlhs, nrhs, prhs: the arguments of mexFunction. */
 MEX_INPUTS MEX_CHECK_COUNTS(const MEX_GATEWAY *gateway, int nlhs, int nrhs, const mxArray *const prhs[]);
 
 /* MEX_REJECT_INPUT ends the call with the input error ("<name>:input") of

@@ -24,14 +24,16 @@
 ** still in use.  So no failure leaves a file open and locked.
 **
 ** All reader messages carry the search's name, also when the first-variable
-** reader prints them.
+** reader prints them; the library's reporter (failure.cpp) prints them.
 */
 #include "numbra_private.h"
 
 #include "fileio.h"
 #include "mexhost.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -51,31 +53,25 @@ const int kNameBufferBytes = 100;  /* the readers' name buffers */
 const size_t kWriteNamlenMax = 16; /* longest namlen written: 15 characters and the NUL */
 const uint32_t kMostDataBytes = 0xFFFFFFFFu; /* a data block must fit 32-bit positions */
 
-/* The writer and the readers as their messages of a failed transfer name
-** them; each such message also gives the step that failed: (1) a header or
-** name, (2) a name, (3) the data. */
+/* The writer and the readers as their messages name them (frozen texts,
+** numbra.h); a failed transfer's message also gives the step that failed:
+** (1) a header or name, (2) a name, (3) the data.  All reader messages
+** carry the search's name. */
 const char kWriterName[] = "NUMBRA NUMBRA_WRITE_MATLABDATAFILE";
 const char kReaderName[] = "NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH";
-const char kEmptyShape[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Incorrect format file.";
 
-/* Texts of damaged files and unusable arguments, in the same form. */
-const char kDamagedEmpty[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file is empty.\n";
-const char kDamagedHeader[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the header of a variable.\n";
-const char kDamagedNamlen[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Name length %d of a variable is outside 1 to 100.\n";
-const char kDamagedName[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the name of a variable.\n";
-const char kDamagedNegative[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Negative size %d x %d of a variable.\n";
-const char kDamagedHuge[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The data of a %d x %d variable "
-                            "take more than 4294967295 bytes.\n";
-const char kDamagedData[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): The file ends inside the data of a variable.\n";
-const char kNameTooLong[] =
-    "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable name longer than 99 characters.\n";
-const char kComplexVariable[] = "\n*** Error (NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH): Variable <%.*s> has an "
-                                "imaginary part; only real matrices are read.\n";
+/* The reasons of the readers' reports (NUMBRA_FAIL_FILE); the formats are
+** filled by fail_with_reason. */
+const char kEmptyShape[] = "Incorrect format file.";
+const char kDamagedEmpty[] = "The file is empty.\n";
+const char kDamagedHeader[] = "The file ends inside the header of a variable.\n";
+const char kDamagedNamlen[] = "Name length %d of a variable is outside 1 to 100.\n";
+const char kDamagedName[] = "The file ends inside the name of a variable.\n";
+const char kDamagedNegative[] = "Negative size %d x %d of a variable.\n";
+const char kDamagedHuge[] = "The data of a %d x %d variable take more than 4294967295 bytes.\n";
+const char kDamagedData[] = "The file ends inside the data of a variable.\n";
+const char kNameTooLong[] = "Variable name longer than 99 characters.\n";
+const char kComplexVariable[] = "Variable <%.*s> has an imaginary part; only real matrices are read.\n";
 
 /* The handle of the MAT-file operation now running; FILEIO_INVALID_HANDLE
 ** between operations. */
@@ -105,25 +101,23 @@ template <typename T> T done_with_file(T result) {
   return result;
 }
 
-/* Prints that step of operation failed, with the system's text of the
-** failure that just happened (before anything else, the close included,
-** can replace it). */
-void print_system_error(const char *operation, int step) {
-  mexPrintf("\n*** Error (%s): Could not read the file (%d). GetLastError = %s\n", operation, step,
-            FILEIO_LAST_ERROR_TEXT());
-}
-
-/* print_system_error, then ends the call. */
-[[noreturn]] void end_call_on_system_error(const char *operation, int step) {
-  print_system_error(operation, step);
-  NUMBRA_END_CALL();
+/* Ends the call with the reader's report whose reason is format filled with
+** the arguments: sizes, a name length, or a stored name of at most 100
+** bytes, so the text fits. */
+[[noreturn]] void fail_with_reason(const char *format, ...) MEXHOST_PRINTF(1, 2);
+[[noreturn]] void fail_with_reason(const char *format, ...) {
+  char reason[256];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(reason, sizeof reason, format, arguments);
+  va_end(arguments);
+  NUMBRA_FAIL_FILE(kReaderName, reason);
 }
 
 /* What both open operations do with the platform's answer. */
 FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
   if (hFile == FILEIO_INVALID_HANDLE) {
-    mexPrintf("Error: Could not open file %s. GetLastError = %s\n", FileName, FILEIO_LAST_ERROR_TEXT());
-    NUMBRA_END_CALL();
+    NUMBRA_FAIL_OPEN(FileName);
   }
   FILEIO_REWIND(hFile);
   return hFile;
@@ -133,18 +127,15 @@ FILEIO_HANDLE opened_at_start(const char *FileName, FILEIO_HANDLE hFile) {
 ** (where hFile stands) and checks its name length against the name buffer. */
 void read_header(FILEIO_HANDLE hFile, uint32_t position, DATAHEAD *pHead) {
   uint32_t transferred = 0;
-  if (!FILEIO_READ(hFile, pHead, kHeaderBytes, &transferred)) end_call_on_system_error(kReaderName, 1);
+  if (!FILEIO_READ(hFile, pHead, kHeaderBytes, &transferred)) NUMBRA_FAIL_SYSTEM(kReaderName, 1);
   if (transferred == 0 && position == 0) {
-    mexPrintf(kDamagedEmpty);
-    NUMBRA_END_CALL();
+    NUMBRA_FAIL_FILE(kReaderName, kDamagedEmpty);
   }
   if (transferred < kHeaderBytes) {
-    mexPrintf(kDamagedHeader);
-    NUMBRA_END_CALL();
+    NUMBRA_FAIL_FILE(kReaderName, kDamagedHeader);
   }
   if (pHead->namlen < 1 || pHead->namlen > kNameBufferBytes) {
-    mexPrintf(kDamagedNamlen, pHead->namlen);
-    NUMBRA_END_CALL();
+    fail_with_reason(kDamagedNamlen, pHead->namlen);
   }
 }
 
@@ -161,10 +152,9 @@ struct STORED_NAME {
 void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, STORED_NAME *name) {
   uint32_t transferred = 0;
   uint32_t count = static_cast<uint32_t>(pHead->namlen);
-  if (!FILEIO_READ(hFile, name->bytes, count, &transferred)) end_call_on_system_error(kReaderName, 2);
+  if (!FILEIO_READ(hFile, name->bytes, count, &transferred)) NUMBRA_FAIL_SYSTEM(kReaderName, 2);
   if (transferred < count) {
-    mexPrintf(kDamagedName);
-    NUMBRA_END_CALL();
+    NUMBRA_FAIL_FILE(kReaderName, kDamagedName);
   }
   const void *nul = std::memchr(name->bytes, '\0', count);
   name->length = nul != nullptr ? size_t(static_cast<const char *>(nul) - name->bytes) : size_t(count);
@@ -176,20 +166,17 @@ void read_name(FILEIO_HANDLE hFile, const DATAHEAD *pHead, STORED_NAME *name) {
 ** within 32 bits and within what is left of the file. */
 uint32_t checked_data_bytes(const DATAHEAD *pHead, uint64_t dataStart, uint32_t fileSize) {
   if (pHead->mrows < 0 || pHead->ncols < 0) {
-    mexPrintf(kDamagedNegative, pHead->mrows, pHead->ncols);
-    NUMBRA_END_CALL();
+    fail_with_reason(kDamagedNegative, pHead->mrows, pHead->ncols);
   }
   /* Below 2^62: the product of two 31-bit counts cannot overflow. */
   uint64_t elements = static_cast<uint64_t>(pHead->mrows) * static_cast<uint64_t>(pHead->ncols);
   uint64_t elementBytes = uint64_t(element_bytes(pHead->type)) * (pHead->imagf != 0 ? 2 : 1);
   if (elements > kMostDataBytes / elementBytes) {
-    mexPrintf(kDamagedHuge, pHead->mrows, pHead->ncols);
-    NUMBRA_END_CALL();
+    fail_with_reason(kDamagedHuge, pHead->mrows, pHead->ncols);
   }
   uint64_t bytes = elements * elementBytes;
   if (dataStart > fileSize || bytes > fileSize - dataStart) {
-    mexPrintf(kDamagedData);
-    NUMBRA_END_CALL();
+    NUMBRA_FAIL_FILE(kReaderName, kDamagedData);
   }
   return static_cast<uint32_t>(bytes);
 }
@@ -197,23 +184,22 @@ uint32_t checked_data_bytes(const DATAHEAD *pHead, uint64_t dataStart, uint32_t 
 /* Refuses a variable with an imaginary part, named by its stored name. */
 void refuse_complex(const DATAHEAD *pHead, const STORED_NAME *name) {
   if (pHead->imagf == 0) return;
-  mexPrintf(kComplexVariable, int(name->length), name->bytes);
-  NUMBRA_END_CALL();
+  fail_with_reason(kComplexVariable, int(name->length), name->bytes);
 }
 
 /* A new matrix holding the variable whose data follows at the position of
 ** hFile.  An empty shape is announced, then allocated like any other. */
 NUMBRA *read_variable(FILEIO_HANDLE hFile, const DATAHEAD *pHead, uint32_t dataBytes) {
-  if (pHead->mrows == 0 || pHead->ncols == 0) mexPrintf(kEmptyShape);
+  if (pHead->mrows == 0 || pHead->ncols == 0) NUMBRA_PRINT_FILE_ERROR(kReaderName, kEmptyShape);
   NUMBRA *pMatrix = NUMBRA_ALLOC(pHead->mrows, pHead->ncols);
   uint32_t transferred = 0;
   if (!FILEIO_READ(hFile, pMatrix->Data, dataBytes, &transferred)) {
-    print_system_error(kReaderName, 3);
+    NUMBRA_PRINT_SYSTEM_ERROR(kReaderName, 3);
     NUMBRA_FREE(pMatrix); /* the call ends here; the record would be lost */
     NUMBRA_END_CALL();
   }
   if (transferred < dataBytes) {
-    mexPrintf(kDamagedData);
+    NUMBRA_PRINT_FILE_ERROR(kReaderName, kDamagedData);
     NUMBRA_FREE(pMatrix);
     NUMBRA_END_CALL();
   }
@@ -259,18 +245,18 @@ int NUMBRA_WRITE_MATLABDATAFILE(FILEIO_HANDLE hFile, const NUMBRA *pMat, const c
   DataHead.mrows = pMat->Nl;
   DataHead.ncols = pMat->Nc;
   DataHead.imagf = 0;
-  if (namlen > kWriteNamlenMax) NUMBRA_FAIL("DataHead.namlen>16", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
+  if (namlen > kWriteNamlenMax) NUMBRA_FAIL("DataHead.namlen>16", kWriterName);
   DataHead.namlen = static_cast<int32_t>(namlen);
   /* The data go in one transfer of a 32-bit count, and the readers step
   ** over them with 32-bit positions: a larger block would leave a header
   ** whose data are cut short, so it is refused before anything is written. */
   uint64_t dataSize = uint64_t(sizeof(double)) * uint64_t(pMat->Nl) * uint64_t(pMat->Nc);
   if (dataSize > kMostDataBytes)
-    NUMBRA_FAIL("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
+    NUMBRA_FAIL("8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", kWriterName);
 
   if (!FILEIO_WRITE(hFile, &DataHead, kHeaderBytes) || !FILEIO_WRITE(hFile, VarName, static_cast<uint32_t>(namlen)))
-    end_call_on_system_error(kWriterName, 1);
-  if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize))) end_call_on_system_error(kWriterName, 3);
+    NUMBRA_FAIL_SYSTEM(kWriterName, 1);
+  if (!FILEIO_WRITE(hFile, pMat->Data, static_cast<uint32_t>(dataSize))) NUMBRA_FAIL_SYSTEM(kWriterName, 3);
   return done_with_file(0);
 }
 
@@ -281,8 +267,7 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
   ** name and its NUL within the 100 bytes of a name. */
   size_t L = std::strlen(VarName);
   if (L >= size_t(kNameBufferBytes)) {
-    mexPrintf(kNameTooLong);
-    NUMBRA_END_CALL();
+    NUMBRA_FAIL_FILE(kReaderName, kNameTooLong);
   }
   FILEIO_REWIND(hFile);
   uint32_t fileSize = FILEIO_SIZE(hFile);
@@ -301,8 +286,7 @@ NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(FILEIO_HANDLE hFile, const char 
     }
     position = skip_forward(hFile, dataBytes);
   } while (position < fileSize);
-  mexPrintf("Variable name <%s> has not been found", VarName);
-  NUMBRA_FAIL("pMatrix==NULL", "NUMBRA_READ_MATLABDATAFILE_SEARCH ");
+  NUMBRA_FAIL_NOT_FOUND(VarName);
 }
 
 NUMBRA *NUMBRA_ALLOC_FROM_MATLABDATAFILE(FILEIO_HANDLE hFile) {

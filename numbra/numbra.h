@@ -1,5 +1,37 @@
 /*
-** numbra.h -- NUMBRA, the dense matrix library of the velostep extension.
+** numbra.h -- NUMBRA, the dense matrix library of the extensions (velostep
+** and wall_loop call it through the model step).
+**
+** Frozen texts.  Stored logs and callers' scripts match the texts the
+** library prints, so they stay as they are, slips included; do not tidy
+** them:
+**   - operation names as the reports give them: "UMBRA_SUBSTRACT_COPY"
+**     (all four subtractions), "UMBRA_TRACE", "UMBRA_LUDCMP", the
+**     spelling "SUBSTRACT" in the names of the subtractions themselves,
+**     "NUMBRA NUMBRA_WRITE_MATLABDATAFILE" (the doubled NUMBRA, in the
+**     writer's reports), "NUMBRA_READ_MATLABDATAFILE_SEARCH " (READ for
+**     ALLOC_FROM, and a trailing space, in the search's not-found report),
+**     "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix"
+**     (no closing parenthesis);
+**   - "Could not read the file" also when a write failed.
+**
+** Report texts.  These are all the texts the library prints; each format
+** is written once, in the reporter (failure.cpp):
+**   "\n*** Warning ( <condition> ) in function <operation>"
+**       every failed precondition and numerical failure (NUMBRA_FAIL);
+**   "\n*** Error (<operation>): <reason>"
+**       the MAT-file operations' failures, reasons as their contracts
+**       below give them; "Incorrect format file." is printed this way too,
+**       and the read goes on;
+**   "\n*** Error (<operation>): Could not read the file (<step>).
+**       GetLastError = <system's text>\n"  a failed transfer;
+**   "Error: Could not open file <FileName>. GetLastError = <system's text>\n"
+**       an open that failed;
+**   "Variable name <VarName> has not been found"
+**       a search without a match, followed by the warning ( pMatrix==NULL )
+**       in function "NUMBRA_READ_MATLABDATAFILE_SEARCH ".
+** Every one of them but "Incorrect format file." ends the call with the
+** message "Aborting..." (see Failure below).
 **
 ** A matrix is a NUMBRA record: Nl x Nc doubles stored column-major in Data,
 ** element (r, c) counted from 1 at Data[(r - 1) + (c - 1) * Nl].  The column
@@ -24,7 +56,9 @@
 ** warning "\n*** Warning ( condition ) in function operation" is printed
 ** with the condition and operation texts given below, the records of an
 ** open scope are freed, and the MEX call ends with the error "Aborting..."
-** and the identifier "velostep:numbra".  Numerical failures print "1" as
+** and the identifier "<extension>:numbra", naming the extension called
+** ("velostep:numbra", "wall_loop:numbra"; "numbra:numbra" outside any
+** extension's call).  Numerical failures print "1" as
 ** the condition and the reason as the operation.  No operation returns an
 ** error code.
 **
@@ -82,9 +116,8 @@ typedef struct {
 ** records of the open scope are released, the report goes into *pFailure,
 ** and body is abandoned at once (a long jump back to this call, so body's
 ** frames must hold nothing but plain data and nothing to release).
-** Returns 1 when body returned, 0 after a failure, whose identifier and
-** message are those of every failure of the library ("velostep:numbra",
-** "Aborting...").  Not for the MAT-file operations.  Traps nest; each
+** Returns 1 when body returned, 0 after a failure, whose message is that of
+** every failure of the library ("Aborting...").  Not for the MAT-file operations.  Traps nest; each
 ** thread has its own. */
 int NUMBRA_CALL_TRAPPED(void (*body)(void *), void *context, NUMBRA_FAILURE *pFailure);
 

@@ -3,8 +3,10 @@
 ** see: how a call ends on a failure, and how a precondition is written.
 **
 ** Every failure of the library ends the MEX call with the identifier
-** "velostep:numbra" (NUMBRA is the velostep extension's library) and the
-** message "Aborting...", after the failure's text is printed.
+** "<extension>:numbra", naming the extension called (MEX_CALLED_GATEWAY of
+** mexhost/input_checks.h; "numbra:numbra" outside any extension's call),
+** and the message "Aborting...", after the failure's text is printed by
+** the reporter below (failure.cpp), in the formats numbra.h freezes.
 **
 ** A precondition is written as
 **     if (<the violated condition>) NUMBRA_FAIL("<its text>", <operation>);
@@ -27,12 +29,39 @@
 ** the MAT-file operations after their own message. */
 [[noreturn]] void NUMBRA_END_CALL(void);
 
+/* ---- The reporter: every text the library prints on a failure --------- */
+
 /* NUMBRA_FAIL: the failure report.  Prints "\n*** Warning ( condition ) in
 ** function operation" with mexPrintf, then ends the call as
 ** NUMBRA_END_CALL.  Never returns.  A failed precondition passes its
 ** condition's text; numerical failures pass "1" as the condition and the
 ** reason as the operation. */
 [[noreturn]] void NUMBRA_FAIL(const char *condition, const char *operation);
+
+/* NUMBRA_PRINT_FILE_ERROR: prints a MAT-file operation's message,
+** "\n*** Error (operation): reason"; the call goes on. */
+void NUMBRA_PRINT_FILE_ERROR(const char *operation, const char *reason);
+
+/* NUMBRA_FAIL_FILE: NUMBRA_PRINT_FILE_ERROR, then NUMBRA_END_CALL. */
+[[noreturn]] void NUMBRA_FAIL_FILE(const char *operation, const char *reason);
+
+/* NUMBRA_PRINT_SYSTEM_ERROR: the message of a failed transfer, "Could not
+** read the file (step). GetLastError = <the system's text>\n", step 1 a
+** header or name, 2 a name, 3 the data; call it before anything else can
+** replace the system's record of the failure. */
+void NUMBRA_PRINT_SYSTEM_ERROR(const char *operation, int step);
+
+/* NUMBRA_FAIL_SYSTEM: NUMBRA_PRINT_SYSTEM_ERROR, then NUMBRA_END_CALL. */
+[[noreturn]] void NUMBRA_FAIL_SYSTEM(const char *operation, int step);
+
+/* NUMBRA_FAIL_OPEN: "Error: Could not open file FileName. GetLastError =
+** <the system's text>\n", then NUMBRA_END_CALL. */
+[[noreturn]] void NUMBRA_FAIL_OPEN(const char *FileName);
+
+/* NUMBRA_FAIL_NOT_FOUND: the search's report of no match: "Variable name
+** <VarName> has not been found", then NUMBRA_FAIL("pMatrix==NULL",
+** "NUMBRA_READ_MATLABDATAFILE_SEARCH "). */
+[[noreturn]] void NUMBRA_FAIL_NOT_FOUND(const char *VarName);
 
 /* NUMBRA_RELEASE_SCOPE: frees the records of the open scope and closes it;
 ** nothing when no scope is open.  Called by NUMBRA_END_CALL. */

@@ -29,9 +29,7 @@ const char *const kInputNames[kInputCount] = {"x", "y", "theta", "Walls", "Arcs"
 
 /* The gateway for the checks: exactly eight inputs and three outputs; its
 ** errors are "rangepair:nargin", "rangepair:nargout" and "rangepair:input". */
-const MEX_GATEWAY kGateway = {"rangepair",  kInputCount,  "Sao necessarias 8 variaves de entrada.",
-                              kOutputCount, kOutputCount, "Sao necessarias 3 variaves de saida.",
-                              kInputNames,  kInputCount};
+const MEX_GATEWAY kGateway = {"rangepair", kInputCount, kInputCount, kOutputCount, kOutputCount, kInputNames};
 
 /* The wall rows of the latest calls and the records they built: a call on
 ** the map of an earlier one builds none of its walls again.  Only the host's

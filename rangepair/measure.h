@@ -36,6 +36,10 @@ struct SENSOR_READING_ERRORS {
 ** (x, y, theta) against the walls and arcs of map and turns their readings
 ** into one measurement of the surface beside the vehicle.
 **
+** Hidden input: the map is not an argument.  The function reads WallTable,
+** WallCount, ArcTable and ArcCount above, as the last LOAD_WALLS and
+** LOAD_ARCS (world.h) left them; load the map first.
+**
 ** The sensors sit on the heading line through (x, y), sensor 1 Spacing / 2
 ** behind the point and sensor 2 Spacing / 2 ahead of it.  Each beam runs
 ** perpendicular to the heading, Reach to either side.  A reading is the

@@ -27,9 +27,7 @@ enum { kOutRange, kOutAngle, kOutValid, kOutputCount };
 const char *const kInputNames[kInputCount] = {"x",          "y",       "theta", "Walls",  "Arcs",
                                               "RangeLimit", "Spacing", "Reach", "e_rear", "e_front"};
 
-const MEX_GATEWAY kGateway = {"rangepair_noisy", kInputCount,  "Sao necessarias 10 variaves de entrada.",
-                              kOutputCount,      kOutputCount, "Sao necessarias 3 variaves de saida.",
-                              kInputNames,       kInputCount};
+const MEX_GATEWAY kGateway = {"rangepair_noisy", kInputCount, kInputCount, kOutputCount, kOutputCount, kInputNames};
 
 void set_scalar_output(mxArray **slot, double value) {
   *slot = MEX_CREATE_DOUBLE_MATRIX("rangepair_noisy", 1, 1);

@@ -140,3 +140,13 @@ end
 
 %!warning <whole turn> map_check ([], [0 0 1 -pi pi]);
 %!error <at least 5 columns> map_check ([], [0 0 1 0])
+
+%!demo
+%! % A room with one arc over half a turn: map_check warns, and plot_map
+%! % draws hollow the part of that arc the sensors do not see.
+%! [Walls, Arcs] = room_map (3, 2, 0.6);
+%! Arcs = [Arcs; 1.5 1 0.4 0 1.5 * pi];
+%! findings = map_check (Walls, Arcs);
+%! figure ();
+%! plot_map (Walls, Arcs);
+%! title (findings(1).identifier, 'interpreter', 'none');

@@ -23,7 +23,13 @@ function h = plot_table (LUT, GamaMax, TetaMax, varargin)
 %              invisible, so the call works headless (print it to a file).
 %     'file'   a picture file to write instead (SVG for a name ending in
 %              .svg, PNG for .png): the table is drawn into an invisible
-%              figure of its own, written and closed (see plot_file)
+%              figure of its own, written and closed.  Any name works: it
+%              is never handed to the plotting back-end; a name that cannot
+%              be written is an error (plot_file:file, plot_file:folder,
+%              plot_file:write)
+%     'size'   of the picture file, [width, height] in centimetres;
+%              default [12, 9]
+%     'resolution'  dots per inch of a PNG file; default 150
 %
 %   h is the handle of the surface or image drawn (deleted with its figure
 %   when a file was written).
@@ -32,9 +38,12 @@ function h = plot_table (LUT, GamaMax, TetaMax, varargin)
 %     LUT = load ('-ascii', 'LUT1.MAT') * 3;     % FUZGRID 1 1 1, DeltawMax 3
 %     plot_table (LUT, 0.1, 0.2);
 %
+%   Every text uses one sans-serif font, as in the other plots.
+%
 %   See also fuzgrid_fis.
 
-  [style, units, ax, file] = plot_options (varargin);
+  [picture, rest] = plot_file ('options', 'plot_table', [12, 9], varargin);
+  [style, units, ax, file] = plot_options (rest);
   if ~isnumeric (LUT) || ~isreal (LUT) || ~isequal (size (LUT), [41, 41])
     error ('plot_table:input', 'plot_table: LUT must be a real 41 x 41 table');
   end
@@ -42,31 +51,52 @@ function h = plot_table (LUT, GamaMax, TetaMax, varargin)
     error ('plot_table:input', 'plot_table: GamaMax and TetaMax must be finite non-zero real scalars');
   end
   fig = [];
+  k = 1;
   if ~isempty (file)
-    fig = plot_file (file);
+    fig = plot_file (file, picture);
+    k = plot_file ('scale', fig);
     ax = axes ('Parent', fig);
   elseif isempty (ax)
     ax = current_axes ();
   end
+  font = {'fontname', 'sans-serif', 'fontsize', 9 * k};
+  if isempty (fig)
+    h = draw (ax, fig, k, font, style, units, double (LUT), GamaMax, TetaMax);
+  else
+    h = plot_file ('draw', fig, file, @() draw (ax, fig, k, font, style, units, double (LUT), GamaMax, TetaMax));
+  end
+end
+
+function h = draw (ax, fig, k, font, style, units, LUT, GamaMax, TetaMax)
 
   steps = (0:40) * 0.05 - 1;         % FUZGRID's grid fractions
   gama = steps * GamaMax;
   teta = steps * TetaMax;
-  LUT = double (LUT);
+  deltaw = sprintf ('Deltaw (%s)', units{3});
   if strcmp (style, 'map')
     h = imagesc (teta, gama, LUT, 'Parent', ax);
     set (ax, 'YDir', 'normal');
-    colorbar (ax);
+    bar = colorbar (ax, font{:});
+    ylabel (bar, deltaw, font{:});
   else
-    h = surf (ax, teta, gama, LUT);
-    zlabel (ax, sprintf ('Deltaw (%s)', units{3}));
+    h = surf (ax, teta, gama, LUT, 'linewidth', 0.5 * k);
+    zlabel (ax, deltaw, font{:});
   end
-  xlabel (ax, sprintf ('Teta (%s)', units{2}));
-  ylabel (ax, sprintf ('Gama (%s)', units{1}));
-  title (ax, sprintf ('FUZGRID table: Deltaw (%s), GamaMax = %g, TetaMax = %g', ...
-                      units{3}, GamaMax, TetaMax));
+  set (ax, font{:}, 'linewidth', 0.5 * k);   % after drawing, which resets the axes
+  xlabel (ax, sprintf ('Teta (%s)', units{2}), font{:});
+  ylabel (ax, sprintf ('Gama (%s)', units{1}), font{:});
+  title (ax, plot_file ('lines', ancestor (ax, 'figure'), ...
+                        {'FUZGRID table', sprintf('GamaMax = %g, TetaMax = %g', GamaMax, TetaMax)}), ...
+         font{:}, 'fontweight', 'normal');
   if ~isempty (fig)
-    plot_file (fig, file);
+    % Room for the texts, in points (left, right, top, bottom); the colour
+    % bar and its label take the right-hand side.
+    if strcmp (style, 'map')
+      plot_file ('colorbar', fig, ax, bar, [76, 100, 44, 48]);
+    else
+      % A surface is laid out by the toolkit within its outer box.
+      set (ax, 'outerposition', plot_file ('inset', fig, [0, 0, 1, 1], [30, 6, 6, 6]));
+    end
   end
 end
 
@@ -156,3 +186,10 @@ end
 %!error <LUT must be a real 41 x 41 table> plot_table (zeros (40, 41), 1, 1)
 %!error <GamaMax and TetaMax must be> plot_table (zeros (41), 0, 1)
 %!error <style must be> plot_table (zeros (41), 1, 1, 'style', 'mesh')
+%!demo
+%! % FUZGRID's controller in volts, as a surface and as a coloured map.
+%! LUT = fuzgrid_table (1, 1, 1) * 3;
+%! figure ();
+%! plot_table (LUT, 0.1, 0.2);
+%! figure ();
+%! plot_table (LUT, 0.1, 0.2, 'style', 'map');

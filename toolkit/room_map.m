@@ -88,3 +88,14 @@ end
 
 %!error <corner_radius> room_map (3, 2, 1.5)
 %!error <finite> room_map (3, NaN, 0.5)
+
+%!demo
+%! % The three kinds of room: sharp corners, rounded corners, a stadium.
+%! figure ();
+%! radii = [0, 0.6, 1];
+%! for k = 1:numel (radii)
+%!   subplot (1, 3, k);
+%!   [Walls, Arcs] = room_map (3, 2, radii(k));
+%!   plot_map (Walls, Arcs);
+%!   title (sprintf ('corner radius %g m', radii(k)));
+%! end

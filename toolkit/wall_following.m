@@ -44,8 +44,8 @@ function result = wall_following (options, varargin)
   %     engine        'auto' (the compiled loop wall_loop when it is on the
   %                   path and no controller is given, else the Octave
   %                   loop), 'octave' or 'compiled'; both loops give the
-  %                   same log to the last bit, the compiled one about 20
-  %                   times faster
+  %                   same log to the last bit, the compiled one many
+  %                   times faster (figures: bench/RESULTS.md)
   %     settle_time   errors count from this time on, s ([]: min (10, horizon / 3))
   %     log_every     the log keeps the periods n = 0, log_every, 2 log_every,
   %                   ... (n counted from 0), a whole number >= 1; the summary
@@ -267,7 +267,7 @@ function [samples, stats] = compiled_noisy_loop (o, steps)
   r = wall_batch (o.X0, o.P, [loop_settings(o, steps); 1; 1], o.Walls, o.Arcs, maps, o.LUT, 1);
   if r.failed
     fprintf ('\n%s', char (r.report));
-    error ('velostep:numbra', 'Aborting...');
+    error ('wall_loop:numbra', 'Aborting...');
   end
   [samples, stats] = loop_outputs (r.log, r, o);
 end
@@ -516,7 +516,7 @@ end
 
 function [samples, stats] = compiled_loop (o, steps)
   % The same loop in one call of the MEX file wall_loop: the same samples
-  % to the last bit, about twenty times faster; stats covers every period.
+  % to the last bit (its speed: bench/RESULTS.md); stats covers every period.
   % A radius of -1 turns its contact check off.
   settings = loop_settings (o, steps);
   [samples, ~, s] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
@@ -838,3 +838,7 @@ end
 %!error <option 'horizon' must be a finite real double scalar .* given int32 5> wall_following (struct ('horizon', int32 (5)))
 %!error <option 'plot' must be true or false> wall_following (struct ('plot', 'yes'))
 %!error <a larger log_every or a shorter horizon> wall_following (struct ('horizon', 2e6))
+
+%!demo
+%! % A minute of wall following in the default room, drawn and summed up.
+%! r = wall_following (struct ('horizon', 60, 'plot', true, 'verbose', true));

@@ -254,7 +254,7 @@ function results = run_compiled (prepared, index, threads)
   results = repmat (empty_result (), count, 1);
   for k = 1:count
     if r(k).failed
-      results(k) = failed_result (prepared{k}.options, r(k), index(k), 'velostep:numbra', 'Aborting...', ...
+      results(k) = failed_result (prepared{k}.options, r(k), index(k), 'wall_loop:numbra', 'Aborting...', ...
                                   char (r(k).report));
     else
       results(k) = with_error_field (wall_following ('finish', prepared{k}.options, r(k).log, r(k)), []);

@@ -21,9 +21,7 @@ const char *const kInputNames[kInputCount] = {"X", "P", "u1", "u2", "T"};
 
 /* The gateway for the checks: exactly five inputs and one output; its
 ** errors are "velostep:nargin", "velostep:nargout" and "velostep:input". */
-const MEX_GATEWAY kGateway = {"velostep", kInputCount, "Sao necessarias 5 variaves de entrada.",
-                              1,          1,           "E necessaria 1 variavel de saida.",
-                              kInputNames,  kInputCount};
+const MEX_GATEWAY kGateway = {"velostep", kInputCount, kInputCount, 1, 1, kInputNames};
 
 } // namespace
 

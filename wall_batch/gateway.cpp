@@ -72,9 +72,7 @@ const char *const kInputNames[kInputCount] = {"X0", "P", "Settings", "Walls", "A
 
 /* Exactly eight inputs and one output; errors "wall_batch:nargin",
 ** "wall_batch:nargout" and "wall_batch:input". */
-const MEX_GATEWAY kGateway = {"wall_batch", kInputCount,  "Sao necessarias 8 variaves de entrada.",
-                              0,            1,            "E permitida no maximo 1 variavel de saida.",
-                              kInputNames,  kInputCount};
+const MEX_GATEWAY kGateway = {"wall_batch", kInputCount, kInputCount, 0, 1, kInputNames};
 
 /* The fields of a result: log, X, the statistics (WALL_STATS_FIELDS),
 ** failed, report. */

@@ -8,7 +8,11 @@
 ** those writes before its reads.  The stop flag is the only value written
 ** by one thread and read by others while they run: an atomic, read
 ** relaxed, since a stop only has to be seen soon, not in any order with
-** other writes.
+** other writes.  What else a run calls keeps no state between calls or
+** keeps it per thread: the measurement, the look-up and the noise are
+** pure functions of their arguments; the C library's sin, cos, atan and
+** atan2 are reentrant and give the same bits on any thread; the matrix
+** library's list of records, its scopes and its trap are thread_local.
 */
 #include "batch.h"
 

@@ -63,9 +63,7 @@ const char *const kInputNames[kInputCount] = {
 /* The gateway for the checks: 16 to 20 inputs and at most three outputs;
 ** its errors are "wall_loop:nargin", "wall_loop:nargout" and
 ** "wall_loop:input". */
-const MEX_GATEWAY kGateway = {"wall_loop", kInputCount,  "Sao necessarias de 16 a 20 variaves de entrada.",
-                              0,           kOutputCount, "Sao permitidas no maximo 3 variaves de saida.",
-                              kInputNames, kInLogEvery};
+const MEX_GATEWAY kGateway = {"wall_loop", kInLogEvery, kInputCount, 0, kOutputCount, kInputNames};
 
 /* Most sample periods of one call, and the largest log_every: the log's
 ** rows are counted in an int. */

@@ -6,23 +6,13 @@
 %                               settle_time, body_radius, stop_at_contact)
 %
 %   Runs steps sample periods of the closed loop that wall_following runs
-%   in Octave code, and returns the same log to the last bit, some twenty
-%   times faster.  In every period n = 1 .. steps, with X the state at its
-%   start:
-%     [Range, Angle, Valid] = rangepair(X(1), X(2), X(3), Walls, Arcs, ...
-%                                       RangeLimit, Spacing, Reach);
-%     if Valid
-%       deltaw = lut_lookup(LUT, Range - d_set, Angle, GamaMax, TetaMax);
-%       lost = 0;
-%     else
-%       lost = lost + 1;
-%       if lost > hold_samples, deltaw = u_search; end
-%     end
-%     u1 = u_base + deltaw;  u2 = u_base - deltaw;
-%     log(n, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
-%     X = velostep(X, P, u1, u2, T);
-%   with deltaw = 0 and lost = 0 at the start.  While the wall is lost for
-%   at most hold_samples periods, deltaw keeps its last value.
+%   in Octave code, and returns the same log to the last bit (measured
+%   speed-ups: bench/RESULTS.md of the source tree).  Each period measures
+%   with rangepair, looks the difference deltaw up with lut_lookup while
+%   the measurement is valid, keeps it for hold_samples invalid periods and
+%   then turns with u_search, logs the row and steps the model with
+%   velostep; the loop's exact rule, period by period, is stated once, in
+%   wall_loop/loop.h of the sources.
 %
 %   Inputs (all real, non-sparse double arrays; scalars are read as their
 %   first element):
@@ -98,7 +88,7 @@
 %   call with "Interrompido pelo usuario (Ctrl-C).".  Their identifiers,
 %   for try/catch and err.identifier: wall_loop:nargin, wall_loop:nargout,
 %   wall_loop:input, wall_loop:memory, wall_loop:interrupted (MATLAB), and
-%   velostep:numbra for the library's error.
+%   wall_loop:numbra for the library's error.
 %
 %   Example: 60 s of the demo's robot in the demo's room.
 %     [Walls, Arcs] = room_map(3.0, 2.0, 0.6);

@@ -1,11 +1,11 @@
 // The fuzzy engine: grades at the break points, not-a-number and infinities,
 // the rule table, and the controller's results to the last bit.
 #include "fuzzy.h"
+#include "same_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <random>
 
@@ -239,7 +239,7 @@ TEST_F(FuzzyEngine, ControllerEqualsThePlainWalkOverAllRules) {
     if (n % 13 == 0) gm = specials[n / 13 % 10];
     const double expected = PlainController(g, t, gm, tm, 1.5);
     const double actual = FuzzyController(g, t, gm, tm, 1.5);
-    ASSERT_TRUE(std::memcmp(&expected, &actual, sizeof expected) == 0)
+    ASSERT_TRUE(SameBits(expected, actual))
         << "Gama " << g << " Teta " << t << " GamaMax " << gm << ": " << actual << " != " << expected;
   }
 }

@@ -113,8 +113,8 @@ bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value) {
   return value.cls == MEX_DOUBLE && !value.complex && !value.sparse;
 }
 
-bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result) {
-  return result.failed && result.error == "Aborting..." && result.identifier == "velostep:numbra" &&
+bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result, const char *extension) {
+  return result.failed && result.error == "Aborting..." && result.identifier == std::string(extension) + ":numbra" &&
          (result.printed.find("\n*** Warning (") != std::string::npos ||
           result.printed.find("\n*** Error (") != std::string::npos);
 }

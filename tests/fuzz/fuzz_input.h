@@ -87,8 +87,8 @@ void FUZZ_REQUIRE(bool holds, const char *what);
 bool FUZZ_IS_PLAIN_DOUBLE(const MexValue &value);
 
 /* FUZZ_ENDED_BY_LIBRARY_REPORT: the matrix library's report ended the call
-** (its "*** Warning" or "*** Error" text, then "Aborting..." as
-** "velostep:numbra"). */
-bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result);
+** of extension (its "*** Warning" or "*** Error" text, then "Aborting..."
+** as "<extension>:numbra"). */
+bool FUZZ_ENDED_BY_LIBRARY_REPORT(const MexCallResult &result, const char *extension);
 
 #endif /* FUZZ_INPUT_H */

@@ -77,7 +77,7 @@ void read_once(const char *searched) {
   FUZZ_REQUIRE(NUMBRA_LIVE_RECORDS() == 0, "matrix records outlived the call");
   if (!result.failed) return;
   FUZZ_REQUIRE(result.error == "Aborting..." && !result.printed.empty(), "a reader ended the call with no message");
-  FUZZ_REQUIRE(result.identifier == "velostep:numbra", "a reader ended the call with another identifier");
+  FUZZ_REQUIRE(result.identifier == "numbra:numbra", "a reader ended the call with another identifier");
   /* Nothing else opens files while a reader runs, so the descriptor's
   ** number still means this file: it must be closed. */
   const int descriptor = int(reinterpret_cast<intptr_t>(hFile));

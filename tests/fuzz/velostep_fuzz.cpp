@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (result.failed) {
     FUZZ_REQUIRE(result.outputs.empty(), "a failed call left outputs");
     if (acceptable)
-      FUZZ_REQUIRE(FUZZ_ENDED_BY_LIBRARY_REPORT(result), "a call with acceptable inputs was refused by the gateway");
+      FUZZ_REQUIRE(FUZZ_ENDED_BY_LIBRARY_REPORT(result, "velostep"), "a call with acceptable inputs was refused by the gateway");
     else
       FUZZ_REQUIRE(!result.error.empty() && result.error != "Aborting..." && result.identifier == "velostep:input",
               "a bad input was not refused with the gateway's own message");

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       return 0;
     }
     FUZZ_REQUIRE(result.identifier == "wall_loop:memory" || result.identifier == "wall_loop:interrupted" ||
-                     FUZZ_ENDED_BY_LIBRARY_REPORT(result),
+                     FUZZ_ENDED_BY_LIBRARY_REPORT(result, "wall_loop"),
                  "a call with acceptable inputs was refused by the gateway");
     return 0;
   }

@@ -3,6 +3,7 @@
 // call is freed.  MEX_END_CALL passes its identifier and text through as
 // they are.
 #include "end_call.h"
+#include "input_checks.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -83,4 +84,44 @@ TEST(StandaloneHost, EndingACallKeepsItsIdentifierAndText) {
     EXPECT_EQ(r.identifier, c.identifier) << c.what;
     EXPECT_EQ(r.error, c.text) << c.what;
   }
+}
+
+// The count messages are composed from a gateway's counts: the texts the
+// extensions print (velostep, lut_lookup, rangepair, wall_loop) and the
+// text of a range of inputs, each with its identifier; a count inside the
+// range passes both checks.
+TEST(CountChecks, MessagesComeFromTheGatewaysCounts) {
+  const char *const names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                               "k", "l", "m", "n", "o", "p", "q", "r"};
+  struct Case {
+    MEX_GATEWAY gateway;
+    int nlhs, nrhs;
+    const char *identifier, *message;
+  } cases[] = {
+      {{"velostep", 5, 5, 1, 1, names}, 1, 4, "velostep:nargin", "Sao necessarias 5 variaves de entrada."},
+      {{"velostep", 5, 5, 1, 1, names}, 0, 5, "velostep:nargout", "E necessaria 1 variavel de saida."},
+      {{"velostep", 5, 5, 1, 1, names}, 2, 5, "velostep:nargout", "E necessaria 1 variavel de saida."},
+      {{"lut_lookup", 5, 5, 0, 1, names}, 2, 5, "lut_lookup:nargout", "E necessaria 1 variavel de saida."},
+      {{"rangepair", 8, 8, 3, 3, names}, 3, 9, "rangepair:nargin", "Sao necessarias 8 variaves de entrada."},
+      {{"rangepair", 8, 8, 3, 3, names}, 2, 8, "rangepair:nargout", "Sao necessarias 3 variaves de saida."},
+      {{"wall_loop", 16, 16, 0, 2, names}, 3, 16, "wall_loop:nargout", "Sao permitidas no maximo 2 variaves de saida."},
+      {{"wall_loop", 16, 16, 0, 2, names}, 0, 15, "wall_loop:nargin", "Sao necessarias 16 variaves de entrada."},
+      {{"wall_loop", 16, 18, 0, 3, names}, 1, 15, "wall_loop:nargin", "Sao necessarias de 16 a 18 variaves de entrada."},
+      {{"wall_loop", 16, 18, 0, 3, names}, 1, 19, "wall_loop:nargin", "Sao necessarias de 16 a 18 variaves de entrada."},
+      {{"wall_loop", 16, 18, 0, 3, names}, 4, 17, "wall_loop:nargout", "Sao permitidas no maximo 3 variaves de saida."},
+      {{"one", 1, 1, 2, 4, names}, 1, 0, "one:nargin", "E necessaria 1 variavel de entrada."},
+      {{"one", 1, 1, 2, 4, names}, 1, 1, "one:nargout", "Sao necessarias de 2 a 4 variaves de saida."},
+      {{"many", 0, 3, 0, 2, names}, 0, 4, "many:nargin", "Sao permitidas no maximo 3 variaves de entrada."},
+      {{"some", 2, 2, 1, 3, names}, 0, 2, "some:nargout", "Sao necessarias de 1 a 3 variaves de saida."},
+  };
+  for (const Case &c : cases) {
+    MexCallResult r = mex_run([&] { MEX_CHECK_COUNTS(&c.gateway, c.nlhs, c.nrhs, nullptr); });
+    EXPECT_TRUE(r.failed) << c.message;
+    EXPECT_EQ(r.identifier, c.identifier) << c.message;
+    EXPECT_EQ(r.error, c.message);
+  }
+  // Every count at an edge of a range passes.
+  const MEX_GATEWAY range = {"wall_loop", 16, 18, 0, 3, names};
+  for (int nrhs : {16, 18})
+    for (int nlhs : {0, 3}) EXPECT_FALSE(mex_run([&] { MEX_CHECK_COUNTS(&range, nlhs, nrhs, nullptr); }).failed);
 }

@@ -33,10 +33,9 @@ Dense FromRecord(const NUMBRA *x) {
   return a;
 }
 
-/* True when the record holds exactly a's shape and bits. */
+/* True when the record holds a's shape and, by SameBits, its elements. */
 bool SameBits(const NUMBRA *x, const Dense &a) {
-  return x->Nl == a.m && x->Nc == a.n &&
-         std::memcmp(x->Data, a.d.data(), sizeof(double) * a.d.size()) == 0;
+  return x->Nl == a.m && x->Nc == a.n && ::SameBits(x->Data, size_t(x->Nl) * x->Nc, a.d.data(), a.d.size());
 }
 
 /* The kinds of input the comparisons run over. */

@@ -1,5 +1,7 @@
-// Every way the library ends a call carries the identifier "velostep:numbra"
-// and the message "Aborting...".  The runners of the failure tables check it
+// Every way the library ends a call outside any extension's call carries
+// the identifier "numbra:numbra" and the message "Aborting..." (within an
+// extension's call the identifier names that extension, tested by the
+// gateways' tests).  The runners of the failure tables check it
 // for every report of an operation; here each kind of MAT-file failure
 // (open, damaged file, missing variable, refused write), which ends the call
 // on a path of its own, and one report of each kind for comparison.
@@ -75,7 +77,7 @@ TEST(NumbraErrorIdentifier, EveryFailureEndsTheCallAsVelostepNumbra) {
   for (const auto &c : cases) {
     const MexCallResult r = mex_run(c.call);
     EXPECT_TRUE(r.failed) << c.what;
-    EXPECT_EQ(r.identifier, "velostep:numbra") << c.what;
+    EXPECT_EQ(r.identifier, "numbra:numbra") << c.what;
     EXPECT_EQ(r.error, "Aborting...") << c.what;
     EXPECT_NE(r.printed.find(c.printed), std::string::npos) << c.what << ": " << r.printed;
   }

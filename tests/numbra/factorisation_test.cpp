@@ -329,18 +329,26 @@ TEST(NumbraFactorisation, ReportsWithTheirExactTexts) {
   Matrix nanLater = Make(2, 2, {1, kNaN, kNaN, kNaN}), singular = Make(2, 2, {1, 2, 2, 4});
   Matrix zero4 = Make(4, 4, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 1, 3, 5, 7}), result = Make(4, 4);
   Matrix small = Make(1, 1, {}, 3), b31 = Make(3, 1), b21 = Make(2, 1), negative = Make(2, 2, {4, 0, 0, -1});
-  Matrix nanPivot = Make(1, 1, {kNaN}), solution = Make(3, 3);
+  Matrix nanPivot = Make(1, 1, {kNaN}), solution = Make(3, 3), a32 = Make(3, 2);
   const char *const notPositive = "NUMBRA_CHOLESKY: Failed (Singular or non-positive definite matrix";
   const char *const tooSmall = "pMatResult->MaxSize < (pMat->Nl*pMat->Nc)";
 
   // Shapes and capacities, checked before anything is written.
   ExpectFailures({
       {"LU: not square", [&] { NUMBRA_LUDCMP(result.get(), a23.get()); }, "pMat->Nl != pMat->Nc", "UMBRA_LUDCMP"},
+      {"LU: not square, more rows than columns", [&] { NUMBRA_LUDCMP(result.get(), a32.get()); },
+       "pMat->Nl != pMat->Nc", "UMBRA_LUDCMP"},
       {"LU: result too small", [&] { NUMBRA_LUDCMP(small.get(), a22.get()); }, tooSmall, "NUMBRA_COPY"},
       {"Gauss-Jordan: not square", [&] { NUMBRA_GAUSSJORDAN(result.get(), nullptr, a23.get(), nullptr); },
        "pA->Nl != pA->Nc", "NUMBRA_GAUSSJORDAN"},
       {"Gauss-Jordan: not square, before the right-hand sides",
        [&] { NUMBRA_GAUSSJORDAN(result.get(), result.get(), a23.get(), b21.get()); }, "pA->Nl != pA->Nc",
+       "NUMBRA_GAUSSJORDAN"},
+      {"Gauss-Jordan: not square, more rows than columns",
+       [&] { NUMBRA_GAUSSJORDAN(result.get(), nullptr, a32.get(), nullptr); }, "pA->Nl != pA->Nc",
+       "NUMBRA_GAUSSJORDAN"},
+      {"Gauss-Jordan: right-hand sides of fewer rows",
+       [&] { NUMBRA_GAUSSJORDAN(result.get(), solution.get(), a33.get(), b21.get()); }, "pA->Nl != pB->Nl",
        "NUMBRA_GAUSSJORDAN"},
       {"Gauss-Jordan: right-hand sides of another row count",
        [&] { NUMBRA_GAUSSJORDAN(result.get(), solution.get(), a22.get(), b31.get()); }, "pA->Nl != pB->Nl",
@@ -348,6 +356,8 @@ TEST(NumbraFactorisation, ReportsWithTheirExactTexts) {
       {"Gauss-Jordan: inverse record too small", [&] { NUMBRA_GAUSSJORDAN(small.get(), nullptr, a22.get(), nullptr); },
        tooSmall, "NUMBRA_COPY"},
       {"Cholesky: not square", [&] { NUMBRA_CHOLESKY(result.get(), a23.get()); }, "pA->Nl != pA->Nc", "NUMBRA_CHOLESKY"},
+      {"Cholesky: not square, more rows than columns", [&] { NUMBRA_CHOLESKY(result.get(), a32.get()); },
+       "pA->Nl != pA->Nc", "NUMBRA_CHOLESKY"},
       {"Cholesky: result too small", [&] { NUMBRA_CHOLESKY(small.get(), a22.get()); }, tooSmall, "NUMBRA_COPY"},
       {"determinant 2: not square", [&] { NUMBRA_DETERMINANT2(a23.get()); }, "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
       {"determinant 2: empty", [&] { NUMBRA_DETERMINANT2(a00.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
@@ -357,10 +367,16 @@ TEST(NumbraFactorisation, ReportsWithTheirExactTexts) {
       {"determinant 3: of order 2", [&] { NUMBRA_DETERMINANT3(a22.get()); }, "pMat->Nl != 3", "NUMBRA_DETERMINANT"},
       {"determinant: not square", [&] { NUMBRA_DETERMINANT(a23.get(), result.get()); }, "pMat->Nl != pMat->Nc",
        "NUMBRA_DETERMINANT"},
+      {"determinant: not square, more rows than columns", [&] { NUMBRA_DETERMINANT(a32.get(), result.get()); },
+       "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
+      {"determinant 2: not square, more rows than columns", [&] { NUMBRA_DETERMINANT2(a32.get()); },
+       "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
+      {"determinant 3: not square, more rows than columns", [&] { NUMBRA_DETERMINANT3(a32.get()); },
+       "pMat->Nl != pMat->Nc", "NUMBRA_DETERMINANT"},
       {"determinant: empty", [&] { NUMBRA_DETERMINANT(a00.get(), result.get()); }, "pMat->Nl == 0", "NUMBRA_DETERMINANT"},
       {"determinant: scratch too small", [&] { NUMBRA_DETERMINANT(a44.get(), small.get()); }, tooSmall, "NUMBRA_COPY"},
   }, {a23.get(), a00.get(), a22.get(), a33.get(), a44.get(), result.get(), small.get(), b31.get(), b21.get(),
-      solution.get()});
+      solution.get(), a32.get()});
 
   // Singular matrices, found while the result is being worked on: the inputs stay as they were.
   ExpectFailures({

@@ -38,6 +38,10 @@ TEST(NumbraFill, PatternsGiveTheirElements) {
       {"index sum 3x1", NUMBRA_INDEXSUM, 3, 1, {2, 3, 4}},
       {"identity 1x1", NUMBRA_IDENTITY, 1, 1, {1}},
       {"identity 3x3", NUMBRA_IDENTITY, 3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"identity 2x2", NUMBRA_IDENTITY, 2, 2, {1, 0, 0, 1}},
+      {"identity 4x4", NUMBRA_IDENTITY, 4, 4, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {"ones 2x2", NUMBRA_ONES, 2, 2, {1, 1, 1, 1}},
+      {"index sum 2x2", NUMBRA_INDEXSUM, 2, 2, {2, 3, 3, 4}},
       {"identity 0x0", NUMBRA_IDENTITY, 0, 0, {}},
       {"wilkinson 1x1", NUMBRA_WILKINSON, 1, 1, {0}},
       {"wilkinson 3x3", NUMBRA_WILKINSON, 3, 3, {1, 1, 0, 1, 0, 1, 0, 1, 1}},
@@ -170,20 +174,22 @@ TEST(NumbraFill, OrthogonalElementsFollowTheirFormulasToTheBit) {
   // The formulas written out independently, with the operations in the
   // order that fixes the last bit.
   const double pi = 3.141592653589793;
-  const int size = 6;
-  const double n = size;
-  for (int type : {1, 2, -1, -2}) {
-    Matrix q = Sentinel(size, size);
-    mex_run([&] { NUMBRA_ORTHOGONAL(q.get(), type); });
-    for (int r = 1; r <= size; ++r)
-      for (int c = 1; c <= size; ++c) {
-        double expected;
-        if (type == 1) expected = std::sqrt(2.0 / (n + 1)) * std::sin((pi * double(r * c)) / (n + 1));
-        else if (type == 2) expected = (2.0 / std::sqrt(2.0 * n + 1)) * std::sin((pi * ((2.0 * r) * c)) / (2.0 * n + 1));
-        else if (type == -1) expected = std::cos((pi * ((r - 1.0) * (c - 1.0))) / (n - 1.0));
-        else expected = std::cos((pi * ((r - 1.0) * (c - 0.5))) / n);
-        EXPECT_EQ(NUMBRA_ELEMENT(q.get(), r, c), expected) << "type " << type << " (" << r << "," << c << ")";
-      }
+  for (int size : {2, 5, 6}) {
+    const double n = size;
+    for (int type : {1, 2, -1, -2}) {
+      Matrix q = Sentinel(size, size);
+      mex_run([&] { NUMBRA_ORTHOGONAL(q.get(), type); });
+      for (int r = 1; r <= size; ++r)
+        for (int c = 1; c <= size; ++c) {
+          double expected;
+          if (type == 1) expected = std::sqrt(2.0 / (n + 1)) * std::sin((pi * double(r * c)) / (n + 1));
+          else if (type == 2) expected = (2.0 / std::sqrt(2.0 * n + 1)) * std::sin((pi * ((2.0 * r) * c)) / (2.0 * n + 1));
+          else if (type == -1) expected = std::cos((pi * ((r - 1.0) * (c - 1.0))) / (n - 1.0));
+          else expected = std::cos((pi * ((r - 1.0) * (c - 0.5))) / n);
+          EXPECT_EQ(NUMBRA_ELEMENT(q.get(), r, c), expected)
+              << "order " << size << " type " << type << " (" << r << "," << c << ")";
+        }
+    }
   }
   Matrix one = Sentinel(1, 1);
   mex_run([&] { NUMBRA_ORTHOGONAL(one.get(), -1); });
@@ -200,6 +206,7 @@ TEST(NumbraFill, FailuresReportTheFirstFailedCheckAndChangeNothing) {
       {"wilkinson 2x3: square before odd", [&] { NUMBRA_WILKINSON(a23.get()); }, "pMat->Nl != pMat->Nc",
        "NUMBRA_WILKINSON"},
       {"wilkinson 4x4", [&] { NUMBRA_WILKINSON(w44.get()); }, "(pMat->Nl % 2) == 0", odd},
+      {"wilkinson 2x2", [&] { NUMBRA_WILKINSON(a22.get()); }, "(pMat->Nl % 2) == 0", odd},
       {"wilkinson 0x0 is even", [&] { NUMBRA_WILKINSON(w00.get()); }, "(pMat->Nl % 2) == 0", odd},
       {"orthogonal 2x3 type 0: square first", [&] { NUMBRA_ORTHOGONAL(a23.get(), 0); }, "pMat->Nl != pMat->Nc",
        "NUMBRA_ORTHOGONAL"},

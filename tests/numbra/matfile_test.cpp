@@ -226,10 +226,9 @@ TEST_F(MatFile, SearchMatchesTheFirstStoredNameThatBeginsWithTheName) {
 
   for (const char *missing : {"abcd", "b", "abc "}) {
     h = open_read(path("p.mat"));
-    r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, missing); });
-    EXPECT_TRUE(r.failed) << missing;
-    EXPECT_EQ(r.printed, std::string("Variable name <") + missing + "> has not been found" + NOT_FOUND_REPORT);
-    EXPECT_EQ(r.error, "Aborting...");
+    ExpectFailures({{missing, [&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, missing); },
+                     std::string("Variable name <") + missing + "> has not been found" + NOT_FOUND_REPORT}},
+                   {});
     EXPECT_FALSE(still_open(path("p.mat"))) << "a failed search closes the handle";
   }
 }
@@ -285,10 +284,9 @@ TEST_F(MatFile, NamesOfFifteenCharactersAreWrittenSixteenAreRefused) {
 
   FILEIO_HANDLE w = FILEIO_INVALID_HANDLE;
   mex_run([&] { w = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("16.mat").c_str()); });
-  MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(w, m.get(), "abcdefghijklmnop"); });
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.printed, "\n*** Warning ( DataHead.namlen>16 ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
-  EXPECT_EQ(r.error, "Aborting...");
+  ExpectFailures({{"a name of 16 characters", [&] { NUMBRA_WRITE_MATLABDATAFILE(w, m.get(), "abcdefghijklmnop"); },
+                   "DataHead.namlen>16", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE"}},
+                 {m.get()});
   EXPECT_EQ(std::filesystem::file_size(path("16.mat")), 0u) << "nothing is written";
   EXPECT_FALSE(still_open(path("16.mat"))) << "the refusal closes the handle";
   int written = -1;
@@ -332,16 +330,16 @@ TEST_F(MatFile, FailedOpenShowsTheFileNameAndTheSystemText) {
       {"reading a folder", dir.string(), false, EISDIR, ERROR_ACCESS_DENIED},
   };
   for (const OpenCase &c : cases) {
-    MexCallResult r = mex_run([&] {
-      if (c.write)
-        NUMBRA_OPEN_WRITE_MATLABDATAFILE(c.file.c_str());
-      else
-        NUMBRA_OPEN_READ_MATLABDATAFILE(c.file.c_str());
-    });
-    EXPECT_TRUE(r.failed) << c.what;
-    EXPECT_EQ(r.printed, "Error: Could not open file " + c.file + ". GetLastError = " + system_text(c.code, c.windowsCode) + "\n")
-        << c.what;
-    EXPECT_EQ(r.error, "Aborting...");
+    ExpectFailures({{c.what,
+                     [&] {
+                       if (c.write)
+                         NUMBRA_OPEN_WRITE_MATLABDATAFILE(c.file.c_str());
+                       else
+                         NUMBRA_OPEN_READ_MATLABDATAFILE(c.file.c_str());
+                     },
+                     "Error: Could not open file " + c.file + ". GetLastError = " + system_text(c.code, c.windowsCode) +
+                         "\n"}},
+                   {});
   }
 }
 
@@ -436,10 +434,9 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
     write_bytes(file, c.file);
     for (const char *searched : {"zzz", "x"}) {
       FILEIO_HANDLE h = open_read(file);
-      MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, searched); });
-      EXPECT_TRUE(r.failed) << c.what;
-      EXPECT_EQ(r.printed, SEARCH_ERROR + c.message) << c.what << ", searching " << searched;
-      EXPECT_EQ(r.error, "Aborting...");
+      SCOPED_TRACE(searched);
+      ExpectFailures({{c.what, [&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, searched); }, SEARCH_ERROR + c.message}},
+                     {});
       EXPECT_FALSE(still_open(file)) << c.what << ": the handle is closed";
     }
     FILEIO_HANDLE h = open_read(file);
@@ -460,7 +457,8 @@ TEST_F(MatFile, DamagedFilesAreRefused) {
 // Variables as other writers store them: a complex matrix (imagf 1, the
 // imaginary part after the real one), and element types by the precision
 // digit of the type field (single, int32, int16, uint16, uint8, text as
-// bytes with type 51 or as doubles with type 1).  Each is stepped over by its
+// bytes with type 51 or as doubles with type 1); digits 6 to 9 and types
+// outside the format's 0 to 4999 as doubles.  Each is stepped over by its
 // whole size, so every variable after it is found; a complex one asked for
 // is refused.
 TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
@@ -479,7 +477,14 @@ TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
       {50, 1, 5, 0, "b", 5},    // uint8
       {51, 1, 5, 0, "c", 5},    // text as bytes
       {1, 1, 2, 0, "t", 16},    // text as doubles
-      {1010, 1, 3, 0, "sb", 12} // big-endian single
+      {1010, 1, 3, 0, "sb", 12}, // big-endian single
+      {30, 1, 3, 1, "zh", 12},   // complex int16
+      {50, 3, 1, 1, "zb", 6},    // complex uint8
+      {60, 1, 2, 0, "p6", 16},   // precision digits 6 to 9 count as doubles
+      {4990, 1, 1, 0, "p9", 8},  // precision digit 9 near the format's end
+      {5010, 1, 2, 0, "o1", 16}, // beyond the format: doubles, whatever its digit
+      {-10, 1, 1, 0, "n1", 8},   // a negative type: doubles
+      {10, 1, 1, 2, "z2", 8},    // any imagf but 0 means an imaginary part
   };
   Bytes file;
   for (const Stored &o : others) {
@@ -504,19 +509,22 @@ TEST_F(MatFile, OtherWritersVariablesAreSteppedOverByTheirWholeSize) {
 
   // A name of another type is never taken: the search goes on to the end.
   h = open_read(path("o.mat"));
-  r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "c"); });
-  EXPECT_EQ(r.printed, "Variable name <c> has not been found" + NOT_FOUND_REPORT);
+  ExpectFailures({{"a name of another type", [&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "c"); },
+                   "Variable name <c> has not been found" + NOT_FOUND_REPORT}},
+                 {});
   // The complex type-0 variable is refused by name and as the first variable.
+  const std::string complexRefused = SEARCH_ERROR + "Variable <z> has an imaginary part; only real matrices are read.\n";
   for (bool first : {false, true}) {
     h = open_read(path("o.mat"));
-    r = mex_run([&] {
-      if (first)
-        NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
-      else
-        NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "z");
-    });
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.printed, SEARCH_ERROR + "Variable <z> has an imaginary part; only real matrices are read.\n");
+    ExpectFailures({{first ? "complex, the first variable" : "complex, by name",
+                     [&] {
+                       if (first)
+                         NUMBRA_ALLOC_FROM_MATLABDATAFILE(h);
+                       else
+                         NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, "z");
+                     },
+                     complexRefused}},
+                   {});
     EXPECT_FALSE(still_open(path("o.mat")));
   }
 }
@@ -549,15 +557,15 @@ TEST_F(MatFile, NameOfAHundredCharactersIsRefused) {
   write_bytes(path("x.mat"), variable("x", 1, 1, {1.0}));
   FILEIO_HANDLE h = open_read(path("x.mat"));
   const std::string longest(99, 'x');
-  MexCallResult r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, longest.c_str()); });
-  EXPECT_EQ(r.printed, "Variable name <" + longest + "> has not been found" + NOT_FOUND_REPORT)
-      << "99 characters are searched for";
+  ExpectFailures({{"99 characters are searched for",
+                   [&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, longest.c_str()); },
+                   "Variable name <" + longest + "> has not been found" + NOT_FOUND_REPORT}},
+                 {});
   h = open_read(path("x.mat"));
   const std::string tooLong(100, 'x');
-  r = mex_run([&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, tooLong.c_str()); });
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.printed, SEARCH_ERROR + "Variable name longer than 99 characters.\n");
-  EXPECT_EQ(r.error, "Aborting...");
+  ExpectFailures({{"100 characters are refused", [&] { NUMBRA_ALLOC_FROM_MATLABDATAFILE_SEARCH(h, tooLong.c_str()); },
+                   SEARCH_ERROR + "Variable name longer than 99 characters.\n"}},
+                 {});
   EXPECT_FALSE(still_open(path("x.mat")));
 }
 
@@ -620,11 +628,9 @@ TEST_F(MatFile, DataOfFourGigabytesAreRefusedBeforeAnythingIsWritten) {
   NUMBRA huge = {65536, 8192, 65536 * 8192, &one, 0, 0, 0};
   FILEIO_HANDLE h = FILEIO_INVALID_HANDLE;
   ASSERT_FALSE(mex_run([&] { h = NUMBRA_OPEN_WRITE_MATLABDATAFILE(path("huge.mat").c_str()); }).failed);
-  MexCallResult r = mex_run([&] { NUMBRA_WRITE_MATLABDATAFILE(h, &huge, "x"); });
-  EXPECT_TRUE(r.failed);
-  EXPECT_EQ(r.printed,
-            "\n*** Warning ( 8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF ) in function NUMBRA NUMBRA_WRITE_MATLABDATAFILE");
-  EXPECT_EQ(r.error, "Aborting...");
+  ExpectFailures({{"2^32 bytes of data", [&] { NUMBRA_WRITE_MATLABDATAFILE(h, &huge, "x"); },
+                   "8*DataHead.mrows*DataHead.ncols>0xFFFFFFFF", "NUMBRA NUMBRA_WRITE_MATLABDATAFILE"}},
+                 {});
   EXPECT_EQ(std::filesystem::file_size(path("huge.mat")), 0u) << "nothing is written";
   EXPECT_FALSE(still_open(path("huge.mat"))) << "the refusal closes the handle";
 }

@@ -7,6 +7,7 @@
 #define MATRIX_TEST_SUPPORT_H
 
 #include "numbra.h"
+#include "same_bits.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -207,15 +208,20 @@ inline std::string Warning(const std::string &condition, const std::string &oper
   return "\n*** Warning ( " + condition + " ) in function " + operation;
 }
 
-/* A call that must fail, with the exact report it must print. */
+/* A call that must fail, with the exact text it must print: a report's
+** warning line from its condition and operation texts, or any text whole
+** (the MAT-file operations' messages). */
 struct FailureCase {
   const char *name;            /* what the case shows */
   std::function<void()> call;  /* the operation(s) to run as one MEX call */
-  const char *condition;       /* expected condition text */
-  const char *operation;       /* expected operation text */
+  std::string printed;         /* everything the call must print */
+  FailureCase(const char *name_, std::function<void()> call_, std::string printed_)
+      : name(name_), call(std::move(call_)), printed(std::move(printed_)) {}
+  FailureCase(const char *name_, std::function<void()> call_, const char *condition, const char *operation)
+      : name(name_), call(std::move(call_)), printed(Warning(condition, operation)) {}
 };
 
-/* Runs each case as one MEX call: it must print exactly its warning line and
+/* Runs each case as one MEX call: it must print exactly its text and
 ** end the call with "Aborting...", and no record of `unchanged` may change in
 ** any way (shape, cursors, every stored double, compared bit for bit).  A table lists in
 ** `unchanged` every record its checks must leave alone; a numerical failure,
@@ -229,9 +235,9 @@ inline void ExpectFailures(const std::vector<FailureCase> &cases, const std::vec
     const int live = NUMBRA_LIVE_RECORDS();
     MexCallResult r = mex_run(c.call);
     EXPECT_TRUE(r.failed) << c.name;
-    EXPECT_EQ(r.printed, Warning(c.condition, c.operation)) << c.name;
+    EXPECT_EQ(r.printed, c.printed) << c.name;
     EXPECT_EQ(r.error, "Aborting...") << c.name;
-    EXPECT_EQ(r.identifier, "velostep:numbra") << c.name;
+    EXPECT_EQ(r.identifier, "numbra:numbra") << c.name;
     for (size_t m = 0; m < unchanged.size(); ++m) {
       const std::vector<double> after = State(unchanged[m]);
       const bool same = after.size() == before[m].size() &&

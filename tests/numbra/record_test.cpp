@@ -1,6 +1,5 @@
 // The matrix record: reshaping within the capacity and the failure report.
-#include "numbra.h"
-#include "standalone_host.h"
+#include "matrix_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -59,14 +58,9 @@ TEST(NumbraRecord, AllocationOfAShapeWithoutACapacityIsReported) {
       {46341, 46341, "Nl*Nc > 2147483647"},          // the smallest square beyond 32 bits
       {2147483647, 2, "Nl*Nc > 2147483647"},
   };
-  const int live = NUMBRA_LIVE_RECORDS();
   for (const Case &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Nl << " x " << c.Nc);
-    MexCallResult r = mex_run([&] { NUMBRA_ALLOC(c.Nl, c.Nc); });
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.printed, std::string("\n*** Warning ( ") + c.condition + " ) in function NUMBRA_ALLOC");
-    EXPECT_EQ(r.error, "Aborting...");
-    EXPECT_EQ(NUMBRA_LIVE_RECORDS(), live);
+    ExpectFailures({{"a refused shape", [&] { NUMBRA_ALLOC(c.Nl, c.Nc); }, c.condition, "NUMBRA_ALLOC"}}, {});
   }
   // the largest counts within 32 bits keep their capacity exactly
   NUMBRA *empty = NUMBRA_ALLOC(0, 2147483647);

@@ -13,12 +13,10 @@ Matrix clone(const NUMBRA *a) {
   return b;
 }
 
-bool same_bits(const NUMBRA *a, const NUMBRA *b) {
-  if (a->Nl != b->Nl || a->Nc != b->Nc) return false;
-  for (int e = 0; e < a->Nl * a->Nc; ++e)
-    if (!(a->Data[e] == b->Data[e] && std::signbit(a->Data[e]) == std::signbit(b->Data[e])))
-      return false;
-  return true;
+/* Same shape, and the elements the same by SameBits. */
+bool SameBits(const NUMBRA *a, const NUMBRA *b) {
+  return a->Nl == b->Nl && a->Nc == b->Nc &&
+         ::SameBits(a->Data, size_t(a->Nl) * a->Nc, b->Data, size_t(b->Nl) * b->Nc);
 }
 
 double frobenius(const NUMBRA *a) {
@@ -204,7 +202,7 @@ TEST_P(SvdShapes, FactorsRebuildTheInputAndAreOrthogonal) {
   for (int flag : {0, 1}) {
     SCOPED_TRACE("sort flag " + std::to_string(flag));
     Decomposition d = decompose(A.get(), flag);
-    EXPECT_TRUE(same_bits(A.get(), A0.get())) << "the input is only read";
+    EXPECT_TRUE(SameBits(A.get(), A0.get())) << "the input is only read";
     ASSERT_EQ(d.U->Nl, m);
     ASSERT_EQ(d.U->Nc, n);
     ASSERT_EQ(d.S->Nl, n);
@@ -275,9 +273,9 @@ TEST_P(SvdShapes, InPlaceEqualsSeparateRecord) {
     Decomposition d = decompose(A.get(), flag);
     Matrix inplace = clone(A.get()), S = Make(sc.n, sc.n), V = Make(sc.n, sc.n);
     EXPECT_FALSE(mex_run([&] { NUMBRA_SVD(inplace.get(), S.get(), V.get(), inplace.get(), flag); }).failed);
-    EXPECT_TRUE(same_bits(inplace.get(), d.U.get()));
-    EXPECT_TRUE(same_bits(S.get(), d.S.get()));
-    EXPECT_TRUE(same_bits(V.get(), d.V.get()));
+    EXPECT_TRUE(SameBits(inplace.get(), d.U.get()));
+    EXPECT_TRUE(SameBits(S.get(), d.S.get()));
+    EXPECT_TRUE(SameBits(V.get(), d.V.get()));
   }
 }
 

@@ -150,8 +150,8 @@ for k = 1:100:rows (seeded)
 end
 
 % --- Input errors ----------------------------------------------------------------
-expect_call_error (@body_contact, 1, 'needs 5 inputs', 0, 0, 1, []);
-expect_call_error (@body_contact, 1, 'Walls must be a real matrix of at least 4 columns', 0, 0, 1, [0 0 1], []);
-expect_call_error (@body_contact, 1, 'x must be real numbers', 'a', 0, 1, [], []);
-expect_call_error (@body_contact, 1, 'x and y must have the same size', [0 1], 0, 1, [], []);
+expect_error (@body_contact, 1, 'body_contact:nargin', 'body_contact: needs 5 inputs: x, y, radius, Walls, Arcs', 0, 0, 1, []);
+expect_error (@body_contact, 1, 'body_contact:input', 'body_contact: Walls must be a real matrix of at least 4 columns, or []', 0, 0, 1, [0 0 1], []);
+expect_error (@body_contact, 1, 'body_contact:input', 'body_contact: x must be real numbers', 'a', 0, 1, [], []);
+expect_error (@body_contact, 1, 'body_contact:input', 'body_contact: x and y must have the same size and radius must be a scalar', [0 1], 0, 1, [], []);
 disp ('test_body_contact: passed');

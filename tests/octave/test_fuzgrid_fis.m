@@ -8,11 +8,6 @@
    % tests/reference/fuzzy_controller_ref.m, checked here first against the
    % text FUZGRID writes.
 
-function check (condition, what)
-  if (! condition)
-    error ("test_fuzgrid_fis: %s", what);
-  end
-end
 
 function fis = written_fis (scales)
   file = [tempname() ".fis"];

@@ -4,11 +4,6 @@
    % characters taken as they are, and the errors when FUZGRID is missing or
    % fails.
 
-function check (condition, what)
-  if ~condition
-    error ('test_fuzgrid_table: %s', what);
-  end
-end
 
 function copy_program (from, to)
   % Octave's copyfile hands its paths to a shell: copied by hand here, the

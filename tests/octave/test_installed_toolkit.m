@@ -4,11 +4,6 @@
    % fuzgrid_table (FUZGRID found in PREFIX/bin) with the results of the
    % build tree.
 
-function check (condition, what)
-  if ~condition
-    error ('test_installed_toolkit: %s', what);
-  end
-end
 
 prefix = tempname ();
 [status, out] = system (sprintf ('cmake --install %s --prefix %s', sh_quote (getenv ('VELO_BUILD_DIR')), ...
@@ -16,7 +11,7 @@ prefix = tempname ();
 check (status == 0, ['cmake --install: ', out]);
 mex_dir = fullfile (prefix, 'share', 'velotoolkit', 'mex');
 for name = {'wall_following.m', 'fuzgrid_table.m', 'room_map.m', 'map_check.m', 'plot_map.m', ...
-            'plot_run.m', 'plot_file.m', 'velostep.mex', 'rangepair.mex', 'lut_lookup.mex'}
+            'plot_run.m', 'plot_sweep.m', fullfile('private', 'plot_file.m'), 'velostep.mex', 'rangepair.mex', 'lut_lookup.mex'}
   check (isfile (fullfile (mex_dir, name{1})), ['installed: ', name{1}]);
 end
 check (isfile (fullfile (prefix, 'bin', 'FUZGRID')), 'installed: bin/FUZGRID');

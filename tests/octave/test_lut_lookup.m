@@ -9,17 +9,15 @@ addpath (fullfile (getenv ('VELO_SOURCE_DIR'), 'tests', 'reference'));
 
 function check_same (LUT, Gama, Teta, GamaMax, TetaMax, what)
   % Every combination of the given values: the compiled look-up must give
-  % the reference's double, bit for bit; a NaN must be a NaN.  (Which
-  % operand's NaN a sum or product of two NaNs passes on is the compiler's
-  % choice of register order, in Octave as in the MEX file, so the sign of
-  % a NaN is not compared.)
+  % the reference's double, bit for bit by same_bits (a NaN must be a NaN,
+  % of any sign).
   for g = Gama
     for t = Teta
       for gm = GamaMax
         for tm = TetaMax
           d = lut_lookup (LUT, g, t, gm, tm);
           e = lut_lookup_ref (LUT, g, t, gm, tm);
-          if ! strcmp (num2hex (d), num2hex (e)) && ! (isnan (d) && isnan (e))
+          if ! same_bits (d, e)
             error ('%s: lut_lookup (LUT, %.17g, %.17g, %.17g, %.17g) is %s (%.17g), the Octave code gives %s (%.17g)', ...
                    what, g, t, gm, tm, num2hex (d), d, num2hex (e), e);
           end
@@ -61,6 +59,16 @@ check_same (LUT, 0.1 * near, 0.2 * near(1:5:end), 0.1, 0.2, 'grid points');
 LUT(1, 1) = NaN;  LUT(41, 41) = Inf;  LUT(2, 1) = -Inf;  LUT(20, 21) = NaN;
 check_same (LUT, [-0.1, -0.095, 0, 0.1, NaN, Inf], [-0.2, -0.19, 0, 0.2, NaN, -Inf], 0.1, 0.2, 'table with NaN and Inf');
 
+% The upper edges: a point at GamaMax (TetaMax) is read from the cell that
+% ends on the last row (column), with weight 1 on it.  An Inf just past
+% that cell (the next column's first row; a sixth column) shows a read of
+% one row or column too far, as 0 * Inf is NaN.
+edge = ones (5, 6);  edge(1, 2) = Inf;  edge(:, 6) = Inf;
+check_same (edge, 0.1, -0.2, 0.1, 0.2, 'Gama at its upper edge');
+check_same (edge, -0.1, 0.2, 0.1, 0.2, 'Teta at its upper edge');
+% A table of -0: every weighted sum of -0 is -0, and stays so.
+check_same (-zeros (5), [-0.1, 0, 0.03, 0.1], [-0.2, 0, 0.2], 0.1, 0.2, 'a table of -0');
+
 % FUZGRID's own table, as the wall-following loop reads it.
 fuzgrid = getenv ('FUZGRID_BIN');
 if ! isempty (fuzgrid)
@@ -83,18 +91,18 @@ assert (ans, 0.5);
 assert (lut_lookup (eye (2), [1 5], [-1 7], [1 9], [1 9]), 0);
 
 % The counts, inputs first, and the inputs it cannot read.
-expect_call_error (@lut_lookup, 1, 'Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1);
-expect_call_error (@lut_lookup, 2, 'Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1, 1, 1);
-expect_call_error (@lut_lookup, 2, 'E necessaria 1 variavel de saida.', eye (2), 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', 1, 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', [], 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos 2 linhas.', ones (1, 5), 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ter ao menos tantas colunas quanto linhas.', ones (41, 40), 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', single (eye (2)), 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', sparse (eye (2)), 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 1 (LUT) deve ser double, real e nao esparsa.', complex (eye (2)), 0, 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 2 (Gama) deve ter ao menos um elemento.', eye (2), [], 0, 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 3 (Teta) deve ser double, real e nao esparsa.', eye (2), 0, int8 (0), 1, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 4 (GamaMax) deve ser double, real e nao esparsa.', eye (2), 0, 0, true, 1);
-expect_call_error (@lut_lookup, 1, 'A entrada 5 (TetaMax) deve ter ao menos um elemento.', eye (2), 0, 0, 1, zeros (0, 3));
+expect_error (@lut_lookup, 1, 'lut_lookup:nargin', 'lut_lookup: Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1);
+expect_error (@lut_lookup, 2, 'lut_lookup:nargin', 'lut_lookup: Sao necessarias 5 variaves de entrada.', eye (2), 0, 0, 1, 1, 1);
+expect_error (@lut_lookup, 2, 'lut_lookup:nargout', 'lut_lookup: E necessaria 1 variavel de saida.', eye (2), 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ter ao menos 2 linhas.', 1, 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ter ao menos 2 linhas.', [], 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ter ao menos 2 linhas.', ones (1, 5), 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ter ao menos tantas colunas quanto linhas.', ones (41, 40), 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ser double, real e nao esparsa.', single (eye (2)), 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ser double, real e nao esparsa.', sparse (eye (2)), 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 1 (LUT) deve ser double, real e nao esparsa.', complex (eye (2)), 0, 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 2 (Gama) deve ter ao menos um elemento.', eye (2), [], 0, 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 3 (Teta) deve ser double, real e nao esparsa.', eye (2), 0, int8 (0), 1, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 4 (GamaMax) deve ser double, real e nao esparsa.', eye (2), 0, 0, true, 1);
+expect_error (@lut_lookup, 1, 'lut_lookup:input', 'lut_lookup: A entrada 5 (TetaMax) deve ter ao menos um elemento.', eye (2), 0, 0, 1, zeros (0, 3));
 disp ('lut_lookup: ok');

@@ -2,11 +2,6 @@
    % each shown to be a real pitfall by what rangepair then sees; silent on
    % sound maps; the findings it returns; its input errors.
 
-function check (condition, what)
-  if ~condition
-    error ('test_map_check: %s', what);
-  end
-end
 
 function f = findings_of (Walls, Arcs)
   % map_check's findings, its warnings not shown.

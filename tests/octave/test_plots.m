@@ -2,11 +2,6 @@
    % no warning and no other console output, the SVG written with one
    % sans-serif font, the figures closed again, the map drawn where it is.
 
-function check (condition, what)
-  if ~condition
-    error ('test_plots: %s', what);
-  end
-end
 
 function text = svg_text (file)
   fid = fopen (file, 'r');

@@ -4,35 +4,14 @@
 % text, so only the text itself is matched.
 1; % a script, not a function file: the helpers below are local to it
 
-function check (condition, what)
-  if (! condition)
-    error ("test_rangepair: %s", what);
-  end
-end
 
-function expect_error (text, what, varargin)
-  % Calls rangepair with the given inputs and three outputs.
-  try
-    [r, a, v] = rangepair (varargin{:});
-  catch err
-    check (! isempty (strfind (err.message, text)), ...
-           sprintf ("%s: got \"%s\", wanted \"%s\"", what, err.message, text));
-    return;
-  end
-  error ("test_rangepair: %s: no error", what);
-end
 
-function same_bits (got, wanted, what)
-  check (isequal (size (got), [1 1]) && strcmp (class (got), "double"), [what ": a 1 x 1 double"]);
-  check (isequaln (typecast (got, "uint64"), typecast (wanted, "uint64")), ...
-         sprintf ("%s: %.17g, wanted %.17g", what, got, wanted));
-end
 
 function measure_is (walls, arcs, limit, wanted, what)
   [r, a, v] = rangepair (0, 0, 0, walls, arcs, limit, 0.5, 5);
-  same_bits (r, wanted(1), [what ", Range"]);
-  same_bits (a, wanted(2), [what ", Angle"]);
-  same_bits (v, wanted(3), [what ", Valid"]);
+  check (same_bits (r, wanted(1)), sprintf ("%s, Range: %.17g, wanted %.17g", what, r, wanted(1)));
+  check (same_bits (a, wanted(2)), sprintf ("%s, Angle: %.17g, wanted %.17g", what, a, wanted(2)));
+  check (same_bits (v, wanted(3)), sprintf ("%s, Valid: %.17g, wanted %.17g", what, v, wanted(3)));
 end
 
 % The MEX file runs the call and the help file beside it gives the help.
@@ -52,41 +31,31 @@ measure_is ([-10 5 10 5], [], 9, [NaN NaN 0], "a blind sensor");
 measure_is ([], [], 9, [NaN NaN 0], "an empty map");
 
 % The two count messages, inputs before outputs.
-in_msg = "Sao necessarias 8 variaves de entrada.";
-out_msg = "Sao necessarias 3 variaves de saida.";
-expect_error (in_msg, "seven inputs", 0, 0, 0, [], [], 3, 0.5);
-expect_error (in_msg, "nine inputs", 0, 0, 0, [], [], 3, 0.5, 5, 1);
-try
-  [r, a] = rangepair (0, 0, 0, [], [], 3, 0.5, 5);
-  error ("test_rangepair: two outputs: no error");
-catch err
-  check (! isempty (strfind (err.message, out_msg)), ["two outputs: " err.message]);
-end
-try
-  [r, a] = rangepair (0, 0, 0, [], {}, 3, 0.5);
-  error ("test_rangepair: seven inputs, two outputs: no error");
-catch err
-  check (! isempty (strfind (err.message, in_msg)), ["seven inputs, two outputs: " err.message]);
-end
+in_msg = "rangepair: Sao necessarias 8 variaves de entrada.";
+out_msg = "rangepair: Sao necessarias 3 variaves de saida.";
+expect_error (@rangepair, 3, "rangepair:nargin", in_msg, 0, 0, 0, [], [], 3, 0.5);        % seven inputs
+expect_error (@rangepair, 3, "rangepair:nargin", in_msg, 0, 0, 0, [], [], 3, 0.5, 5, 1);  % nine inputs
+expect_error (@rangepair, 2, "rangepair:nargout", out_msg, 0, 0, 0, [], [], 3, 0.5, 5);   % two outputs
+expect_error (@rangepair, 2, "rangepair:nargin", in_msg, 0, 0, 0, [], {}, 3, 0.5);        % seven inputs, two outputs
 
 % Bad inputs: each refused with its message.
 not_double = "deve ser double, real e nao esparsa.";
-expect_error (["A entrada 5 (Arcs) " not_double], "cell Arcs", 0, 0, 0, [], {}, 3, 0.5, 5);
-expect_error (["A entrada 1 (x) " not_double], "complex x", complex (1, 0), 0, 0, [], [], 3, 0.5, 5);
-expect_error (["A entrada 4 (Walls) " not_double], "sparse Walls", 0, 0, 0, sparse ([-10 2 10 2]), [], 3, 0.5, 5);
-expect_error (["A entrada 2 (y) " not_double], "int32 y", 0, int32 (0), 0, [], [], 3, 0.5, 5);
-expect_error (["A entrada 3 (theta) " not_double], "logical theta", 0, 0, true, [], [], 3, 0.5, 5);
-expect_error (["A entrada 6 (RangeLimit) " not_double], "char RangeLimit", 0, 0, 0, [], [], "3", 0.5, 5);
-expect_error (["A entrada 7 (Spacing) " not_double], "single Spacing", 0, 0, 0, [], [], 3, single (0.5), 5);
-expect_error (["A entrada 8 (Reach) " not_double], "struct Reach", 0, 0, 0, [], [], 3, 0.5, struct ("r", 5));
-expect_error ("A entrada 8 (Reach) deve ter ao menos um elemento.", "empty Reach", 0, 0, 0, [], [], 3, 0.5, []);
-expect_error ("A entrada 4 (Walls) deve ter ao menos 4 colunas.", "3 columns", 0, 0, 0, [1 2 3], [], 3, 0.5, 5);
-expect_error ("A entrada 5 (Arcs) deve ter ao menos 5 colunas.", "4 columns", 0, 0, 0, [], [1 2 3 4], 3, 0.5, 5);
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 5 (Arcs) " not_double], 0, 0, 0, [], {}, 3, 0.5, 5);  % cell Arcs
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 1 (x) " not_double], complex (1, 0), 0, 0, [], [], 3, 0.5, 5);  % complex x
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 4 (Walls) " not_double], 0, 0, 0, sparse ([-10 2 10 2]), [], 3, 0.5, 5);  % sparse Walls
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 2 (y) " not_double], 0, int32 (0), 0, [], [], 3, 0.5, 5);  % int32 y
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 3 (theta) " not_double], 0, 0, true, [], [], 3, 0.5, 5);  % logical theta
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 6 (RangeLimit) " not_double], 0, 0, 0, [], [], "3", 0.5, 5);  % char RangeLimit
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 7 (Spacing) " not_double], 0, 0, 0, [], [], 3, single (0.5), 5);  % single Spacing
+expect_error (@rangepair, 3, "rangepair:input", ["rangepair: A entrada 8 (Reach) " not_double], 0, 0, 0, [], [], 3, 0.5, struct ("r", 5));  % struct Reach
+expect_error (@rangepair, 3, "rangepair:input", "rangepair: A entrada 8 (Reach) deve ter ao menos um elemento.", 0, 0, 0, [], [], 3, 0.5, []);  % empty Reach
+expect_error (@rangepair, 3, "rangepair:input", "rangepair: A entrada 4 (Walls) deve ter ao menos 4 colunas.", 0, 0, 0, [1 2 3], [], 3, 0.5, 5);  % 3 columns
+expect_error (@rangepair, 3, "rangepair:input", "rangepair: A entrada 5 (Arcs) deve ter ao menos 5 colunas.", 0, 0, 0, [], [1 2 3 4], 3, 0.5, 5);  % 4 columns
 
 % A map over the capacity of 20.
-expect_error ("A entrada 4 (Walls) deve ter no maximo 20 linhas.", "25 walls", ...
+expect_error (@rangepair, 3, "rangepair:input", "rangepair: A entrada 4 (Walls) deve ter no maximo 20 linhas.", ...  % 25 walls
               0, 0, 0, repmat ([-10 2 10 2], 25, 1), [], 3, 0.5, 5);
-expect_error ("A entrada 5 (Arcs) deve ter no maximo 20 linhas.", "25 arcs", ...
+expect_error (@rangepair, 3, "rangepair:input", "rangepair: A entrada 5 (Arcs) deve ter no maximo 20 linhas.", ...  % 25 arcs
               0, 0, 0, [], repmat ([0 5 2 pi 2*pi], 25, 1), 3, 0.5, 5);
 measure_is (repmat ([-10 2 10 2], 20, 1), repmat ([0 9 1 pi 2*pi], 20, 1), 3, [2 0 1], "20 walls and 20 arcs");
 

@@ -17,10 +17,6 @@ function [Walls, Arcs] = random_map (walls, arcs)
   end
 end
 
-function same = same_bits (a, b)
-  % Same bits, NaN matching any NaN (payloads carry no meaning).
-  same = strcmp (num2hex (a), num2hex (b)) || (isnan (a) && isnan (b));
-end
 
 addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "reference"));
 

@@ -4,11 +4,6 @@
    % diverging above), a raised inductance keeps the response, and the
    % conventions hold: u1 drives the right wheel, u1 > u2 turns left.
 
-function check (condition, what)
-  if ~condition
-    error ('test_robot_parameters: %s', what);
-  end
-end
 
 function v = speeds (P, u1, u2, T, seconds)
   % Forward speed and turn rate after each period, from rest.
@@ -59,7 +54,7 @@ v = speeds (P, 3, -3, 0.001, 1);
 check (abs (v(2, end) - 4.966) < 0.005, sprintf ('turn rate %.4f', v(2, end)));
 X = zeros (7, 1);
 for k = 1:200
-  X = velostep (X, [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1], 3, 2, 0.02);
+  X = velostep (X, robot_params ('demo'), 3, 2, 0.02);
 end
 check (X(3) > 1 && X(2) > 0.2 && X(1) > 0.3, 'u1 > u2: a left-hand arc, as help velostep shows');
 disp ('robot parameters: ok');

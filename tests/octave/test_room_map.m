@@ -82,10 +82,10 @@ for k = 1:rows (rooms)
 end
 
 % Rooms it refuses, and why.
-expect_call_error (@room_map, 2, 'corner_radius <= min (width, height) / 2', 3, 2, 1.0000001);
-expect_call_error (@room_map, 2, '0 <= corner_radius', 3, 2, -0.1);
-expect_call_error (@room_map, 2, 'width > 0', 0, 2, 0);
-expect_call_error (@room_map, 2, 'finite real scalars', 3, Inf, 0.5);
-expect_call_error (@room_map, 2, 'finite real scalars', [3 4], 2, 0.5);
-expect_call_error (@room_map, 2, 'needs 3 inputs', 3, 2);
+expect_error (@room_map, 2, 'room_map:input', 'room_map: needs width > 0, height > 0 and 0 <= corner_radius <= min (width, height) / 2', 3, 2, 1.0000001);
+expect_error (@room_map, 2, 'room_map:input', 'room_map: needs width > 0, height > 0 and 0 <= corner_radius <= min (width, height) / 2', 3, 2, -0.1);
+expect_error (@room_map, 2, 'room_map:input', 'room_map: needs width > 0, height > 0 and 0 <= corner_radius <= min (width, height) / 2', 0, 2, 0);
+expect_error (@room_map, 2, 'room_map:input', 'room_map: width, height and corner_radius must be finite real scalars', 3, Inf, 0.5);
+expect_error (@room_map, 2, 'room_map:input', 'room_map: width, height and corner_radius must be finite real scalars', [3 4], 2, 0.5);
+expect_error (@room_map, 2, 'room_map:nargin', 'room_map: needs 3 inputs: width, height, corner_radius', 3, 2);
 disp ('test_room_map: passed');

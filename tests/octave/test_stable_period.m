@@ -37,7 +37,7 @@ function finite = finite_run (P, T, u1, u2, periods)
   finite = all (isfinite (X));
 end
 
-demo = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+demo = robot_params ('demo');
 worked = [1 1 0.16 0.02 0.0075 7.5 0.001 0.0015 5 0.125 0.006 1.125e-05 1.5 0.05];
 fast_L = demo;  fast_L(8) = 1e-3;
 ringing = demo;  ringing(9) = 0.1;
@@ -87,8 +87,8 @@ for k = 1:rows (unstable)
   check (T_max == 0 && ~isempty (strfind (limit, unstable{k, 3})), ...
          sprintf ('%s: %g, "%s"', unstable{k, 1}, T_max, limit));
 end
-expect_call_error (@stable_period, 1, 'needs 1 input');
-expect_call_error (@stable_period, 1, '14 finite real numbers', demo(1:13));
-expect_call_error (@stable_period, 1, '14 finite real numbers', [demo(1:13) Inf]);
-expect_call_error (@stable_period, 1, '14 finite real numbers', 'abcdefghijklmn');
+expect_error (@stable_period, 1, 'stable_period:nargin', 'stable_period: needs 1 input: the 14 parameters P');
+expect_error (@stable_period, 1, 'stable_period:input', 'stable_period: P must hold 14 finite real numbers (help velostep)', demo(1:13));
+expect_error (@stable_period, 1, 'stable_period:input', 'stable_period: P must hold 14 finite real numbers (help velostep)', [demo(1:13) Inf]);
+expect_error (@stable_period, 1, 'stable_period:input', 'stable_period: P must hold 14 finite real numbers (help velostep)', 'abcdefghijklmn');
 disp ('test_stable_period: passed');

@@ -3,15 +3,7 @@
    % entry equals wall_following called on its own; the heat map is written
    % without a warning.
 
-function check (condition, what)
-  if ~condition
-    error ('test_sweep_wall_following: %s', what);
-  end
-end
 
-function same_bits (a, b, what)
-  check (isequal (size (a), size (b)) && isequal (typecast (a(:), 'uint64'), typecast (b(:), 'uint64')), what);
-end
 
 addpath (fullfile (getenv ('VELO_SOURCE_DIR'), 'examples'));
 grid = struct ('d_set', [0.25 0.35], 'u_base', [2 3.5], 'GamaMax', [0.05 0.1]);
@@ -19,11 +11,11 @@ base = struct ('horizon', 12);
 serial = sweep_wall_following (grid, base, 0, []);
 parallel = sweep_wall_following (grid, base, 3, []);
 check (isequal (size (serial.mean_error), [2 2 2]), 'one entry per combination');
-same_bits (parallel.mean_error, serial.mean_error, 'mean errors equal bit for bit');
-same_bits (parallel.worst_error, serial.worst_error, 'worst errors equal bit for bit');
-same_bits (parallel.valid_share, serial.valid_share, 'valid shares equal bit for bit');
+check (same_bits (parallel.mean_error, serial.mean_error), 'mean errors equal bit for bit');
+check (same_bits (parallel.worst_error, serial.worst_error), 'worst errors equal bit for bit');
+check (same_bits (parallel.valid_share, serial.valid_share), 'valid shares equal bit for bit');
 one = wall_following (struct ('horizon', 12, 'd_set', 0.35, 'u_base', 2, 'GamaMax', 0.1));
-same_bits (serial.mean_error(2, 1, 2), one.summary.mean_error, 'an entry is its own run');
+check (same_bits (serial.mean_error(2, 1, 2), one.summary.mean_error), 'an entry is its own run');
 check (serial.settings(2, 1, 2).d_set == 0.35 && serial.settings(2, 1, 2).u_base == 2, 'settings of an entry');
 check (numel (unique (serial.mean_error)) == 8, 'the settings change the result');
 
@@ -60,7 +52,7 @@ for workers = [0 3]
   end
   check (all (isnan (s.mean_error(:, 2))), [what, ': failed entries are NaN']);
   one = wall_following (struct ('horizon', 12, 'd_set', 0.35));
-  same_bits (s.mean_error(2, 1), one.summary.mean_error, [what, ': a good run beside the failed ones']);
+  check (same_bits (s.mean_error(2, 1), one.summary.mean_error), [what, ': a good run beside the failed ones']);
   check (isempty (octave_children ()), [what, ': workers left: ', strjoin(octave_children (), ' ')]);
 end
 disp ('sweep: ok');

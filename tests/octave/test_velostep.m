@@ -2,28 +2,8 @@
    % two count messages, the refusal of inputs it cannot read, and Octave
    % still running afterwards.
 
-function expect_error (nout, message, varargin)
-  % Calls velostep(varargin{:}) with nout output variables (0 to 2) and
-  % requires its error to be message (Octave puts "velostep: " before it).
-  try
-    switch (nout)
-      case 0
-        velostep (varargin{:});
-      case 1
-        y = velostep (varargin{:});
-      otherwise
-        [y, z] = velostep (varargin{:});
-    end
-  catch err
-    if ! strcmp (err.message, ["velostep: " message])
-      error ("expected \"%s\", got \"%s\"", message, err.message);
-    end
-    return;
-  end
-  error ("expected \"%s\", the call returned", message);
-end
 
-P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+P = robot_params ('test');
 X0 = [0.5; -0.2; 0.3; 1.2; 0.8; 0.05; 0.02];
 
 % Five periods of 10 ms with a rising first input.  The states after the
@@ -60,36 +40,36 @@ if ! isequal (velostep (X0, P, 1, 1, 0), X0)
 end
 
 % The counts, inputs first.
-expect_error (1, "Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
-expect_error (1, "Sao necessarias 5 variaves de entrada.", X0, P, 1, 1, 0.01, 2);
-expect_error (0, "Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
-expect_error (0, "E necessaria 1 variavel de saida.", X0, P, 1, 1, 0.01); % as a statement
-expect_error (2, "E necessaria 1 variavel de saida.", X0, P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:nargin", "velostep: Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
+expect_error (@velostep, 1, "velostep:nargin", "velostep: Sao necessarias 5 variaves de entrada.", X0, P, 1, 1, 0.01, 2);
+expect_error (@velostep, 0, "velostep:nargin", "velostep: Sao necessarias 5 variaves de entrada.", X0, P, 1, 1);
+expect_error (@velostep, 0, "velostep:nargout", "velostep: E necessaria 1 variavel de saida.", X0, P, 1, 1, 0.01); % as a statement
+expect_error (@velostep, 2, "velostep:nargout", "velostep: E necessaria 1 variavel de saida.", X0, P, 1, 1, 0.01);
 
 % Inputs it cannot read safely.
 not_real_double = @(n) sprintf ("A entrada %d (%s) deve ser double, real e nao esparsa.", n, {"X", "P", "u1", "u2", "T"}{n});
-expect_error (1, "A entrada 1 (X) deve ter ao menos 7 elementos.", X0(1:6), P, 1, 1, 0.01);
-expect_error (1, "A entrada 1 (X) deve ter ao menos 7 elementos.", [], P, 1, 1, 0.01);
-expect_error (1, "A entrada 2 (P) deve ter ao menos 14 elementos.", X0, P(1:13), 1, 1, 0.01);
-expect_error (1, "A entrada 3 (u1) deve ter ao menos um elemento.", X0, P, [], 1, 0.01);
-expect_error (1, "A entrada 4 (u2) deve ter ao menos um elemento.", X0, P, 1, zeros (1, 0), 0.01);
-expect_error (1, "A entrada 5 (T) deve ter ao menos um elemento.", X0, P, 1, 1, []);
-expect_error (1, not_real_double (1), single (X0), P, 1, 1, 0.01);
-expect_error (1, not_real_double (1), complex (X0), P, 1, 1, 0.01);
-expect_error (1, not_real_double (1), int32 (X0), P, 1, 1, 0.01);
-expect_error (1, not_real_double (1), "abcdefgh", P, 1, 1, 0.01);
-expect_error (1, not_real_double (1), num2cell (X0), P, 1, 1, 0.01);
-expect_error (1, not_real_double (2), X0, sparse (P), 1, 1, 0.01);
-expect_error (1, not_real_double (2), X0, P > 0, 1, 1, 0.01);
-expect_error (1, not_real_double (2), X0, struct ("P", P), 1, 1, 0.01);
-expect_error (1, not_real_double (3), X0, P, true, 1, 0.01);
-expect_error (1, not_real_double (4), X0, P, 1, 1i, 0.01);
-expect_error (1, not_real_double (5), X0, P, 1, 1, "T");
+expect_error (@velostep, 1, "velostep:input", "velostep: A entrada 1 (X) deve ter ao menos 7 elementos.", X0(1:6), P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", "velostep: A entrada 1 (X) deve ter ao menos 7 elementos.", [], P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", "velostep: A entrada 2 (P) deve ter ao menos 14 elementos.", X0, P(1:13), 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", "velostep: A entrada 3 (u1) deve ter ao menos um elemento.", X0, P, [], 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", "velostep: A entrada 4 (u2) deve ter ao menos um elemento.", X0, P, 1, zeros (1, 0), 0.01);
+expect_error (@velostep, 1, "velostep:input", "velostep: A entrada 5 (T) deve ter ao menos um elemento.", X0, P, 1, 1, []);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(1)], single (X0), P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(1)], complex (X0), P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(1)], int32 (X0), P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(1)], "abcdefgh", P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(1)], num2cell (X0), P, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(2)], X0, sparse (P), 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(2)], X0, P > 0, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(2)], X0, struct ("P", P), 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(3)], X0, P, true, 1, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(4)], X0, P, 1, 1i, 0.01);
+expect_error (@velostep, 1, "velostep:input", ["velostep: " not_real_double(5)], X0, P, 1, 1, "T");
 
 % An exactly singular mass matrix ends the call with the library's report.
 Psingular = P;
 Psingular([1 10]) = 0;
-expect_error (1, "Aborting...", X0, Psingular, 1, 1, 0.01);
+expect_error (@velostep, 1, "velostep:numbra", "velostep: Aborting...", X0, Psingular, 1, 1, 0.01);
 
 % Octave is still running and velostep still answers.
 if ! isequal (num2hex (velostep (X0, P, 1.1, 0.8, 0.01)), num2hex (after_first))

@@ -17,7 +17,7 @@ function failing_calls (count, X, P)
   end
 end
 
-P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+P = robot_params ('test');
 P([1 10]) = 0;   % the first column of the mass matrix is zero: singular
 X = [0.5; -0.2; 0.3; 1.2; 0.8; 0.05; 0.02];
 

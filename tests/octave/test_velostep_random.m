@@ -10,14 +10,10 @@ function d = mass_determinant (P)
   d = (b * (q + It) + P(10)) * (a * (q + It) + P(10)) - (b * (q - It)) * (a * (q - It));
 end
 
-function same = same_bits (a, b)
-  % Same bits element by element, NaN matching any NaN (payloads carry no meaning).
-  same = all (strcmp (cellstr (num2hex (a)), cellstr (num2hex (b))) | (isnan (a) & isnan (b)));
-end
 
 addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "reference"));
 
-robot = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+robot = robot_params ('test');
 rand ("state", 20240611);
 compared = 0;
 for n = 1:400

@@ -1,34 +1,21 @@
 1; % wall_following as a user calls it, with only build/mex on the path: the
    % default run equal bit for bit to the original example script (its log's
    % fingerprint was taken from that script before it became a function),
-   % the Octave loop equal to that script's loop on maps and controllers
-   % that reach every branch (lost wall, hold, search), the options and
+   % the compiled loop equal to that script's loop (the reference
+   % wall_loop_ref) on maps that reach every branch (lost wall, hold,
+   % search), and the Octave loop where only it runs (a controller
+   % handle; tests/octave/test_wall_loop.m compares the two loops), the options and
    % their errors, the result's contents, the files written only where
    % asked, and the caller's workspace left as it was.
 
-function check (condition, what)
-  if ~condition
-    error ('test_wall_following: %s', what);
-  end
-end
 
-function expect_error (id, text, options)
-  try
-    wall_following (options);
-  catch err
-    check (strcmp (err.identifier, id), sprintf ('identifier %s, wanted %s', err.identifier, id));
-    check (~isempty (strfind (err.message, text)), sprintf ('"%s" lacks "%s"', err.message, text));
-    return;
-  end
-  error ('test_wall_following: no error, wanted %s', id);
-end
 
 function fingerprint = log_fingerprint (log_)
   fingerprint = hash ('md5', char (typecast (log_(:), 'uint8')'));
 end
 
 function log_ = original_loop (o, LUT, controller)
-  % The loop of the original examples/wall_following.m (wall_loop_ref) on
+  % The loop of the first example script (wall_loop_ref) on
   % the settings o; controller, when not empty, stands where the table
   % look-up was.
   args = {o.X0, o.P, o.T, round(o.horizon / o.T), o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
@@ -39,12 +26,6 @@ function log_ = original_loop (o, LUT, controller)
   log_ = wall_loop_ref (args{:});
 end
 
-function same_log (got, wanted, what)
-  check (isequal (size (got), size (wanted)), [what ': log size']);
-  differs = find (typecast (got(:), 'uint64') ~= typecast (wanted(:), 'uint64') ...
-                  & ~(isnan (got(:)) & isnan (wanted(:))), 1);
-  check (isempty (differs), sprintf ('%s: log element %d differs', what, differs));
-end
 
 mex_dir = fullfile (getenv ('VELO_BUILD_DIR'), 'mex');
 addpath (fullfile (getenv ('VELO_SOURCE_DIR'), 'tests', 'reference'));   % wall_loop_ref
@@ -76,7 +57,8 @@ check (s.valid_share == mean (r.log(:, 11)), 'summary: valid share');
 check (s.worst_error < 0.05, sprintf ('the robot keeps to the wall (worst error %.3f m)', s.worst_error));
 check (isequal (r.options.LUT, fuzgrid_table (1, 1, 1) * 3), 'the table used is FUZGRID 1 1 1 times DeltawMax');
 
-% --- The Octave loop against the original loop, every branch reached ----------
+% --- The loops against the original loop, every branch reached ---------------
+% The compiled loop where a table steers; the Octave loop for the handle.
 % An open map: one wall that ends, so the robot loses it, holds, then searches.
 cases = {struct('horizon', 20, 'Walls', [0 0 1.5 0], 'Arcs', zeros (0, 5), ...
                 'X0', [0.2; 0.3; 0; 0; 0; 0; 0]), [], 'wall that ends';
@@ -89,10 +71,15 @@ for k = 1:rows (cases)
   if ~isempty (cases{k, 2})
     o.controller = cases{k, 2};
   end
-  o.engine = 'octave';
+  if isempty (cases{k, 2}) && exist ('wall_loop') == 3
+    o.engine = 'compiled';
+  else
+    o.engine = 'octave';
+  end
   got = wall_following (o);
   full = got.options;
-  same_log (got.log, original_loop (full, full.LUT, cases{k, 2}), cases{k, 3});
+  [same, where] = same_bits (got.log, original_loop (full, full.LUT, cases{k, 2}));
+  check (same, sprintf ('%s: log element %d differs', cases{k, 3}, where));
   if k == 1
     check (any (got.log(:, 11) == 0) && any (got.log(:, 14) == 0.5), ...
            'the open map loses the wall and searches');
@@ -101,16 +88,34 @@ end
 check (isempty (got.options.LUT), 'a controller handle needs no table');
 
 % --- Options: unknown names, wrong values, the engines ---------------------------
-expect_error ('wall_following:option', 'unknown option ''dset''', struct ('dset', 0.3));
-expect_error ('wall_following:option', 'horizon', struct ('horizon', 'long'));
-expect_error ('wall_following:option', 'controller', struct ('controller', 3));
-expect_error ('wall_following:option', 'LUT', struct ('LUT', ones (3)));
-expect_error ('wall_following:option', 'one struct', 42);
-expect_error ('wall_following:option', 'engine', struct ('engine', 'fast'));
+wf = @wall_following;
+% The message lists every option, in the order of the defaults.
+expect_error (wf, 0, 'wall_following:option', ['wall_following: unknown option ''dset'' (the options are: ' ...
+              strjoin(fieldnames (wall_following ('defaults'))', ', '), ')'], struct ('dset', 0.3));
+expect_error (wf, 0, 'wall_following:option', ...
+              'wall_following: option ''horizon'' must be a finite real double scalar >= 0 (s); given ''long''', ...
+              struct ('horizon', 'long'));
+expect_error (wf, 0, 'wall_following:option', ['wall_following: option ''controller'' must be [] or a function ' ...
+              'handle deltaw = controller (gama, teta); given double 3'], struct ('controller', 3));
+expect_error (wf, 0, 'wall_following:option', ['wall_following: option ''LUT'' must be [] or a 41 x 41 table of ' ...
+              'finite real doubles (V); given a 3 x 3 double'], struct ('LUT', ones (3)));
+expect_error (wf, 0, 'wall_following:option', ...
+              'wall_following: the options must be one struct or ''defaults''; given double 42', 42);
+expect_error (wf, 0, 'wall_following:option', ...
+              'wall_following: option ''engine'' must be ''auto'', ''octave'' or ''compiled''; given ''fast''', ...
+              struct ('engine', 'fast'));
 if exist ('wall_loop') ~= 3
-  expect_error ('wall_following:engine', 'wall_loop', struct ('engine', 'compiled', 'horizon', 1));
+  % Without the MEX file the message names it; its full text depends on the path.
+  try
+    wall_following (struct ('engine', 'compiled', 'horizon', 1));
+    error ('test_wall_following: engine ''compiled'' ran without wall_loop');
+  catch err
+    check (strcmp (err.identifier, 'wall_following:engine') && ~isempty (strfind (err.message, 'wall_loop')), ...
+           err.message);
+  end
 end
-expect_error ('wall_following:controller', 'real scalar', ...
+expect_error (wf, 0, 'wall_following:controller', ['wall_following: the controller returned a 1 x 2 double ' ...
+              'at step 1 (t = 0 s, gama = 0.3 m, teta = 0 rad); it must return a finite real scalar'], ...
               struct ('horizon', 1, 'controller', @(g, t) [1 2]));
 defaults = wall_following ('defaults');
 check (isequal (sort (fieldnames (defaults)), sort (fieldnames (r.options))), 'defaults hold every option');

@@ -5,16 +5,9 @@
    % in another process; noise of deviation 0 leaving the demo's log as it
    % was; and the batch's own errors.
 
-function check (condition, what)
-  if ~condition
-    error ('test_wall_following_batch: %s', what);
-  end
-end
-
-function same_bits (got, wanted, what)
-  check (isequal (size (got), size (wanted)), [what ': sizes differ']);
-  differs = find (typecast (got(:), 'uint64') ~= typecast (wanted(:), 'uint64'), 1);
-  check (isempty (differs), sprintf ('%s: element %d differs', what, differs));
+function same_log (got, wanted, what)
+  [same, where] = same_bits (got, wanted);
+  check (same, sprintf ('%s: element %d differs', what, where));
 end
 
 function same_summary (got, wanted, what)
@@ -22,14 +15,14 @@ function same_summary (got, wanted, what)
   check (isequal (fieldnames (got), names), [what ': summary fields']);
   for f = 1:numel (names)
     if isa (wanted.(names{f}), 'double')
-      same_bits (got.(names{f}), wanted.(names{f}), [what ': summary.' names{f}]);
+      same_log (got.(names{f}), wanted.(names{f}), [what ': summary.' names{f}]);
     else
       check (isequaln (got.(names{f}), wanted.(names{f})), [what ': summary.' names{f}]);
     end
   end
 end
 
-function expect_error (id, text, f)
+function expect_error_containing (id, text, f)
   try
     f ();
   catch err
@@ -96,7 +89,7 @@ for threads = unique ([1, 2, 7, nproc()])
              [what ': a failed run has no figures']);
     else
       check (isempty (r(k).error), sprintf ('%s: run %d did not fail', what, k));
-      same_bits (r(k).log, singles{k}.log, sprintf ('%s: run %d log', what, k));
+      same_log (r(k).log, singles{k}.log, sprintf ('%s: run %d log', what, k));
       same_summary (r(k).summary, singles{k}.summary, sprintf ('%s: run %d', what, k));
       check (isequal (r(k).options, singles{k}.options), sprintf ('%s: run %d options', what, k));
     end
@@ -108,7 +101,7 @@ thin = wall_following_batch (runs(1:3), 'threads', 3, 'logs', 4);
 for k = 1:3
   check (isequal (size (short(k).log), [0 14]), 'summaries only: no log');
   same_summary (short(k).summary, singles{k}.summary, sprintf ('summaries only: run %d', k));
-  same_bits (thin(k).log, singles{k}.log(1:4:end, :), sprintf ('logs every 4th row: run %d', k));
+  same_log (thin(k).log, singles{k}.log(1:4:end, :), sprintf ('logs every 4th row: run %d', k));
   same_summary (thin(k).summary, singles{k}.summary, sprintf ('logs every 4th row: run %d', k));
 end
 % A base with per-run settings is the same as the runs written out; a
@@ -117,14 +110,14 @@ base = struct ('horizon', 4, 'range_noise', 0.01, 'seed', 9);
 laid = wall_following_batch (base, struct ('seed', {1, 2, []}, 'd_set', {[], 0.25, 0.35}), 'logs', true);
 written = struct ('horizon', 4, 'range_noise', 0.01, 'seed', {1, 2, 9}, 'd_set', {0.3, 0.25, 0.35});
 for k = 1:3
-  same_bits (laid(k).log, wall_following (written(k)).log, sprintf ('base with settings: run %d', k));
+  same_log (laid(k).log, wall_following (written(k)).log, sprintf ('base with settings: run %d', k));
 end
 
 % --- Seeded noise: one log in both engines, any thread count, any process ----
 noisy = struct ('horizon', 30, 'range_noise', 0.01, 'input_noise', 0.25, 'seed', 4711);
 octave_run = wall_following (setfield (noisy, 'engine', 'octave'));
 compiled_run = wall_following (setfield (noisy, 'engine', 'compiled'));
-same_bits (compiled_run.log, octave_run.log, 'the noisy log in both engines');
+same_log (compiled_run.log, octave_run.log, 'the noisy log in both engines');
 same_summary (compiled_run.summary, octave_run.summary, 'the noisy run in both engines');
 clean = wall_following (struct ('horizon', 30));
 check (any (compiled_run.log(:, 9) ~= clean.log(:, 9)), 'noise moves the measured range');
@@ -141,11 +134,11 @@ f = fopen (file, 'r');
 other = fread (f, Inf, 'double');
 fclose (f);
 delete (file);
-same_bits (reshape (other, size (compiled_run.log)), compiled_run.log, 'the noisy log in another process');
+same_log (reshape (other, size (compiled_run.log)), compiled_run.log, 'the noisy log in another process');
 % A batch of the same seed on many threads.
 many = wall_following_batch (repmat (noisy, 1, 9), 'logs', true);
 for k = 1:9
-  same_bits (many(k).log, compiled_run.log, sprintf ('the noisy log in a batch, run %d', k));
+  same_log (many(k).log, compiled_run.log, sprintf ('the noisy log in a batch, run %d', k));
 end
 
 % --- Noise of deviation 0: the demo's log as it was -----------------------------
@@ -168,21 +161,21 @@ check (strcmp (refused(1).error.identifier, 'wall_following:option') && ...
 check (~isempty (strfind (refused(2).error.message, 'option ''seed'' must be a whole number')), 'the refusal of seed');
 check (refused(2).summary.steps == 0 && isempty (refused(2).log), 'a refused run has no figures');
 mixed = wall_following_batch (struct ('horizon', 2, 'hold_samples', {10, 2.5}), 'logs', true);
-same_bits (mixed(1).log, wall_following (struct ('horizon', 2)).log, 'the run beside a refused one');
+same_log (mixed(1).log, wall_following (struct ('horizon', 2)).log, 'the run beside a refused one');
 check (strcmp (mixed(2).error.identifier, 'wall_following:option'), 'the refused run beside');
-expect_error ('wall_following_batch:option', 'option ''threads''', ...
+expect_error_containing ('wall_following_batch:option', 'option ''threads''', ...
               @() wall_following_batch (struct ('horizon', 1), 'threads', 1.5));
-expect_error ('wall_following_batch:option', 'option ''logs''', ...
+expect_error_containing ('wall_following_batch:option', 'option ''logs''', ...
               @() wall_following_batch (struct ('horizon', 1), 'logs', 'all'));
-expect_error ('wall_following_batch:option', 'runs must be a struct array', @() wall_following_batch (3));
+expect_error_containing ('wall_following_batch:option', 'runs must be a struct array', @() wall_following_batch (3));
 % Two logs, each within the rule alone, that together are not.
 limit = wall_following ('prepare', struct ()).memory_limit;
 horizon = floor (0.6 * limit / (14 * 8)) * 0.02;
-expect_error ('wall_following_batch:memory', 'a quarter of this machine''s physical memory', ...
+expect_error_containing ('wall_following_batch:memory', 'a quarter of this machine''s physical memory', ...
               @() wall_following_batch (struct ('horizon', {horizon, horizon}), 'logs', true));
 % Runs with a controller handle go one after another on the Octave loop.
 handles = wall_following_batch (struct ('horizon', 1, 'controller', {@(g, t) 0, @(g, t) 0.1}), 'logs', true);
-same_bits (handles(2).log, wall_following (struct ('horizon', 1, 'controller', @(g, t) 0.1)).log, ...
+same_log (handles(2).log, wall_following (struct ('horizon', 1, 'controller', @(g, t) 0.1)).log, ...
            'a run with a controller handle');
 check (strcmp (handles(1).options.engine, 'octave'), 'a handle runs on the Octave loop');
 disp ('test_wall_following_batch: all checks passed');

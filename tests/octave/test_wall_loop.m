@@ -11,7 +11,7 @@ addpath (fullfile (src, 'tests', 'reference'));
 function s = settings_demo ()
   % The example's robot, sensors, controller and room.
   s.X0 = [2.0; 0.6; pi; 0; 0; 0; 0];
-  s.P = [1 1 0.15 0.02 0.096 20 1 0.05 1 1e-4 0.005 1e-5 1.0 0.1];
+  s.P = robot_params ('demo');
   s.T = 0.02;  s.steps = 2000;
   [s.Walls, s.Arcs] = room_map (3.0, 2.0, 0.6);
   s.RangeLimit = 1.0;  s.Spacing = 0.2;  s.Reach = 1.0;
@@ -26,19 +26,19 @@ end
 
 function [log, X] = check_same (s, what)
   % Runs both loops on the settings; their logs and final states must be
-  % the same doubles, bit for bit (NaN included).  Returns the log.
+  % the same doubles, bit for bit by same_bits.  Returns the log.
   args = loop_args (s);
   [log, X] = wall_loop (args{:});
   [log_ref, X_ref] = wall_loop_ref (args{:});
   if ! isequal (size (log), size (log_ref))
     error ('%s: log is %s, the Octave loop gives %s', what, mat2str (size (log)), mat2str (size (log_ref)));
   end
-  differ = any (num2hex (log(:)) != num2hex (log_ref(:)), 2);
-  if any (differ)
-    [row, col] = ind2sub (size (log), find (differ, 1));
+  [same, where] = same_bits (log, log_ref);
+  if ! same
+    [row, col] = ind2sub (size (log), where);
     error ('%s: log(%d, %d) is %.17g, the Octave loop gives %.17g', what, row, col, log(row, col), log_ref(row, col));
   end
-  if ! isequal (num2hex (X), num2hex (X_ref))
+  if ! same_bits (X, X_ref)
     error ('%s: the final states differ', what);
   end
 end
@@ -73,7 +73,7 @@ assert (any (log(:, 11) == 0) && any (log(:, 11) == 1));
 % T = 0.01, a seeded room of walls and arcs, a negative search command.
 rand ('state', 23);
 s = settings_demo ();
-s.P = [0.05 0.05 0.3 0.02 0.03 0.03 10 0.001 1 0.01 0.002 0.001 4 0.3];
+s.P = robot_params ('test');
 s.T = 0.01;  s.steps = 2500;  s.X0 = [0.5; 0.4; 0.3; 0.1; 0.1; 0; 0];
 s.Walls = [-2, 1, 4, 1.2; 4, 1.2, 4.5, -2; 10 * rand(6, 4) - 5];
 s.Arcs = [1, -0.5, 1.5, pi, 2 * pi; 10 * rand(5, 2) - 5, 0.3 + rand(5, 1), 2 * pi * rand(5, 1), 2 * pi * rand(5, 1) + 2];
@@ -142,14 +142,9 @@ end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
-expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 20 variaves de entrada.', args{1:15});
-expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 20 variaves de entrada.', args{:}, 1, 0, -1, 0, 0);
-try
-  [a, b, c, d] = wall_loop (args{:});
-  error ('wall_loop returned four outputs');
-catch err
-  assert (err.message, 'wall_loop: Sao permitidas no maximo 3 variaves de saida.');
-end
+expect_error (@wall_loop, 1, 'wall_loop:nargin', 'wall_loop: Sao necessarias de 16 a 20 variaves de entrada.', args{1:15});
+expect_error (@wall_loop, 1, 'wall_loop:nargin', 'wall_loop: Sao necessarias de 16 a 20 variaves de entrada.', args{:}, 1, 0, -1, 0, 0);
+expect_error (@wall_loop, 4, 'wall_loop:nargout', 'wall_loop: Sao permitidas no maximo 3 variaves de saida.', args{:});
 bad = {  % input, value, message
   1,  s.X0(1:6),        'A entrada 1 (X0) deve ter ao menos 7 elementos.'
   2,  s.P(1:13),        'A entrada 2 (P) deve ter ao menos 14 elementos.'
@@ -173,6 +168,6 @@ bad = {  % input, value, message
 };
 for k = 1:rows (bad)
   a = args;  a{bad{k, 1}} = bad{k, 2};
-  expect_call_error (@wall_loop, 1, bad{k, 3}, a{:});
+  expect_error (@wall_loop, 1, 'wall_loop:input', ['wall_loop: ' bad{k, 3}], a{:});
 end
 disp ('wall_loop: ok');

@@ -38,6 +38,19 @@ function check_first_sentence (name)
          "lookfor shows a first sentence of %s that is cut or runs on: \"%s\"", name, sentence);
 end
 
+function check_paths_restored (before, when)
+  % The program path and PATH are exactly what they were before pkg load.
+  for name = {"EXEC_PATH", "PATH"}
+    if (strcmp (name{1}, "EXEC_PATH"))
+      value = EXEC_PATH ();
+    else
+      value = getenv ("PATH");
+    end
+    check (strcmp (value, before.(name{1})), "%s: %s is\n  %s\nafter pkg unload; before pkg load it was\n  %s",
+           when, name{1}, value, before.(name{1}));
+  end
+end
+
 work = getenv ("VELO_CHECK_DIR");
 tarball = getenv ("VELO_PACKAGE_TARBALL");
 version = getenv ("VELO_PACKAGE_VERSION");
@@ -72,7 +85,12 @@ ours = cellfun (@(p) strcmp (p.name, "velotoolkit"), installed);
 check (nnz (ours) == 1 && strcmp (installed{ours}.version, version),
        "pkg list after install does not show velotoolkit %s", version);
 installed = installed{ours};
+% What pkg unload must give back: the program path and the environment's
+% PATH (Octave appends to PATH whenever the program path is set).
+before_load = struct ("EXEC_PATH", EXEC_PATH (), "PATH", getenv ("PATH"));
 pkg load velotoolkit
+check (any (strcmp (ostrsplit (EXEC_PATH (), pathsep ()), fullfile (installed.dir, "bin"))),
+       "pkg load did not put the package's bin folder on the program path: %s", EXEC_PATH ());
 
 % The extensions are the build tree's: every MEX file with its help file.
 built = dir (fullfile (build_mex, "*.mex"));
@@ -131,6 +149,9 @@ if (isnan (failed) || failed != 0 || isnan (passed) || passed == 0)
   disp (report);
   check (false, "pkg test velotoolkit: %d passed, %d failed", passed, failed);
 end
+% Every .m file pkg test looks at carries tests, the examples included.
+untested = regexp (report, '^[1-9]\d* \(of \d+\) \.m files have no tests\.', "match", "once", "lineanchors");
+check (isempty (untested), "pkg test velotoolkit: %s", untested);
 printf ("pkg test velotoolkit: %d passed, 0 failed\n", passed);
 
 % --- FUZGRID through system: the package's own program --------------------------
@@ -163,11 +184,30 @@ if (! isempty (getenv ("DISPLAY")) || system ("command -v gnuplot >/dev/null") =
     graphics_toolkit ("gnuplot");
   end
   set (0, "defaultfigurevisible", "off");
-  for name = {"velostep", "rangepair"}
-    close all;
-    evalc ("demo (name{1}, 1)");
-    check (! isempty (findobj (0, "type", "line")), "demo %s draws nothing", name{1});
+  % Every function whose use a picture shows has a demo, and every demo
+  % draws, off-screen.
+  pictured = {"velostep", "rangepair", "wall_following", "map_check", "room_map", ...
+              "plot_map", "plot_run", "plot_table", "plot_sweep"};
+  for name = pictured
+    check (exist (name{1}) > 0, "%s is not installed", name{1});
   end
+  drawn = {};
+  for name = [extensions, functions]
+    file = which (name{1});
+    if (exist (name{1}) == 3)
+      file = fullfile (fileparts (file), [name{1} ".m"]);
+    end
+    has_demo = ! isempty (regexp (fileread (file), '^%!demo', "once", "lineanchors"));
+    check (has_demo || ! any (strcmp (name{1}, pictured)), "demo %s: no demo available", name{1});
+    if (has_demo)
+      close all;
+      evalc ("demo (name{1}, 1)");
+      check (! isempty (findobj (0, "type", "line")) || ! isempty (findobj (0, "type", "surface"))
+             || ! isempty (findobj (0, "type", "image")), "demo %s draws nothing", name{1});
+      drawn{end + 1} = name{1};
+    end
+  end
+  printf ("demos drawn off-screen: %s\n", strjoin (drawn, ", "));
   close all;
   % The example, from the package's doc/examples, writing below the
   % current folder.
@@ -185,8 +225,31 @@ else
   disp ("no graphics toolkit without a screen: the demos are not run");
 end
 
-% --- pkg uninstall removes everything -------------------------------------------
+% --- pkg unload gives the program path and PATH back -----------------------------
+% After everything above (pkg test sets the whole load path anew on its way
+% out, which runs the package's PKG_ADD again while it is loaded), and again
+% after a second load, the same resetting of the path, and unload.
 pkg unload velotoolkit
+check_paths_restored (before_load, "after the checks above");
+pkg load velotoolkit
+path (path ());
+pkg unload velotoolkit
+check_paths_restored (before_load, "after a second load and unload");
+% A folder the user adds to the program path while the package is loaded
+% stays; only the package's bin folder leaves both paths.
+pkg load velotoolkit
+user_folder = fullfile (work, "user-bin");
+EXEC_PATH ([EXEC_PATH() pathsep() user_folder]);
+pkg unload velotoolkit
+bin = fullfile (installed.dir, "bin");
+check (strcmp (EXEC_PATH (), [before_load.EXEC_PATH pathsep() user_folder]),
+       "a program path set while loaded: after pkg unload it is %s", EXEC_PATH ());
+check (! any (strcmp (ostrsplit (getenv ("PATH"), pathsep ()), bin)),
+       "a program path set while loaded: PATH keeps %s after pkg unload", bin);
+EXEC_PATH (before_load.EXEC_PATH);
+setenv ("PATH", before_load.PATH);
+
+% --- pkg uninstall removes everything -------------------------------------------
 pkg ("uninstall", "velotoolkit");
 check (! any (cellfun (@(p) strcmp (p.name, "velotoolkit"), pkg ("list"))),
        "pkg list still shows velotoolkit after uninstall");

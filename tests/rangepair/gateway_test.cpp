@@ -1,6 +1,7 @@
 // rangepair called as MATLAB would call it, through the standalone host:
 // the count checks and their order, the input checks, the map loading and
 // the three outputs.
+#include "same_bits.h"
 #include "world.h"
 #include "standalone_host.h"
 
@@ -37,14 +38,6 @@ std::vector<double> outputs(const std::vector<MexValue> &inputs) {
     values.push_back(v.re.empty() ? NAN : v.re[0]);
   }
   return values;
-}
-
-// Same numbers, with NaN equal to NaN.
-bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
-  if (a.size() != b.size()) return false;
-  for (size_t e = 0; e < a.size(); ++e)
-    if (!(a[e] == b[e] || (std::isnan(a[e]) && std::isnan(b[e])))) return false;
-  return true;
 }
 
 // A map of n rows, each row r holding row(r).
@@ -119,7 +112,7 @@ TEST(RangepairGateway, SmallMapsGiveTheMeasuredValues) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<double> got = outputs(good_inputs(c.walls, c.arcs));
-    EXPECT_TRUE(same_bits(got, c.expected)) << got[0] << " " << got[1] << " " << got[2];
+    EXPECT_TRUE(SameBits(got, c.expected)) << got[0] << " " << got[1] << " " << got[2];
   }
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
@@ -130,11 +123,11 @@ TEST(RangepairGateway, ExtraColumnsAndExtraScalarElementsAreIgnored) {
   const std::vector<double> plain = outputs(good_inputs(walls, arcs));
   const MexValue wide_walls = mex_rows(2, 6, {-10, 2, 10, 2.5, 99, 98, -3, -1, 3, -1.5, 97, 96});
   const MexValue wide_arcs = mex_rows(1, 7, {0, 1.5, 0.5, PI, 2 * PI, 95, 94});
-  EXPECT_TRUE(same_bits(outputs(good_inputs(wide_walls, wide_arcs)), plain));
+  EXPECT_TRUE(SameBits(outputs(good_inputs(wide_walls, wide_arcs)), plain));
   std::vector<MexValue> long_scalars = good_inputs(walls, arcs);
   long_scalars[0] = mex_rows(1, 3, {0, 50, 60});
   long_scalars[7] = mex_rows(2, 1, {5, 0.1});
-  EXPECT_TRUE(same_bits(outputs(long_scalars), plain)) << "a scalar is its first element";
+  EXPECT_TRUE(SameBits(outputs(long_scalars), plain)) << "a scalar is its first element";
 }
 
 TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
@@ -145,7 +138,7 @@ TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
   rows.insert(rows.end(), {-10, 3, 10, 3});
   std::vector<MexValue> in = good_inputs(mex_rows(20, 4, rows), rows_of(20, 5, {0, 9, 0.5, PI, 2 * PI}));
   in[5] = mex_scalar(4);
-  EXPECT_TRUE(same_bits(outputs(in), {3, 0, 1}));
+  EXPECT_TRUE(SameBits(outputs(in), {3, 0, 1}));
   EXPECT_EQ(WorldMap.WallCount, 20);
   EXPECT_EQ(WorldMap.ArcCount, 20);
 
@@ -237,7 +230,7 @@ TEST(RangepairGateway, EachCallUsesOnlyItsOwnMap) {
   // Three walls, the last at y = -1, then a call with only the first: the
   // stale entries of the first call must not be read.
   const MexValue three = mex_rows(3, 4, {-10, 2, 10, 2, -10, 4, 10, 4, -10, -1, 10, -1});
-  EXPECT_TRUE(same_bits(outputs(good_inputs(three)), {-1, 0, 1}));
-  EXPECT_TRUE(same_bits(outputs(good_inputs(mex_rows(1, 4, {-10, 2, 10, 2}))), {2, 0, 1}));
-  EXPECT_TRUE(same_bits(outputs(good_inputs(mex_empty())), {NAN, NAN, 0}));
+  EXPECT_TRUE(SameBits(outputs(good_inputs(three)), {-1, 0, 1}));
+  EXPECT_TRUE(SameBits(outputs(good_inputs(mex_rows(1, 4, {-10, 2, 10, 2}))), {2, 0, 1}));
+  EXPECT_TRUE(SameBits(outputs(good_inputs(mex_empty())), {NAN, NAN, 0}));
 }

@@ -179,11 +179,13 @@ struct IntersectCase {
   int hit;
   bool written;          // X and Y written
   double x, y;           // the crossing, when written
+  double phi = NAN;      // when given, the wall's normal angle instead of its own
+  // The beam; unless given, that of a sensor at (0, 0) reaching 5 to either
+  // side, whose Phi is -0: a point's offset from it is exactly -x.
+  double bxa = 0, bya = 5, bxb = 0, byb = -5;
 };
 
-TEST(SegmentIntersect, VerticalBeamAgainstWalls) {
-  // The beam of a sensor at (0, 0) reaching 5 to either side.
-  const SEGMENT beam = from_points(0, 5, 0, -5);
+TEST(SegmentIntersect, BeamsAgainstWalls) {
   const IntersectCase cases[] = {
       {"horizontal wall inside", -10, 2, 10, 2, 1, true, 0, 2},
       {"horizontal wall on the right side", -10, -1, 10, -1, 1, true, 0, -1},
@@ -198,10 +200,24 @@ TEST(SegmentIntersect, VerticalBeamAgainstWalls) {
       {"collinear wall on the beam", 0, 1, 0, 3, 0, false, 0, 0},
       {"crossing, directions within a sine of 1e-12", -1e-13, -1, 1e-13, 1, 0, false, 0, 0},
       {"crossing, directions a sine of 1e-11 apart", -1e-11, -1, 1e-11, 1, 1, true, 0, 0},
+      // The parallel test's edge: the sine of the directions' difference
+      // exactly 1e-12 is parallel, one double more is a crossing.
+      {"crossing, directions a sine of exactly 1e-12 apart", -1e-12, -1, 1e-12, 1, 0, false, 0, 0, -1e-12},
+      {"crossing, directions a sine of one double above 1e-12 apart", -1e-12, -1, 1e-12, 1, 1, true, 0, 0,
+       -0x1.19799812dea12p-40},
+      // A tilted beam: the wall's first end lies on the beam's line, where
+      // Rho - x cos Phi - y sin Phi is exactly 0 in this order (as
+      // Rho - (x cos Phi + y sin Phi) it is -1.1e-16, the same side as the
+      // other end, and the crossing would be lost).
+      {"tilted beam, wall starting exactly on the beam's line", -0x1.5f9521c55ff1ap+0, 0x1.36fe5d3eeca43p+1,
+       -0x1.bf2a438abfe34p-1, 0x1.56fe5d3eeca43p+1, 1, true, -1.3733693224784873, 2.4296375806091262, NAN,
+       -0x1.c14bb586c3ab7p+0, 0x1.62b42df0dd598p+1, -0x1.4dad9ba2761cp-7, 0x1.35c57a1921f01p+0},
   };
   for (const IntersectCase &c : cases) {
     SCOPED_TRACE(c.what);
-    const SEGMENT wall = from_points(c.xa, c.ya, c.xb, c.yb);
+    const SEGMENT beam = from_points(c.bxa, c.bya, c.bxb, c.byb);
+    SEGMENT wall = from_points(c.xa, c.ya, c.xb, c.yb);
+    if (!std::isnan(c.phi)) wall.Phi = c.phi;
     double X = 1234, Y = 5678;
     EXPECT_EQ(SEGMENT_INTERSECT(&X, &Y, &beam, &wall), c.hit);
     if (c.written) {

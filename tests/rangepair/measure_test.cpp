@@ -1,12 +1,12 @@
 // The sensor pair against walls and arcs of the world tables: which surface
 // gives each reading, the Range and Angle made of them, and validity.
 #include "measure.h"
+#include "same_bits.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <ios>
 #include <vector>
 
@@ -94,6 +94,11 @@ TEST(SensorPairMeasure, WallsAndArcsAtTheOrigin) {
       // beyond Reach: Range 4.5 but the angle atan(14) exceeds atan(2).
       {"angle beyond the bound", {{-0.5, 1, -0.1, 1}}, {{0.25, 9, 1, PI, 2 * PI}}, 9, 0, true, 4.5, std::atan(14.0),
        1e-14},
+      // The bound's edge: sensor 1 reads 1 from a short wall, sensor 2
+      // exactly 5 from an arc beyond Reach: Range 3, and the angle atan(8)
+      // equals the bound atan(2 (5 - 3) / 0.5) to the last bit: still valid.
+      {"angle exactly at the bound", {{-0.5, 1, -0.1, 1}}, {{0.25, 6, 1, PI, 2 * PI}}, 9, 1, true, 3, std::atan(8.0),
+       0},
       {"no map", {}, {}, 9, 0, false, 0, 0, 0},
   };
   for (const MeasureCase &c : cases) {
@@ -105,8 +110,8 @@ TEST(SensorPairMeasure, WallsAndArcsAtTheOrigin) {
       EXPECT_EQ(m.range, NOT_WRITTEN);
       EXPECT_EQ(m.angle, NOT_WRITTEN);
     } else if (c.tol == 0) {  // to the last bit, the sign of zero included
-      EXPECT_EQ(std::memcmp(&m.range, &c.range, sizeof(double)), 0) << m.range;
-      EXPECT_EQ(std::memcmp(&m.angle, &c.angle, sizeof(double)), 0) << m.angle;
+      EXPECT_TRUE(SameBits(m.range, c.range)) << m.range;
+      EXPECT_TRUE(SameBits(m.angle, c.angle)) << m.angle;
     } else {
       EXPECT_NEAR(m.range, c.range, c.tol);
       EXPECT_NEAR(m.angle, c.angle, c.tol);
@@ -205,8 +210,8 @@ TEST(SensorPairMeasure, KnownBitsOfTiltedPosesOnAMixedMap) {
     SCOPED_TRACE(c.theta);
     const Measurement m = measure(c.x, c.y, c.theta, c.limit, c.spacing, c.reach);
     EXPECT_EQ(m.valid, c.valid);
-    EXPECT_EQ(std::memcmp(&m.range, &c.range, sizeof(double)), 0) << std::hexfloat << m.range;
-    EXPECT_EQ(std::memcmp(&m.angle, &c.angle, sizeof(double)), 0) << std::hexfloat << m.angle;
+    EXPECT_TRUE(SameBits(m.range, c.range)) << std::hexfloat << m.range;
+    EXPECT_TRUE(SameBits(m.angle, c.angle)) << std::hexfloat << m.angle;
   }
 }
 

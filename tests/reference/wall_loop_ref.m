@@ -3,8 +3,9 @@ function [log, X] = wall_loop_ref (X, P, T, steps, Walls, Arcs, RangeLimit, Spac
   % WALL_LOOP_REF  The wall-following loop in plain Octave code, call by call.
   %   [log, X] = wall_loop_ref (X0, P, T, steps, Walls, Arcs, RangeLimit,
   %   Spacing, Reach, LUT, d_set, GamaMax, TetaMax, u_base, u_search,
-  %   hold_samples) runs the loop of examples/wall_following.m with the
-  %   MEX files rangepair, lut_lookup and velostep: the reference the
+  %   hold_samples) runs the loop of the first wall-following example
+  %   script (since replaced by the toolkit's wall_following), transcribed
+  %   on its own, with the MEX files rangepair, lut_lookup and velostep: the reference the
   %   one-call wall_loop must equal to the last bit.  An optional 17th
   %   argument 'octave' reads the table with the Octave code
   %   lut_lookup_ref instead of the MEX file; a function handle there,

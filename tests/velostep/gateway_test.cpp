@@ -2,6 +2,7 @@
 // their precedence, how the state and the parameters are read and the new
 // state returned, and the refusal of inputs it cannot read safely.
 #include "mexhost.h"
+#include "same_bits.h"
 #include "model.h"
 #include "numbra.h"
 #include "standalone_host.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,8 +49,7 @@ std::vector<double> StepOf(const std::vector<double> &X, const std::vector<doubl
 void ExpectSameBits(const std::vector<double> &got, const std::vector<double> &expected) {
   ASSERT_EQ(got.size(), expected.size());
   for (size_t k = 0; k < got.size(); ++k)
-    EXPECT_EQ(std::memcmp(&got[k], &expected[k], sizeof(double)), 0)
-        << "element " << k + 1 << ": " << got[k] << " vs " << expected[k];
+    EXPECT_TRUE(SameBits(got[k], expected[k])) << "element " << k + 1 << ": " << got[k] << " vs " << expected[k];
 }
 
 MexValue WithClass(MexValue v, MexClass cls) {

@@ -1,7 +1,15 @@
 // The vehicle's model step: its layout, its edge cases, and a bit-for-bit
 // comparison with a plain-double implementation of the same equations.
+//
+// That implementation is a second transcription of the model, kept on
+// purpose beside tests/reference/velostep_ref.m, the tests' reference of the
+// step: the Octave reference reaches VEHICLE_STEP only through the MEX file
+// and only where Octave runs, while this one checks VEHICLE_STEP itself,
+// with its records, scopes and failure paths, in every C++ build: under the
+// sanitizers and valgrind, in the cross builds and with no host at all.
 #include "model.h"
 #include "numbra.h"
+#include "same_bits.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +120,6 @@ State LibraryStep(const State &X, const Params &P, double u1, double u2, double 
   State out;
   for (int k = 1; k <= 7; ++k) out[k - 1] = *VEHICLE_STATE_COMPONENT(&state, k);
   return out;
-}
-
-// Same bits, or NaN on both sides (a NaN's payload carries no meaning).
-bool SameBits(double a, double b) {
-  if (std::isnan(a) && std::isnan(b)) return true;
-  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 std::string Hex(double v) {

@@ -5,6 +5,7 @@
 // and off and runs whose model fails.  Then the stop on an interrupt
 // request, and the inputs the gateway refuses.
 #include "batch.h"
+#include "same_bits.h"
 #include "standalone_host.h"
 #include "world.h"
 
@@ -161,8 +162,6 @@ Alone run_alone(size_t k, const std::vector<double> &table) {
   return out;
 }
 
-bool same_bits(const double *a, const double *b, size_t n) { return std::memcmp(a, b, n * sizeof(double)) == 0; }
-
 double field(const MexValue &results, size_t k, const std::string &name) {
   for (size_t f = 0; f < results.field_names.size(); ++f)
     if (results.field_names[f] == name) return results.fields[k * results.field_names.size() + f].re.at(0);
@@ -180,7 +179,7 @@ const MexValue &array_field(const MexValue &results, size_t k, const std::string
 
 } // namespace
 
-TEST(WallBatch, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
+TEST(WallBatchGateway, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
   const std::vector<double> table = tables();
   std::vector<Alone> alone;
   for (size_t k = 0; k < kRunCount; ++k) alone.push_back(run_alone(k, table));
@@ -210,21 +209,21 @@ TEST(WallBatch, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
         continue;
       }
       ASSERT_EQ(log.re.size(), a.log.size());
-      EXPECT_TRUE(same_bits(log.re.data(), a.log.data(), a.log.size())) << "the log differs";
+      EXPECT_TRUE(SameBits(log.re.data(), a.log.size(), a.log.data(), a.log.size())) << "the log differs";
       double X[VEHICLE_STATE_COUNT];
       VEHICLE_STATE state = a.state;
       VEHICLE_STATE_TO_ARRAY(X, &state);
-      EXPECT_TRUE(same_bits(array_field(results, k, "X").re.data(), X, VEHICLE_STATE_COUNT));
+      EXPECT_TRUE(SameBits(array_field(results, k, "X").re.data(), VEHICLE_STATE_COUNT, X, VEHICLE_STATE_COUNT));
       double stats[WALL_STATS_FIELD_COUNT], got[WALL_STATS_FIELD_COUNT];
       WALL_STATS_VALUES(stats, &a.stats);
       for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) got[f] = field(results, k, WALL_STATS_FIELDS[f]);
-      EXPECT_TRUE(same_bits(got, stats, WALL_STATS_FIELD_COUNT)) << "the statistics differ";
+      EXPECT_TRUE(SameBits(got, WALL_STATS_FIELD_COUNT, stats, WALL_STATS_FIELD_COUNT)) << "the statistics differ";
     }
   }
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 
-TEST(WallBatch, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest) {
+TEST(WallBatchGateway, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest) {
   // The loop alone over the room, its noise given as deviations and a seed.
   auto logged = [](double range_noise, double input_noise, double seed, bool noise_given) {
     static const std::vector<double> table = tables();
@@ -258,12 +257,11 @@ TEST(WallBatch, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest)
     return log;
   };
   const std::vector<double> clean = logged(0, 0, 0, false);
-  const size_t n = clean.size();
-  EXPECT_TRUE(same_bits(logged(0, 0, 77, true).data(), clean.data(), n)) << "zero deviations add nothing";
+  EXPECT_TRUE(SameBits(logged(0, 0, 77, true), clean)) << "zero deviations add nothing";
   const std::vector<double> noisy = logged(0.01, 0.2, 77, true);
-  EXPECT_FALSE(same_bits(noisy.data(), clean.data(), n));
-  EXPECT_TRUE(same_bits(logged(0.01, 0.2, 77, true).data(), noisy.data(), n)) << "the same seed, the same run";
-  EXPECT_FALSE(same_bits(logged(0.01, 0.2, 78, true).data(), noisy.data(), n)) << "another seed, another run";
+  EXPECT_FALSE(SameBits(noisy, clean));
+  EXPECT_TRUE(SameBits(logged(0.01, 0.2, 77, true), noisy)) << "the same seed, the same run";
+  EXPECT_FALSE(SameBits(logged(0.01, 0.2, 78, true), noisy)) << "another seed, another run";
   // Sensor noise alone moves the first Range and leaves the inputs
   // u_base +- deltaw.
   const std::vector<double> sensed = logged(0.01, 0, 77, true);
@@ -274,7 +272,7 @@ TEST(WallBatch, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesTheRest)
   }
 }
 
-TEST(WallBatch, AnInterruptStopsEveryThreadAndEndsTheCall) {
+TEST(WallBatchGateway, AnInterruptStopsEveryThreadAndEndsTheCall) {
   std::vector<MexValue> inputs = batch_inputs(4);
   // Long runs without logs: minutes, unless the stop reaches them.
   for (size_t k = 0; k < kRunCount; ++k) {
@@ -292,7 +290,7 @@ TEST(WallBatch, AnInterruptStopsEveryThreadAndEndsTheCall) {
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 
-TEST(WallBatch, RefusesInputsItCannotRunInTheCallersTerms) {
+TEST(WallBatchGateway, RefusesInputsItCannotRunInTheCallersTerms) {
   struct Case {
     const char *what;
     size_t input, element;
@@ -333,7 +331,7 @@ TEST(WallBatch, RefusesInputsItCannotRunInTheCallersTerms) {
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 
-TEST(WallBatch, RefusesLogsBeyondTheMemoryRuleBeforeAllocating) {
+TEST(WallBatchGateway, RefusesLogsBeyondTheMemoryRuleBeforeAllocating) {
   std::vector<MexValue> inputs = batch_inputs(2);
   for (size_t k = 0; k < kRunCount; ++k) {
     inputs[2].re[1 + kSettings * k] = 2147483647.0;

@@ -88,7 +88,7 @@ TEST(WallLoopGateway, AFailedModelStepEndsTheCallWithTheLibrarysReportAndLeavesN
   const MexCallResult r = mex_call(mexFunction, Inputs(singular, 100), 1);
   ASSERT_TRUE(r.failed);
   EXPECT_EQ(r.error, "Aborting...");
-  EXPECT_EQ(r.identifier, "velostep:numbra");
+  EXPECT_EQ(r.identifier, "wall_loop:numbra");
   EXPECT_NE(r.printed.find("Singular matrix"), std::string::npos) << r.printed;
   EXPECT_TRUE(r.outputs.empty());
   EXPECT_EQ(mex_live_arrays(), arrays_before);
