@@ -102,7 +102,7 @@ FUSED_FACTORS fused_factors(const VEHICLE_PARAMS *p, double u1, double u2) {
 ** next sub-step need not wait for them either.  Any other state takes the
 ** sum itself, NaN and all. */
 double zero_columns_sum(double X1, double X2, double X3, double z1, double z2, double z3) {
-  if (__builtin_expect(std::isfinite(X1) && std::isfinite(X2) && std::isfinite(X3), 1)) return 0.0;
+  if (std::isfinite(X1) && std::isfinite(X2) && std::isfinite(X3)) return 0.0;
   return ((0.0 + z1) + z2) + z3;
 }
 
