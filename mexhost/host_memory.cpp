@@ -52,3 +52,9 @@ uint64_t MEX_PHYSICAL_MEMORY_BYTES(void) {
   return pages > 0 && page_bytes > 0 ? uint64_t(pages) * uint64_t(page_bytes) : 0;
 #endif
 }
+
+bool MEX_LOGS_FIT(uint64_t rows, uint64_t columns, uint64_t *bytes, uint64_t *limit) {
+  *bytes = rows * columns * sizeof(double);
+  *limit = MEX_PHYSICAL_MEMORY_BYTES() / 4;
+  return *limit == 0 || *bytes <= *limit;
+}

@@ -24,4 +24,11 @@ mxArray *MEX_CREATE_DOUBLE_MATRIX(const char *name, uint64_t m, uint64_t n);
 ** when the system does not tell. */
 uint64_t MEX_PHYSICAL_MEMORY_BYTES(void);
 
+/* MEX_LOGS_FIT: whether rows rows of columns doubles fit the memory rule
+** of the loops' logs: at most a quarter of the physical memory, so that
+** they and the host's copy of them on return fit in half of it.  *bytes
+** gets their size and *limit the rule's bytes (0 when the system does not
+** tell its memory, which leaves the allocation itself to refuse: fits). */
+bool MEX_LOGS_FIT(uint64_t rows, uint64_t columns, uint64_t *bytes, uint64_t *limit);
+
 #endif /* MEXHOST_HOST_MEMORY_H */

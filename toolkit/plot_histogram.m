@@ -58,7 +58,7 @@ function p = plot_histogram (values, varargin)
   if isempty (v)
     error ('plot_histogram:input', 'plot_histogram: there is no finite value to draw');
   end
-  p = v(max (1, ceil (percentiles / 100 * numel (v))))';
+  p = reshape (v(max (1, ceil (percentiles / 100 * numel (v)))), 1, []);
   fig = plot_file (file, picture);
   plot_file ('draw', fig, file, @() draw (fig, v, p, percentiles, label));
 end

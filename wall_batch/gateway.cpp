@@ -94,8 +94,6 @@ const double kCountLimit = double(INT_MAX);
 /* The most threads a call starts. */
 const double kThreadLimit = 1024.0;
 
-/* A log may take a quarter of the physical memory, all logs together too. */
-const uint64_t kMemoryShareDivisor = 4;
 
 /* The message of a refused batch, kept until the host has shown it. */
 char memory_message[400];
@@ -207,9 +205,8 @@ uint64_t log_rows(const double *settings, size_t k) {
 void refuse_logs_beyond_memory(const double *settings, size_t runs) {
   uint64_t rows = 0;
   for (size_t k = 0; k < runs; ++k) rows += log_rows(settings, k);
-  const uint64_t bytes = rows * uint64_t(LOG_COLUMNS) * sizeof(double);
-  const uint64_t limit = MEX_PHYSICAL_MEMORY_BYTES() / kMemoryShareDivisor;
-  if (limit == 0 || bytes <= limit) return;
+  uint64_t bytes, limit;
+  if (MEX_LOGS_FIT(rows, LOG_COLUMNS, &bytes, &limit)) return;
   std::snprintf(memory_message, sizeof memory_message,
                 "Os registros das %zu execucoes (%llu linhas de %d colunas) ocupariam %llu bytes, mais que o "
                 "limite de %llu bytes (um quarto da memoria fisica); um log_every maior, menos registros ou "

@@ -69,9 +69,6 @@ const MEX_GATEWAY kGateway = {"wall_loop", kInLogEvery, kInputCount, 0, kOutputC
 ** rows are counted in an int. */
 const int kStepsLimit = INT_MAX;
 
-/* The share of the physical memory a log may take: a quarter, so that the
-** log and the host's copy of it on return fit in half of it. */
-const uint64_t kMemoryShareDivisor = 4;
 
 /* Rejects a count that is not a whole number from least to kStepsLimit. */
 void check_count(const MEX_INPUTS *inputs, int input, int least) {
@@ -95,9 +92,8 @@ char memory_message[400];
 ** allows, before anything is allocated.  A system that does not tell its
 ** physical memory leaves the allocation itself to refuse. */
 void refuse_log_beyond_memory(uint64_t rows, uint64_t steps, uint64_t every) {
-  const uint64_t bytes = rows * uint64_t(LOG_COLUMNS) * sizeof(double);
-  const uint64_t limit = MEX_PHYSICAL_MEMORY_BYTES() / kMemoryShareDivisor;
-  if (limit == 0 || bytes <= limit) return;
+  uint64_t bytes, limit;
+  if (MEX_LOGS_FIT(rows, LOG_COLUMNS, &bytes, &limit)) return;
   std::snprintf(memory_message, sizeof memory_message,
                 "O registro de %llu passos com log_every = %llu (%llu linhas de %d colunas) ocuparia "
                 "%llu bytes, mais que o limite de %llu bytes (um quarto da memoria fisica); "
