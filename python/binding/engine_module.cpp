@@ -8,30 +8,45 @@
 ** message has one home.  A refused call becomes a Python exception of this
 ** module (VeloTypeError when the argument was no real numbers, VeloValueError
 ** otherwise, MemoryError's subclass VeloMemoryError when an output could not
-** be had), carrying the extension's identifier in .identifier and what the
-** library printed in .output.
+** be had or the extension refused one as too large, "<name>:memory"),
+** carrying the extension's identifier in .identifier and what the library
+** printed in .output.
 **
 ** Threads: a gateway runs under the engine lock (the library's state is
 ** process-wide, python_host.h), so the engine's calls follow one another;
 ** the loop, a batch and a call that waits for the engine release the
 ** interpreter's lock, so other Python threads run meanwhile (run_gateway).
+**
+** Ctrl-C: Python's own SIGINT handler only records the signal, and the
+** interpreter acts on it between bytecodes, which it does not run during a
+** call.  So while the main thread runs the compiled loop with Python's
+** default handler in place, a handler of this module stands before
+** Python's: it raises a flag the loop's interrupt poll reads
+** (MEX_INTERRUPT_HOOK, mexhost/interrupt.h) and passes the signal on to
+** Python's handler.  The loop then ends its call, the host frees the call's
+** arrays, and the call raises what Python's handler raises: KeyboardInterrupt.
 */
 #include "python_host.h"
 
 #include "fuzzy.h"
+#include "interrupt.h"
 #include "loop.h"
 #include "model.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <signal.h>
 
 /* The gateways, each built with its mexFunction renamed (python/CMakeLists.txt). */
 extern "C" {
@@ -132,7 +147,7 @@ bool ends_with(const std::string &text, const char *tail) {
 ** "<function>: <the extension's text>" and a suffix where given. */
 [[noreturn]] void raise_outcome(const char *function, const HOST_OUTCOME &outcome, const std::string &suffix = "") {
   PyObject *type = value_error;
-  if (outcome.out_of_memory)
+  if (outcome.out_of_memory || ends_with(outcome.identifier, ":memory"))
     type = memory_error;
   else if (outcome.refused_type && ends_with(outcome.identifier, ":input"))
     type = type_error;
@@ -153,6 +168,59 @@ HOST_OUTCOME run_gateway(HOST_GATEWAY gateway, int nlhs, mxArray *plhs[], int nr
   py::gil_scoped_release unlocked;
   std::lock_guard<std::mutex> engine(engine_lock);
   return HOST_RUN(gateway, nlhs, plhs, nrhs, prhs);
+}
+
+/* The interrupt request of the running loop (see the file's header).  Only
+** the thread that armed it sees it, so a call of another thread never ends
+** for a Ctrl-C that Python would not deliver to it either. */
+std::atomic<bool> interrupt_signalled{false};
+thread_local bool interrupt_armed = false;
+struct sigaction python_sigint; /* Python's SIGINT disposition while ours stands before it */
+
+bool interrupt_requested() { return interrupt_armed && interrupt_signalled.load(std::memory_order_relaxed); }
+
+/* Async-signal-safe: a lock-free store, then Python's own handler. */
+void on_sigint(int signal, siginfo_t *info, void *context) {
+  interrupt_signalled.store(true, std::memory_order_relaxed);
+  if (python_sigint.sa_flags & SA_SIGINFO)
+    python_sigint.sa_sigaction(signal, info, context);
+  else if (python_sigint.sa_handler != SIG_DFL && python_sigint.sa_handler != SIG_IGN)
+    python_sigint.sa_handler(signal);
+}
+
+/* With the interpreter's lock held: puts on_sigint before Python's handler
+** when this is the main thread and SIGINT raises KeyboardInterrupt there
+** (Python's default); a program's own SIGINT handler is left to act after
+** the call.  Returns whether it did. */
+bool arm_interrupt() {
+  py::module_ threading = py::module_::import("threading");
+  if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return false;
+  py::module_ signal_module = py::module_::import("signal");
+  if (!signal_module.attr("getsignal")(signal_module.attr("SIGINT")).is(signal_module.attr("default_int_handler")))
+    return false;
+  struct sigaction ours;
+  std::memset(&ours, 0, sizeof ours);
+  if (sigaction(SIGINT, nullptr, &python_sigint) != 0) return false;
+  ours.sa_sigaction = on_sigint;
+  ours.sa_mask = python_sigint.sa_mask;
+  ours.sa_flags = (python_sigint.sa_flags & ~SA_RESETHAND) | SA_SIGINFO;
+  interrupt_signalled.store(false, std::memory_order_relaxed);
+  if (sigaction(SIGINT, &ours, nullptr) != 0) return false;
+  interrupt_armed = true;
+  return true;
+}
+
+void disarm_interrupt() {
+  sigaction(SIGINT, &python_sigint, nullptr);
+  interrupt_armed = false;
+}
+
+/* With the interpreter's lock held, after a loop that ended for an
+** interrupt request: Python's handler runs now and its exception is raised
+** (KeyboardInterrupt, or whatever a handler put in its place raises). */
+[[noreturn]] void raise_interrupt() {
+  if (PyErr_CheckSignals() == 0) PyErr_SetNone(PyExc_KeyboardInterrupt);
+  throw py::error_already_set();
 }
 
 /* An output of a successful call, freed whatever happens to the caller. */
@@ -197,6 +265,23 @@ py::array matrix_of(OUTPUT output) {
   }
   const py::ssize_t element = py::ssize_t(sizeof(double));
   return py::array_t<double>({m, n}, {element, element * (m > 0 ? m : 1)}, data, owner);
+}
+
+/* Field f of element 0 of a struct output: None while unset, a float for
+** one double, otherwise an (m, n) array of a copy of its numbers. */
+py::object field_value(const mxArray *field) {
+  if (field == nullptr) return py::none();
+  if (field->m * field->n == 1) return py::float_(field->data[0]);
+  py::array_t<double, py::array::f_style> copy({py::ssize_t(field->m), py::ssize_t(field->n)});
+  if (field->m * field->n > 0) std::memcpy(copy.mutable_data(), field->data, field->m * field->n * sizeof(double));
+  return std::move(copy);
+}
+
+/* A 1 x 1 struct output as a dict of its fields, in their order. */
+py::dict dict_of(const OUTPUT &output) {
+  py::dict fields;
+  for (size_t f = 0; f < output->names.size(); ++f) fields[output->names[f].c_str()] = field_value(output->fields[f]);
+  return fields;
 }
 
 py::object velostep_single(py::handle X, py::handle P, py::handle u1, py::handle u2, py::handle T) {
@@ -304,12 +389,16 @@ py::tuple wall_loop(py::args args) {
     to_host(args[k], &host[k]);
     prhs[k] = &host[k].array;
   }
-  mxArray *plhs[2] = {nullptr, nullptr};
-  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 2, plhs, int(count), prhs.data(), true);
+  mxArray *plhs[3] = {nullptr, nullptr, nullptr};
+  const bool armed = arm_interrupt();
+  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 3, plhs, int(count), prhs.data(), true);
+  if (armed) disarm_interrupt();
+  if (outcome.failed && outcome.identifier == "wall_loop:interrupted") raise_interrupt();
   if (outcome.failed) raise_outcome("wall_loop", outcome);
-  OUTPUT log = own(plhs[0]), state = own(plhs[1]);
+  OUTPUT log = own(plhs[0]), state = own(plhs[1]), stats = own(plhs[2]);
   py::array state_vector = vector_of(state);
-  return py::make_tuple(matrix_of(std::move(log)), state_vector);
+  py::dict stats_fields = dict_of(stats);
+  return py::make_tuple(matrix_of(std::move(log)), state_vector, stats_fields);
 }
 
 /* FUZGRID's table as its LUT1.MAT gives it: each value rounded as the
@@ -370,6 +459,7 @@ PyObject *new_error(py::module_ &module, const char *name, PyObject *base, const
 PYBIND11_MODULE(_engine, module) {
   module.doc() = "The compiled engine of velotoolkit: the extensions' gateways and FUZGRID's table.";
   InitRules();
+  MEX_INTERRUPT_HOOK = interrupt_requested;
 
   py::object base = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "velotoolkit.VeloError",
@@ -448,7 +538,8 @@ Raises VeloTypeError ("fuzgrid_table:input") for a scale that is not one
 real number.)doc");
 
   module.def("_wall_loop", &wall_loop,
-             "The compiled loop (wall_loop's 16 inputs, in its order) -> (log of shape (steps, 14), final state). "
+             "The compiled loop (wall_loop's 16 to 18 inputs, in its order) -> (log of shape (rows, 14), final "
+             "state, stats dict). "
              "velotoolkit.wall_following is the function to call.");
   module.def("_empty_call", &empty_call, py::arg("X"), py::arg("P"), py::arg("u1"), py::arg("u2"), py::arg("T"),
              "Takes velostep's arguments, does nothing and returns a new array of 7 numbers: the benchmarks' floor.");

@@ -213,8 +213,13 @@ def _round_half_away(x):
     return int(whole) + (1 if x - whole >= 0.5 else 0)
 
 
-def _check_memory(rows):
-    """Refuses a log of more bytes than a quarter of the machine's physical memory."""
+def _check_memory(o, steps):
+    """Refuses, before anything runs, a log of more bytes than a quarter of the
+    machine's physical memory: wall_loop's own rule, with Octave's
+    wall_following's message.  It comes first because wall_loop checks its
+    inputs before its memory, so a horizon beyond its 2^31 - 1 periods would
+    be refused as an input of it, not in the options' terms."""
+    rows = -(-steps // o["log_every"])
     needed = rows * len(COLUMNS) * 8
     try:
         limit = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") // 4
@@ -222,17 +227,18 @@ def _check_memory(rows):
         return
     if needed > limit:
         raise _error(VeloMemoryError, "wall_following:memory",
-                     "wall_following: the log needs %d bytes, more than the limit of %d bytes (a quarter "
-                     "of this machine's physical memory); a larger log_every or a shorter horizon asks "
-                     "for less" % (needed, limit))
+                     "wall_following: the log of %d sample periods (horizon %g s at T = %g s, log_every %d: %d rows "
+                     "of 14 doubles) needs %d bytes, more than the limit of %d bytes (a quarter of this machine's "
+                     "physical memory); a larger log_every or a shorter horizon asks for less"
+                     % (steps, o["horizon"], o["T"], o["log_every"], rows, needed, limit))
 
 
 def _compiled_loop(o, steps):
-    _check_memory(steps)
-    log, _ = _engine._wall_loop(o["X0"], o["P"], o["T"], steps, o["Walls"], o["Arcs"], o["RangeLimit"],
-                                o["Spacing"], o["Reach"], o["LUT"], o["d_set"], o["GamaMax"],
-                                o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"])
-    return log
+    log, _, stats = _engine._wall_loop(o["X0"], o["P"], o["T"], steps, o["Walls"], o["Arcs"], o["RangeLimit"],
+                                       o["Spacing"], o["Reach"], o["LUT"], o["d_set"], o["GamaMax"],
+                                       o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"],
+                                       o["log_every"], o["settle_time"])
+    return log, stats
 
 
 def _controller_output(controller, gama, teta):
@@ -245,16 +251,18 @@ def _controller_output(controller, gama, teta):
 
 def _python_loop(o, steps):
     """The loop in Python code around the engine's functions, in the order of
-    the Octave loop, so that its log equals the compiled loop's bit for bit."""
-    _check_memory(steps)
+    the compiled loop, so that its log and its stats (over every period,
+    logged or not) equal the compiled loop's bit for bit."""
+    every = o["log_every"]
     T, P, X = o["T"], o["P"], o["X0"].copy()
     walls, arcs = np.asfortranarray(o["Walls"], dtype=float), np.asfortranarray(o["Arcs"], dtype=float)
     range_limit, spacing, reach = o["RangeLimit"], o["Spacing"], o["Reach"]
     lut, d_set, gama_max, teta_max = o["LUT"], o["d_set"], o["GamaMax"], o["TetaMax"]
     u_base, u_search, hold_samples = o["u_base"], o["u_search"], o["hold_samples"]
-    controller = o["controller"]
+    controller, settle_time = o["controller"], o["settle_time"]
     deltaw, lost = 0.0, 0
-    log = np.zeros((steps, len(COLUMNS)), order="F")
+    valid, settled, error_sum, worst = 0, 0, 0.0, math.nan
+    log = np.zeros((-(-steps // every), len(COLUMNS)), order="F")
     for n in range(steps):
         Range, Angle, Valid = _engine.rangepair(float(X[0]), float(X[1]), float(X[2]), walls, arcs,
                                                 range_limit, spacing, reach)
@@ -270,31 +278,36 @@ def _python_loop(o, steps):
                 deltaw = u_search
         u1 = u_base + deltaw   # right wheel: faster turns the robot left
         u2 = u_base - deltaw
-        log[n, 0] = n * T
-        log[n, 1:8] = X
-        log[n, 8:] = (Range, Angle, 1.0 if Valid else 0.0, u1, u2, deltaw)
+        time = n * T
+        if Valid:
+            valid += 1
+            if time >= settle_time:
+                # Summed in period order, as the compiled loop sums.
+                error = abs(Range - d_set)
+                settled += 1
+                error_sum += error
+                if settled == 1 or error > worst:
+                    worst = error
+        if n % every == 0:
+            log[n // every, 0] = time
+            log[n // every, 1:8] = X
+            log[n // every, 8:] = (Range, Angle, 1.0 if Valid else 0.0, u1, u2, deltaw)
         X = _engine.velostep(X, P, u1, u2, T)
-    return log
+    stats = {"steps": float(steps), "valid": float(valid), "settled": float(settled), "error_sum": error_sum,
+             "worst_error": worst}
+    return log, stats
 
 
-def _ordered_sum(values):
-    """The sum in the array's order, as Octave's sum takes it (NumPy's sum
-    adds pairwise, which can round differently; cumsum adds in order)."""
-    return float(np.cumsum(values)[-1]) if values.size else 0.0
-
-
-def _summarise(log, o):
-    steps = log.shape[0]
-    settled = log[:, 0] >= o["settle_time"]
-    err = np.abs(log[settled, 8] - o["d_set"])
-    err = err[log[settled, 10] == 1]
-    summary = {"steps": steps, "time": steps * o["T"],
-               "valid_share": _ordered_sum(log[:, 10]) / steps if steps else math.nan,
-               "settle_time": o["settle_time"], "mean_error": math.nan, "worst_error": math.nan}
-    if err.size:
-        summary["mean_error"] = _ordered_sum(err) / err.size
-        summary["worst_error"] = float(err.max())
-    return summary
+def _summarise(stats, o):
+    """The summary from the loop's counts over every period: mean_error =
+    error_sum / settled gives the bits of Octave's mean over the logged
+    errors, which sums them in period order and divides once."""
+    steps, settled = int(stats["steps"]), int(stats["settled"])
+    return {"steps": steps, "time": steps * o["T"],
+            "valid_share": stats["valid"] / steps if steps else math.nan,
+            "settle_time": o["settle_time"],
+            "mean_error": stats["error_sum"] / settled if settled else math.nan,
+            "worst_error": stats["worst_error"] if settled else math.nan}
 
 
 def _octave_number(value):
@@ -379,14 +392,14 @@ def wall_following(**options):
     beforehand (VeloMemoryError, "wall_following:memory").
     """
     o = _complete_options(options)
+    steps = _round_half_away(o["horizon"] / o["T"])
+    _check_memory(o, steps)
     if o["controller"] is None and o["LUT"] is None:
         # The table depends on GamaMax and TetaMax only through rounding:
         # one table of scales 1 1 1 times DeltawMax serves every pair.
         o["LUT"] = _engine.fuzgrid_table(1, 1, 1) * o["DeltawMax"]
-    steps = _round_half_away(o["horizon"] / o["T"])
-    full = _compiled_loop(o, steps) if o["engine"] == "compiled" else _python_loop(o, steps)
-    log = full if o["log_every"] == 1 else np.asfortranarray(full[::o["log_every"]])
-    result = WallFollowingResult(log=log, columns=COLUMNS, summary=_summarise(full, o), options=o, files=[])
+    log, stats = _compiled_loop(o, steps) if o["engine"] == "compiled" else _python_loop(o, steps)
+    result = WallFollowingResult(log=log, columns=COLUMNS, summary=_summarise(stats, o), options=o, files=[])
     result.files = _write_files(result)
     if o["verbose"]:
         _print_summary(result)
