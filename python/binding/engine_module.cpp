@@ -255,6 +255,7 @@ py::array_t<double> vector_of(const OUTPUT &output) {
 /* An m x n output as an (m, n) column-major array that takes over its block. */
 py::array matrix_of(OUTPUT output) {
   const py::ssize_t m = py::ssize_t(output->m), n = py::ssize_t(output->n);
+  if (m * n == 0) return py::array_t<double, py::array::f_style>({m, n}); /* no block to take over */
   double *data = HOST_TAKE_DATA(output.release());
   py::capsule owner;
   try {

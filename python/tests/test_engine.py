@@ -155,3 +155,41 @@ def test_fuzgrid_table_rounds_as_the_file_does():
     assert np.all(np.round(table * 1e6) / 1e6 == table)    # six decimals, as "%f" writes them
     assert table[20, 20] == 0.0 and table[0, 0] == -table[40, 40]
     assert same_bits(vt.fuzgrid_table(1, 1, 1) * 3.0, vt.fuzgrid_table(1, 1, 1) * 3.0)
+
+
+# wall_loop's optional inputs: (steps, log_every, settle_time), or None for
+# the 16-input call.  The open wall makes lost and searched periods; the last
+# two settle nothing (worst_error NaN) and run no period.
+LOOP_CALLS = {
+    "16 inputs": (700, None, None),
+    "every period, settled from 2.3 s": (700, 1, 2.3),
+    "every 9th period": (700, 9, 0.5),
+    "every 1000th: one row": (700, 1000, 0.0),
+    "none settled": (50, 4, 100.0),
+    "no period": (0, 3, 0.0),
+}
+
+
+@pytest.mark.parametrize("name", LOOP_CALLS)
+def test_wall_loop_outputs_equal_octave_and_stats_come_as_a_dict(octave, name):
+    if octave.fn("wall_loop") != "wall_loop":
+        pytest.skip("the Octave MEX files are not built")
+    steps, every, settle = LOOP_CALLS[name]
+    W, A = np.array([[0.0, 0.0, 1.5, 0.0], [1.5, 0.0, 1.5, 0.4]]), np.zeros((0, 5))
+    X0, lut = np.array([0.2, 0.3, 0, 0, 0, 0, 0]), vt.fuzgrid_table(1, 1, 1) * 3.0
+    fixed = (X0, DEMO_P, 0.02, steps, W, A, 1.0, 0.2, 1.0, lut, 0.3, 0.1, 0.2, 3.0, 0.5, 10.0)
+    extra = () if every is None else (every, settle)
+    log, X, stats = vt._engine._wall_loop(*fixed, *extra)
+    rows = log.shape[0]
+    assert rows == -(-steps // (every or 1))
+    assert list(stats) == ["steps", "valid", "settled", "error_sum", "worst_error"]
+    assert all(isinstance(v, float) for v in stats.values())
+    script = """
+[log, X, s] = wall_loop (read_in ('X0', 7, 1), read_in ('P', 14, 1), 0.02, %d, read_in ('W', 2, 4), zeros (0, 5), ...
+                         1.0, 0.2, 1.0, read_in ('L', 41, 41), 0.3, 0.1, 0.2, 3.0, 0.5, 10.0%s);
+write_out ('log', log);  write_out ('X', X);
+write_out ('s', [s.steps, s.valid, s.settled, s.error_sum, s.worst_error]);
+""" % (steps, "" if every is None else ", %r, %r" % (float(every), float(settle)))
+    wanted = octave(script, {"X0": X0, "P": DEMO_P, "W": W, "L": lut}, {"log": (rows, 14), "X": (7,), "s": (5,)})
+    assert same_bits(log, wanted["log"]) and same_bits(X, wanted["X"])
+    assert same_bits(list(stats.values()), wanted["s"])

@@ -37,6 +37,9 @@ SETTINGS = {
     "other robot and controller": {"horizon": 15, "d_set": 0.25, "u_base": 2.5, "GamaMax": 0.05, "TetaMax": 0.3,
                                    "DeltawMax": 2.0, "hold_samples": 3, "T": 0.01, "settle_time": 2.5},
     "no settled period": {"horizon": 2, "settle_time": 5},
+    "open wall, every 7th period logged": dict(OPEN_WALL, log_every=7),
+    "every 3rd period logged, settled from 4.31 s": {"horizon": 20, "log_every": 3, "settle_time": 4.31},
+    "one row logged, none settled": {"horizon": 2, "log_every": 1000, "settle_time": 5},
 }
 
 
@@ -73,13 +76,29 @@ write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_err
                       s["worst_error"]], wanted["summary"])
 
 
+def same_summary(a, b):
+    return a.keys() == b.keys() and all(same_bits(a[k], b[k]) for k in a)
+
+
 def test_open_wall_reaches_every_branch_in_both_engines():
     compiled = vt.wall_following(**OPEN_WALL, engine="compiled")
     python = vt.wall_following(**OPEN_WALL, engine="python")
-    assert same_bits(compiled.log, python.log) and compiled.summary == python.summary
+    assert same_bits(compiled.log, python.log) and same_summary(compiled.summary, python.summary)
     valid = compiled.log[:, 10]
     assert valid.any() and not valid.all(), "valid and lost periods"
     assert (compiled.log[:, 13] == 0.5).any(), "the search turn was used"
+
+
+@pytest.mark.parametrize("settings", [
+    dict(OPEN_WALL, log_every=7),
+    dict(OPEN_WALL, log_every=4, settle_time=3.3),
+    {"horizon": 3, "log_every": 2, "settle_time": 5},     # nothing settles: NaN errors
+    {"horizon": 0, "log_every": 3},                       # no period at all
+], ids=["every 7th", "every 4th, settled from 3.3 s", "none settled", "no period"])
+def test_both_engines_log_and_count_alike_whatever_log_every(settings):
+    compiled = vt.wall_following(**settings, engine="compiled")
+    python = vt.wall_following(**settings, engine="python")
+    assert same_bits(compiled.log, python.log) and same_summary(compiled.summary, python.summary)
 
 
 def test_a_controller_function_steers():
@@ -134,11 +153,38 @@ def test_a_controller_that_returns_no_number():
     assert caught.value.identifier == "wall_following:controller"
 
 
-def test_a_log_beyond_a_quarter_of_memory_is_refused_before_it_runs():
-    with pytest.raises(MemoryError) as caught:
-        vt.wall_following(horizon=1e12)
-    assert caught.value.identifier == "wall_following:memory"
-    assert "a larger log_every or a shorter horizon" in str(caught.value)
+def octave_error_message(octave, folder, settings):
+    """The message of Octave's wall_following (settings) as it refuses them."""
+    path = folder / "message.txt"
+    octave("""
+try
+  wall_following (%s);
+catch err
+  fid = fopen ('%s', 'w');  fputs (fid, err.message);  fclose (fid);
+end
+""" % (octave_options(settings), path), {}, {})
+    return path.read_text()
+
+
+@pytest.mark.parametrize("settings, kind, identifier", [
+    ({"horizon": 2e7}, MemoryError, "wall_following:memory"),          # 10^9 periods, 112 GB of log
+    ({"horizon": 2e7, "log_every": 3}, MemoryError, "wall_following:memory"),
+    ({"horizon": 1e12}, ValueError, "wall_following:option"),          # beyond the loop's 2^31 - 1 periods
+], ids=["log of every period", "every 3rd", "too many periods"])
+@pytest.mark.parametrize("engine", ["compiled", "python"])
+def test_a_run_beyond_memory_or_count_is_refused_before_it_runs(engine, settings, kind, identifier, octave,
+                                                               tmp_path):
+    """Refused with Octave's wall_following's message, to the byte."""
+    with pytest.raises(kind) as caught:
+        vt.wall_following(**settings, engine=engine, controller=None if engine == "compiled" else abs)
+    assert caught.value.identifier == identifier
+    assert str(caught.value) == octave_error_message(octave, tmp_path, settings)
+
+
+def test_a_log_within_memory_through_log_every_runs():
+    """The rule counts the rows kept, not the periods."""
+    r = vt.wall_following(horizon=2000, log_every=10 ** 6)
+    assert r.log.shape == (1, 14) and r.summary["steps"] == 100000
 
 
 def test_the_csv_equals_octaves(octave, tmp_path):

@@ -24,6 +24,10 @@ _SCALARS = ("horizon", "T", "Spacing", "Reach", "RangeLimit", "d_set", "GamaMax"
 
 _ENGINES = ("auto", "compiled", "python")
 
+# The compiled loop counts the periods in a 32-bit integer; the Python loop
+# keeps the same limit, so both engines take the same options.
+_MOST_STEPS = 2 ** 31 - 1
+
 
 def _error(kind, identifier, message):
     error = kind(message)
@@ -216,9 +220,8 @@ def _round_half_away(x):
 def _check_memory(o, steps):
     """Refuses, before anything runs, a log of more bytes than a quarter of the
     machine's physical memory: wall_loop's own rule, with Octave's
-    wall_following's message.  It comes first because wall_loop checks its
-    inputs before its memory, so a horizon beyond its 2^31 - 1 periods would
-    be refused as an input of it, not in the options' terms."""
+    wall_following's message, for both engines (the Python loop's log is
+    the same array)."""
     rows = -(-steps // o["log_every"])
     needed = rows * len(COLUMNS) * 8
     try:
@@ -393,6 +396,9 @@ def wall_following(**options):
     """
     o = _complete_options(options)
     steps = _round_half_away(o["horizon"] / o["T"])
+    if steps > _MOST_STEPS:
+        raise _option_error(VeloValueError, "option 'horizon' (%g s) at T = %g s is %g sample periods; at most "
+                            "%d are simulated" % (o["horizon"], o["T"], steps, _MOST_STEPS))
     _check_memory(o, steps)
     if o["controller"] is None and o["LUT"] is None:
         # The table depends on GamaMax and TetaMax only through rounding:
