@@ -56,11 +56,33 @@ function result = wall_following (options)
   %                   out_dir/trajectory.svg when out_dir is given, else in a
   %                   figure window (false)
   %     verbose       true prints the summary (false)
+  %     map_check     true runs map_check on Walls and Arcs once before the
+  %                   run, which warns about what rangepair sees otherwise
+  %                   than drawn (a sound map is silent); false for sweeps
+  %                   that checked their map once (true)
+  %     body_radius   radius of the robot's body, a disc around X(1), X(2),
+  %                   m, >= 0 ([]: body_radius (P), 0.1425 m for the demo
+  %                   robot)
+  %     collision     what the first contact of the body with a wall or an
+  %                   arc (body_contact) does: 'record' notes it in the
+  %                   summary and the run goes on, 'stop' also ends the run
+  %                   with that period's log row, 'off' checks nothing
+  %                   ('record')
   %   Every option is checked before anything runs or is written: an unknown
   %   field name, or a value of another class, shape or range than the one
   %   above (numbers are real, full doubles; plot and verbose true, false, 0
   %   or 1), is an error "wall_following:option" that names the option, what
   %   was given and what is expected.
+  %
+  %   Before the run, a T beyond stable_period (P), the longest sample
+  %   period the model's sub-steps integrate stably, is warned about
+  %   ("wall_following:stability", naming the bound and what sets it).  In
+  %   every period, before the measurement, the state at the period's start
+  %   is checked in both engines alike: a state that is not finite ends the
+  %   run before that period ("wall_following:diverged"; the state after
+  %   the last period is checked too); then the body against the map (see
+  %   collision; "wall_following:collision" tells the first contact).  A
+  %   diverged or colliding run is a result, not an error.
   %
   %   A log larger than a quarter of the machine's physical memory is
   %   refused before the run ("wall_following:memory", the message naming
@@ -75,10 +97,27 @@ function result = wall_following (options)
   %               the start of the period and u1, u2 the inputs applied
   %               during it
   %     columns   the 14 column names, as in the CSV header
-  %     summary   steps, time (s), valid_share (0..1), settle_time (s), and
-  %               mean_error and worst_error (m): |Range - d_set| over the
-  %               valid samples from settle_time on (NaN when there are
-  %               none), over every period whatever log_every
+  %     summary   figures over every period simulated, whatever log_every:
+  %       steps              periods simulated (fewer than horizon / T when
+  %                          the run diverged or stopped at a contact)
+  %       time               steps * T, s
+  %       valid_share        share of periods with a valid measurement (0..1)
+  %       settle_time        errors count from this time on, s
+  %       mean_error, worst_error  |Range - d_set| over the valid periods
+  %                          from settle_time on, m (NaN when there are none)
+  %       longest_lost       most consecutive periods without a valid
+  %                          measurement (samples)
+  %       longest_lost_time  longest_lost * T, s
+  %       diverged           true when a state was not finite
+  %       diverged_step      the period (from 1) whose starting state was
+  %                          not finite, steps + 1 when it was the state
+  %                          after the last one; NaN when none
+  %       diverged_time      (diverged_step - 1) * T, s; NaN when none
+  %       collided           true when the body touched the map
+  %       collision          the first contact: a struct with step (the
+  %                          period, from 1, whose log row shows it), time
+  %                          (s), x, y (m), kind ('wall' or 'arc') and
+  %                          index (its row of Walls or Arcs); [] when none
   %     options   the options used, defaults and the table included;
   %               options.engine is the loop that ran, 'octave' or 'compiled'
   %     files     the files written (a cell array of paths)
@@ -90,7 +129,7 @@ function result = wall_following (options)
   %     plot_run (r);
   %
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
-  %   room_map, map_check, plot_run.
+  %   room_map, map_check, stable_period, body_contact, body_radius, plot_run.
   if nargin < 1
     options = struct ();
   end
@@ -101,6 +140,7 @@ function result = wall_following (options)
   o = complete_options (options);
   o.engine = choose_engine (o);
   check_memory (o);
+  o = check_robot_and_map (o);
   if isempty (o.controller) && isempty (o.LUT)
     % FUZGRID's table does not depend on the input scales beyond rounding:
     % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
@@ -115,6 +155,7 @@ function result = wall_following (options)
   result.columns = {'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
                     'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'};
   result.summary = summarise (result.log, stats, o);
+  warn_about_run (result.summary, o);
   result.options = o;
   result.files = write_files (result);
   if o.verbose
@@ -153,7 +194,8 @@ function o = make_default_options ()
               'd_set', 0.3, 'GamaMax', 0.1, 'TetaMax', 0.2, 'DeltawMax', 3.0, ...
               'u_base', 3.0, 'u_search', 0.5, 'hold_samples', 10, 'LUT', [], ...
               'controller', [], 'engine', 'auto', 'settle_time', [], 'out_dir', '', ...
-              'plot', false, 'verbose', false, 'log_every', 1);
+              'plot', false, 'verbose', false, 'log_every', 1, 'map_check', true, ...
+              'body_radius', [], 'collision', 'record');
 end
 
 function LUT = unit_table ()
@@ -251,7 +293,15 @@ function expected = option_problem (name, v)
       if ~(ischar (v) && (isempty (v) || (ndims (v) == 2 && size (v, 1) == 1)))
         expected = 'a folder name (a row of characters) or ''''';
       end
-    case {'plot', 'verbose'}
+    case 'body_radius'
+      if ~(empty_double (v) || (real_scalar (v) && v >= 0))
+        expected = '[] or a finite real double scalar >= 0 (m)';
+      end
+    case 'collision'
+      if ~(ischar (v) && size (v, 1) == 1 && any (strcmp (v, {'record', 'stop', 'off'})))
+        expected = '''record'', ''stop'' or ''off''';
+      end
+    case {'plot', 'verbose', 'map_check'}
       if ~((islogical (v) || isa (v, 'double')) && isscalar (v) && ~issparse (v) && isreal (v) && (v == 0 || v == 1))
         expected = 'true or false (or 1 or 0)';
       end
@@ -352,39 +402,97 @@ function bytes = physical_memory ()
   end
 end
 
+function o = check_robot_and_map (o)
+  % Before the run, after every option is checked: a sample period beyond
+  % what the model's sub-steps integrate stably, and a map that rangepair
+  % sees otherwise than drawn, are warned about; the body's radius
+  % defaults to the disc that holds the robot.
+  [T_max, limit] = stable_period (o.P);
+  if o.T > T_max
+    warning ('wall_following:stability', ...
+             'wall_following: T = %g s is beyond the longest stable sample period for this P, %g s: %s', ...
+             o.T, T_max, limit);
+  end
+  if o.map_check
+    map_check (o.Walls, o.Arcs);
+  end
+  if isempty (o.body_radius)
+    o.body_radius = body_radius (o.P);
+  end
+end
+
 function [samples, stats] = compiled_loop (o)
   % The same loop in one call of the MEX file wall_loop: the same samples
   % to the last bit, about twenty times faster; stats covers every period.
+  % A radius of -1 turns its contact check off; the rows of periods a run
+  % that ended early did not simulate are cut off.
   steps = round (o.horizon / o.T);
-  [samples, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
-                                   o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
-                                   o.u_search, o.hold_samples, o.log_every, o.settle_time);
+  radius = o.body_radius;
+  if strcmp (o.collision, 'off')
+    radius = -1;
+  end
+  [samples, ~, s] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
+                               o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
+                               o.u_search, o.hold_samples, o.log_every, o.settle_time, radius, ...
+                               double (strcmp (o.collision, 'stop')));
+  rows = ceil (s.steps / o.log_every);
+  if rows < size (samples, 1)
+    samples = samples(1:rows, :);
+  end
+  collision = [];
+  if ~isnan (s.collision_step)
+    kinds = {'wall', 'arc'};
+    collision = struct ('step', s.collision_step, 'time', (s.collision_step - 1) * o.T, ...
+                        'x', s.collision_x, 'y', s.collision_y, 'kind', kinds{s.collision_kind}, ...
+                        'index', s.collision_index);
+  end
+  stats = struct ('steps', s.steps, 'valid', s.valid, 'settled', s.settled, 'error_sum', s.error_sum, ...
+                  'worst_error', s.worst_error, 'longest_lost', s.longest_lost, ...
+                  'diverged_step', s.diverged_step, 'collision', collision);
 end
 
 function [samples, stats] = octave_loop (o)
   % The order of the operations is that of the original example script,
   % so a compiled loop can reproduce its samples bit for bit.  The table's
   % look-up is called in the loop itself, not through a subfunction: a call
-  % of an Octave function costs about as much as the rest of a step.  With
-  % every period logged the summary is taken from the log; otherwise the
-  % errors are summed here, period after period, in the order the log
-  % would give them, so the summary is the same to the last bit.
+  % of an Octave function costs about as much as the rest of a step.
+  %
+  % The periods are counted and checked for contact a block at a time:
+  % body_contact takes a block's positions in one call at a small part of
+  % the cost of one call a period.  A contact found in a block with
+  % collision 'stop' cuts the log and the counts back to that period;
+  % nothing before it depends on what came after, so the result is that of
+  % a run that stopped there.  A controller handle is called only on a
+  % valid measurement, and a state that is not finite ends the run before
+  % it is measured, so the handle never sees one.
   steps = round (o.horizon / o.T);
   T = o.T;  P = o.P;  X = o.X0;
   Walls = o.Walls;  Arcs = o.Arcs;
   RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
   LUT = o.LUT;  d_set = o.d_set;  GamaMax = o.GamaMax;  TetaMax = o.TetaMax;
   u_base = o.u_base;  u_search = o.u_search;  hold_samples = o.hold_samples;
-  log_every = o.log_every;  settle_time = o.settle_time;
-  summing = log_every > 1;
-  valid = 0;  settled = 0;  error_sum = 0;  worst = -Inf;
+  log_every = o.log_every;
   controller = o.controller;
   by_table = isempty (controller);
   deltaw = 0;  lost = 0;
   samples = zeros (ceil (steps / log_every), 14);
   row = 0;  next_logged = 1;
+  block = 1024;
+  xs = zeros (block, 1);  ys = xs;  ranges = xs;  valids = xs;
+  j = 0;                                % periods in the block so far
+  counts = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst', -Inf, ...
+                   'run', 0, 'longest', 0, 'collision', []);
+  diverged_step = NaN;
+  stopped = false;
   for n = 1:steps
+    if ~all (isfinite (X))
+      diverged_step = n;
+      break;
+    end
+    j = j + 1;
+    xs(j) = X(1);  ys(j) = X(2);
     [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    ranges(j) = Range;  valids(j) = Valid;
     if Valid
       if by_table
         deltaw = lut_lookup (LUT, Range - d_set, Angle, GamaMax, TetaMax);
@@ -392,15 +500,6 @@ function [samples, stats] = octave_loop (o)
         deltaw = controller_output (controller, Range - d_set, Angle, n, T);
       end
       lost = 0;
-      if summing
-        valid = valid + 1;
-        if (n - 1) * T >= settle_time
-          e = abs (Range - d_set);
-          settled = settled + 1;
-          error_sum = error_sum + e;
-          if e > worst, worst = e;  end
-        end
-      end
     else
       lost = lost + 1;
       if lost > hold_samples, deltaw = u_search;  end
@@ -413,12 +512,74 @@ function [samples, stats] = octave_loop (o)
       next_logged = next_logged + log_every;
     end
     X = velostep (X, P, u1, u2, T);
+    if j == block
+      [counts, stopped] = count_block (counts, xs, ys, ranges, valids, j, n - j + 1, o);
+      j = 0;
+      if stopped, break;  end
+    end
   end
-  if settled == 0
+  if j > 0 && ~stopped
+    [counts, stopped] = count_block (counts, xs, ys, ranges, valids, j, counts.steps + 1, o);
+  end
+  if stopped
+    diverged_step = NaN;
+  elseif isnan (diverged_step) && ~all (isfinite (X))
+    diverged_step = steps + 1;        % the state after the last period
+  end
+  rows = ceil (counts.steps / log_every);
+  if rows < size (samples, 1)
+    samples = samples(1:rows, :);
+  end
+  worst = counts.worst;
+  if counts.settled == 0
     worst = NaN;
   end
-  stats = struct ('steps', steps, 'valid', valid, 'settled', settled, 'error_sum', error_sum, ...
-                  'worst_error', worst);
+  stats = struct ('steps', counts.steps, 'valid', counts.valid, 'settled', counts.settled, ...
+                  'error_sum', counts.error_sum, 'worst_error', worst, 'longest_lost', counts.longest, ...
+                  'diverged_step', diverged_step, 'collision', counts.collision);
+end
+
+function [c, stopped] = count_block (c, xs, ys, ranges, valids, m, first, o)
+  % Counts periods first .. first + m - 1, whose positions, ranges and
+  % validity are in the first m rows of xs, ys, ranges, valids, into c; the
+  % first contact among them is recorded when none was before, and with
+  % collision 'stop' only the periods up to it are counted.
+  stopped = false;
+  if isempty (c.collision) && ~strcmp (o.collision, 'off')
+    [kinds, index] = body_contact (xs(1:m), ys(1:m), o.body_radius, o.Walls, o.Arcs);
+    k = find (index > 0, 1);
+    if ~isempty (k)
+      n = first + k - 1;
+      c.collision = struct ('step', n, 'time', (n - 1) * o.T, 'x', xs(k), 'y', ys(k), ...
+                            'kind', kinds{k}, 'index', index(k));
+      if strcmp (o.collision, 'stop')
+        m = k;
+        stopped = true;
+      end
+    end
+  end
+  c.steps = c.steps + m;
+  valid = find (valids(1:m) ~= 0);
+  % Stretches without a valid measurement; the one open at the block's
+  % end goes on into the next block.
+  if isempty (valid)
+    c.run = c.run + m;
+    c.longest = max (c.longest, c.run);
+  else
+    c.longest = max ([c.longest; c.run + valid(1) - 1; diff(valid) - 1; m - valid(end)]);
+    c.run = m - valid(end);
+  end
+  c.valid = c.valid + numel (valid);
+  % (n - 1) * T of period n = first + valid - 1, as the log's time.
+  settled = valid((first + valid - 2) * o.T >= o.settle_time);
+  errors = abs (ranges(settled) - o.d_set);
+  c.settled = c.settled + numel (errors);
+  for e = errors'
+    c.error_sum = c.error_sum + e;    % one at a time, in period order, as the compiled loop sums
+  end
+  if ~isempty (errors)
+    c.worst = max (c.worst, max (errors));
+  end
 end
 
 function deltaw = controller_output (controller, gama, teta, n, T)
@@ -440,8 +601,9 @@ function deltaw = controller_output (controller, gama, teta, n, T)
 end
 
 function summary = summarise (samples, stats, o)
-  % With every period in the log it is read from the log; otherwise from
-  % the loop's sums over every period, which give the same figures.
+  % With every period in the log the errors are read from the log;
+  % otherwise from the loop's sums over every period, which give the same
+  % figures.
   summary.steps = stats.steps;
   summary.time = stats.steps * o.T;
   if o.log_every == 1
@@ -463,6 +625,27 @@ function summary = summarise (samples, stats, o)
   summary.settle_time = o.settle_time;
   summary.mean_error = mean_error;
   summary.worst_error = worst_error;
+  summary.longest_lost = stats.longest_lost;
+  summary.longest_lost_time = stats.longest_lost * o.T;
+  summary.diverged = ~isnan (stats.diverged_step);
+  summary.diverged_step = stats.diverged_step;
+  summary.diverged_time = (stats.diverged_step - 1) * o.T;
+  summary.collided = ~isempty (stats.collision);
+  summary.collision = stats.collision;
+end
+
+function warn_about_run (s, o)
+  % What made the run's figures unphysical, in the order it happened.
+  if s.collided
+    c = s.collision;
+    warning ('wall_following:collision', 'wall_following: the body touches %s %d at %g s (%g, %g)', ...
+             c.kind, c.index, c.time, c.x, c.y);
+  end
+  if s.diverged
+    warning ('wall_following:diverged', ...
+             'wall_following: the state is not finite at %g s (period %d): T = %g s, stable_period (P) = %g s', ...
+             s.diverged_time, s.diverged_step, o.T, stable_period (o.P));
+  end
 end
 
 function files = write_files (result)
@@ -500,8 +683,16 @@ function print_summary (result)
   s = result.summary;
   fprintf ('Wall following: %d steps, %.1f s simulated\n', s.steps, s.time);
   fprintf ('  valid measurements: %.1f %%\n', 100 * s.valid_share);
-  fprintf ('  distance error after %.0f s: mean %.4f m, worst %.4f m\n', ...
+  fprintf ('  distance error after %g s: mean %.4f m, worst %.4f m\n', ...
            s.settle_time, s.mean_error, s.worst_error);
+  fprintf ('  longest without the wall: %d samples, %g s\n', s.longest_lost, s.longest_lost_time);
+  if s.collided
+    c = s.collision;
+    fprintf ('  collided: %s %d at %g s (%g, %g)\n', c.kind, c.index, c.time, c.x, c.y);
+  end
+  if s.diverged
+    fprintf ('  diverged: the state is not finite at %g s (period %d)\n', s.diverged_time, s.diverged_step);
+  end
   for k = 1:numel (result.files)
     fprintf ('  written: %s\n', result.files{k});
   end

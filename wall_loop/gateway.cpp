@@ -3,14 +3,18 @@
 **
 ** [log, X, stats] = wall_loop(X0, P, T, steps, Walls, Arcs, RangeLimit,
 ** Spacing, Reach, LUT, d_set, GamaMax, TetaMax, u_base, u_search,
-** hold_samples [, log_every [, settle_time]]).
+** hold_samples [, log_every [, settle_time [, body_radius [,
+** stop_at_contact]]]]).
 ** Every call checks its argument counts (inputs first), then every input,
 ** before it reads anything; then it refuses a log larger than the memory
 ** rule allows, before anything is allocated; then it loads the map into
 ** the world tables once, creates the log and runs the whole loop into it.
 ** A model step that fails, or an interrupt request, ends the call; the log,
 ** a host array, is then the host's to release.  Only the world tables
-** outlive a call, as in rangepair.
+** outlive a call, as in rangepair.  A run that ends early (a state not
+** finite, a stop at a contact) leaves the rows of the periods it did not
+** simulate NaN: the host interface cannot shorten an array, and the stats
+** tell how many periods ran.
 **
 ** The log is handed to the host as it is, and the host copies it once: in
 ** Octave 7 the MEX interface turns a returned mxArray into an Octave value
@@ -42,7 +46,7 @@ enum {
   kInState, kInParams, kInT, kInSteps,
   kInWalls, kInArcs, kInRangeLimit, kInSpacing, kInReach,
   kInLut, kInDSet, kInGamaMax, kInTetaMax, kInUBase, kInUSearch, kInHoldSamples,
-  kInLogEvery, kInSettleTime, /* optional */
+  kInLogEvery, kInSettleTime, kInBodyRadius, kInStopAtContact, /* optional */
   kInputCount
 };
 
@@ -52,18 +56,22 @@ enum { kOutLog, kOutState, kOutStats, kOutputCount };
 /* The inputs' names as the help text gives them, by position. */
 const char *const kInputNames[kInputCount] = {
     "X0", "P", "T", "steps", "Walls", "Arcs", "RangeLimit", "Spacing", "Reach",
-    "LUT", "d_set", "GamaMax", "TetaMax", "u_base", "u_search", "hold_samples", "log_every", "settle_time"};
+    "LUT", "d_set", "GamaMax", "TetaMax", "u_base", "u_search", "hold_samples", "log_every", "settle_time",
+    "body_radius", "stop_at_contact"};
 
-/* The gateway for the checks: 16 to 18 inputs and at most three outputs;
+/* The gateway for the checks: 16 to 20 inputs and at most three outputs;
 ** its errors are "wall_loop:nargin", "wall_loop:nargout" and
 ** "wall_loop:input". */
-const MEX_GATEWAY kGateway = {"wall_loop", kInputCount,  "Sao necessarias de 16 a 18 variaves de entrada.",
+const MEX_GATEWAY kGateway = {"wall_loop", kInputCount,  "Sao necessarias de 16 a 20 variaves de entrada.",
                               0,           kOutputCount, "Sao permitidas no maximo 3 variaves de saida.",
                               kInputNames, kInLogEvery};
 
-/* The fields of the stats output, in this order. */
-const char *const kStatsFields[] = {"steps", "valid", "settled", "error_sum", "worst_error"};
-const int kStatsFieldCount = 5;
+/* The fields of the stats output, in this order; collision_kind is 1 for a
+** wall, 2 for an arc and NaN without a contact (CONTACT_WALL, CONTACT_ARC). */
+const char *const kStatsFields[] = {"steps",          "valid",          "settled",         "error_sum",
+                                    "worst_error",    "longest_lost",   "diverged_step",   "collision_step",
+                                    "collision_kind", "collision_index", "collision_x",    "collision_y"};
+const int kStatsFieldCount = 12;
 
 /* Most sample periods of one call, and the largest log_every: the log's
 ** rows are counted in an int. */
@@ -79,6 +87,13 @@ void check_count(const MEX_INPUTS *inputs, int input, int least) {
   const double count = mxGetScalar(inputs->prhs[input]);
   if (!(count >= double(least) && count <= double(kStepsLimit) && std::floor(count) == count))
     MEX_REJECT_INPUT(inputs, input, "ser um inteiro de %d a %d.", least, kStepsLimit);
+}
+
+/* Rejects a flag that is neither 0 nor 1. */
+void check_flag(const MEX_INPUTS *inputs, int input) {
+  MEX_CHECK_SCALAR(inputs, input);
+  const double flag = mxGetScalar(inputs->prhs[input]);
+  if (!(flag == 0.0 || flag == 1.0)) MEX_REJECT_INPUT(inputs, input, "ser 0 ou 1.");
 }
 
 /* The message of a refused log, kept until the host has shown it. */
@@ -110,9 +125,20 @@ mxArray *scalar_array(double value) {
 /* The stats output: a 1 x 1 struct of kStatsFields. */
 mxArray *stats_array(const WALL_LOOP_STATS *s) {
   mxArray *stats = mxCreateStructMatrix(1, 1, kStatsFieldCount, const_cast<const char **>(kStatsFields));
-  const double values[kStatsFieldCount] = {s->Steps, s->Valid, s->Settled, s->ErrorSum, s->WorstError};
+  const double kind = s->CollisionKind == CONTACT_NONE ? NAN : double(s->CollisionKind);
+  const double values[kStatsFieldCount] = {s->Steps,         s->Valid,        s->Settled,       s->ErrorSum,
+                                           s->WorstError,    s->LongestLost,  s->DivergedStep,  s->CollisionStep,
+                                           kind,             s->CollisionIndex, s->CollisionX,  s->CollisionY};
   for (int f = 0; f < kStatsFieldCount; ++f) mxSetField(stats, 0, kStatsFields[f], scalar_array(values[f]));
   return stats;
+}
+
+/* Sets the rows of the periods from simulated on (counted from 0) to NaN:
+** the log of a run that ended early. */
+void blank_rows_not_simulated(const WALL_LOG *log, size_t simulated) {
+  const size_t first = simulated == 0 ? 0 : (simulated - 1) / log->Every + 1;
+  for (size_t c = 0; c < LOG_COLUMNS; ++c)
+    for (size_t row = first; row < log->Rows; ++row) log->Data[row + c * log->Rows] = NAN;
 }
 
 } // namespace
@@ -130,6 +156,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   for (int input = kInDSet; input <= kInHoldSamples; ++input) MEX_CHECK_SCALAR(&inputs, input);
   if (inputs.count > kInLogEvery) check_count(&inputs, kInLogEvery, 1);
   if (inputs.count > kInSettleTime) MEX_CHECK_SCALAR(&inputs, kInSettleTime);
+  if (inputs.count > kInBodyRadius) MEX_CHECK_SCALAR(&inputs, kInBodyRadius);
+  if (inputs.count > kInStopAtContact) check_flag(&inputs, kInStopAtContact);
 
   VEHICLE_STATE state;
   VEHICLE_STATE_FROM_ARRAY(&state, mxGetPr(prhs[kInState]));
@@ -139,6 +167,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const size_t steps = size_t(mxGetScalar(prhs[kInSteps]));
   const size_t every = inputs.count > kInLogEvery ? size_t(mxGetScalar(prhs[kInLogEvery])) : 1;
   const double settle_time = inputs.count > kInSettleTime ? mxGetScalar(prhs[kInSettleTime]) : 0.0;
+  const WALL_BODY body = {inputs.count > kInBodyRadius ? mxGetScalar(prhs[kInBodyRadius]) : -1.0,
+                          inputs.count > kInStopAtContact ? int(mxGetScalar(prhs[kInStopAtContact])) : 0};
   const size_t rows = steps == 0 ? 0 : (steps - 1) / every + 1;
   refuse_log_beyond_memory(rows, steps, every);
 
@@ -157,7 +187,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   plhs[kOutLog] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", rows, LOG_COLUMNS);
   const WALL_LOG log = {mxGetPr(plhs[kOutLog]), rows, every};
   WALL_LOOP_STATS stats;
-  WALL_LOOP_RUN(&log, steps, &state, &params, T, &sensors, &controller, settle_time, &stats);
+  WALL_LOOP_RUN(&log, steps, &state, &params, T, &sensors, &controller, settle_time, &body, &stats);
+  blank_rows_not_simulated(&log, size_t(stats.Steps));
 
   if (nlhs > kOutState) {
     plhs[kOutState] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", VEHICLE_STATE_COUNT, 1);

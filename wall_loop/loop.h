@@ -16,10 +16,23 @@
 **   X = the model step of X over T with u1, u2.
 ** deltaw and lost start at 0.  The log may keep only every k-th row
 ** (WALL_LOG); the counts of WALL_LOOP_STATS cover every period.
+**
+** Two checks come first in every period, on the state at its start (the
+** state its log row shows), before the measurement:
+**   divergence  a state with a component that is not finite ends the run
+**               before period n, which is not simulated; the state after
+**               the last period is checked too;
+**   contact     the robot's body, a disc around (X1, X2), against the map
+**               (CONTACT_FIRST); the first period with a contact is
+**               recorded and, when asked, the run ends after its log row,
+**               without its model step.
+** Neither changes a period it lets through, so a run without divergence
+** or contact gives the same log whether the checks are on or not.
 */
 #ifndef WALL_LOOP_LOOP_H
 #define WALL_LOOP_LOOP_H
 
+#include "contact.h"
 #include "model.h"
 
 #include <cstddef>
@@ -61,32 +74,54 @@ typedef struct {
   size_t Every; /* at least 1 */
 } WALL_LOG;
 
-/* What the loop counts over every period it simulates, logged or not. */
+/* The robot's body for the contact check. */
 typedef struct {
-  double Steps;      /* periods simulated */
-  double Valid;      /* periods with a valid measurement */
-  double Settled;    /* valid periods whose time n T is at least the settle time */
-  double ErrorSum;   /* sum of |Range - d_set| over the settled periods, in period order */
-  double WorstError; /* the largest of those; NaN while there is none */
+  double Radius;     /* of the disc around (X1, X2), in the map's unit; negative: no check */
+  int StopAtContact; /* 1: the run ends with the first period in contact */
+} WALL_BODY;
+
+/* What the loop counts over every period it simulates, logged or not.
+** Periods are counted from 1 in the fields that name one. */
+typedef struct {
+  double Steps;          /* periods simulated */
+  double Valid;          /* periods with a valid measurement */
+  double Settled;        /* valid periods whose time n T is at least the settle time */
+  double ErrorSum;       /* sum of |Range - d_set| over the settled periods, in period order */
+  double WorstError;     /* the largest of those; NaN while there is none */
+  double LongestLost;    /* most consecutive periods without a valid measurement */
+  double DivergedStep;   /* the period whose starting state is not finite (Steps + 1: the
+                            state after the last one); NaN when every state is finite */
+  double CollisionStep;  /* the first period whose starting position is in contact; NaN: none */
+  int CollisionKind;     /* CONTACT_WALL or CONTACT_ARC; CONTACT_NONE without a contact */
+  double CollisionIndex; /* the row of that wall or arc, from 1; NaN without a contact */
+  double CollisionX;     /* X1 and X2 of that period's state; NaN without a contact */
+  double CollisionY;
 } WALL_LOOP_STATS;
 
 /*
-** WALL_LOOP_RUN runs the loop for Steps sample periods.
-**   pLog         out: its Data, as WALL_LOG lays it out.
+** WALL_LOOP_RUN runs the loop for at most Steps sample periods: fewer when
+** a state is not finite or the body stops at a contact.
+**   pLog         out: its Data, as WALL_LOG lays it out, for the periods
+**                simulated; the rows of the periods that were not are
+**                left as they were.
 **   pState       in: the state at the first period's start; out: the
-**                state after the last period.
+**                state after the last period simulated (the one found not
+**                finite, or the state of the contact period when the run
+**                stopped there).
 **   pParams      the model's parameters, only read.
 **   T            sample period.
 **   pSensors, pController  only read.
 **   SettleTime   errors count from the periods with n T >= SettleTime.
-**   pStats       out: the counts over all Steps periods.
-** The map must be in the world tables (world.h).  A model step that fails
+**   pBody        the body for the contact check, only read.
+**   pStats       out: the counts over every period simulated.
+** The map must be in the world tables (world.h); the contact check reads
+** them too.  A model step that fails
 ** ends the MEX call through the library's report, as velostep's does; the
 ** loop itself allocates nothing.  Every kInterruptPollPeriods periods it
 ** polls the host for an interrupt request (interrupt.h), which ends the call.
 */
 void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
                    double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
-                   WALL_LOOP_STATS *pStats);
+                   const WALL_BODY *pBody, WALL_LOOP_STATS *pStats);
 
 #endif /* WALL_LOOP_LOOP_H */

@@ -42,15 +42,36 @@
 %     u_search    difference of the drive inputs once the wall is lost, V.
 %     hold_samples  periods an invalid measurement keeps the last command.
 %
-%   Outputs (both optional):
+%   Optional inputs after hold_samples, in this order (interface of
+%   wall_following):
+%     log_every    the log keeps periods 1, 1 + log_every, ... (1).
+%     settle_time  stats count errors from this time on, s (0).
+%     body_radius  radius of the robot's body, a disc around X(1), X(2);
+%                  negative turns the contact check off (-1).
+%     stop_at_contact  1 ends the run with the first period in contact,
+%                  after its log row, 0 goes on (0).
+%   Before the measurement of every period, the state at its start is
+%   checked: one that is not finite ends the run before that period (the
+%   state after the last period is checked too); then the body against the
+%   map, the first contact being recorded.  The log keeps its size; the
+%   rows of the periods a run that ended early did not simulate are NaN.
+%
+%   Outputs (all optional):
 %     log   steps x 14, one row per period: time, X1 .. X7 (the state at
 %           the period's start), Range, Angle (NaN when a sensor saw
 %           nothing), Valid, u1, u2, deltaw.
-%     X     the state after the last period, 7 x 1.
+%     X     the state after the last period simulated, 7 x 1.
+%     stats a struct over every period simulated: steps, valid, settled,
+%           error_sum, worst_error, longest_lost (most consecutive periods
+%           without a valid measurement), diverged_step (the period, from 1,
+%           whose starting state was not finite; NaN when none),
+%           collision_step (the first period in contact; NaN when none),
+%           collision_kind (1 a wall, 2 an arc), collision_index (its row),
+%           collision_x, collision_y (NaN without a contact).
 %
-%   Errors (messages in Portuguese): a call needs exactly 16 inputs
-%   ("Sao necessarias 16 variaves de entrada.") and at most 2 outputs
-%   ("Sao permitidas no maximo 2 variaves de saida.").  Every input is
+%   Errors (messages in Portuguese): a call needs 16 to 20 inputs
+%   ("Sao necessarias de 16 a 20 variaves de entrada.") and at most 3 outputs
+%   ("Sao permitidas no maximo 3 variaves de saida.").  Every input is
 %   checked as velostep, rangepair and lut_lookup check theirs, and steps
 %   must be a whole number, for example
 %   "A entrada 4 (steps) deve ser um inteiro de 0 a 2147483647.".  A model
@@ -89,5 +110,5 @@
 %! log = wall_loop (zeros (7, 1), P, 0.02, 20, [], [], 1, 0.2, 1, zeros (41), 0.3, 0.1, 0.2, 3, 0.5, 4);
 %! assert (log(:, 14)', [zeros(1, 4), 0.5 * ones(1, 16)]);
 %! assert (all (isnan (log(:, 9))));
-%!error <Sao necessarias 16 variaves de entrada.> wall_loop (zeros (7, 1))
+%!error <Sao necessarias de 16 a 20 variaves de entrada.> wall_loop (zeros (7, 1))
 %!error <A entrada 4 \(steps\) deve ser um inteiro de 0 a 2147483647.> wall_loop (zeros (7, 1), ones (14, 1), 0.02, 1.5, [], [], 1, 0.2, 1, zeros (41), 0.3, 0.1, 0.2, 3, 0.5, 4)

@@ -80,7 +80,7 @@ cases = {
   @() lut_lookup (ones (3), 0, 0, 1),       "lut_lookup:nargin", "lut_lookup: Sao necessarias 5 variaves de entrada.", "lut_lookup, four inputs"
   @() lut_lookup_2 (ones (3), 0, 0, 1, 1),  "lut_lookup:nargout", "lut_lookup: E necessaria 1 variavel de saida.", "lut_lookup, two outputs"
   @() lut_lookup (ones (3, 2), 0, 0, 1, 1), "lut_lookup:input", "lut_lookup: A entrada 1 (LUT) deve ter ao menos tantas colunas quanto linhas.", "lut_lookup, a table of two columns"
-  @() wall_loop_1 (X, P),                   "wall_loop:nargin", "wall_loop: Sao necessarias de 16 a 18 variaves de entrada.", "wall_loop, two inputs"
+  @() wall_loop_1 (X, P),                   "wall_loop:nargin", "wall_loop: Sao necessarias de 16 a 20 variaves de entrada.", "wall_loop, two inputs"
   @() wall_loop_4 (loop{:}),                "wall_loop:nargout", "wall_loop: Sao permitidas no maximo 3 variaves de saida.", "wall_loop, four outputs"
   @() wall_loop_1 (loop{1:3}, 2.5, loop{5:end}), "wall_loop:input", "wall_loop: A entrada 4 (steps) deve ser um inteiro de 0 a 2147483647.", "wall_loop, 2.5 steps"
   @() wall_loop_1 (X, singular, loop{3:end}), "velostep:numbra", "wall_loop: Aborting...", "wall_loop, a singular mass matrix"

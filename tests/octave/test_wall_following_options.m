@@ -191,7 +191,11 @@ for e = engines
       what = sprintf ('%s engine, %s, log_every %d', e{1}, settings{k, 2}, n);
       same_bits (thin.log, every.log(1:n:end, :), [what, ': the log keeps every n-th period']);
       for f = fieldnames (every.summary)'
-        same_bits (thin.summary.(f{1}), every.summary.(f{1}), [what, ': summary.', f{1}]);
+        if isa (every.summary.(f{1}), 'double')
+          same_bits (thin.summary.(f{1}), every.summary.(f{1}), [what, ': summary.', f{1}]);
+        else
+          check (isequaln (thin.summary.(f{1}), every.summary.(f{1})), [what, ': summary.', f{1}]);
+        end
       end
     end
   end

@@ -142,8 +142,8 @@ end
 
 % The counts, inputs first, and the inputs it cannot read.
 args = loop_args (s);
-expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 18 variaves de entrada.', args{1:15});
-expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 18 variaves de entrada.', args{:}, 1, 0, 0);
+expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 20 variaves de entrada.', args{1:15});
+expect_call_error (@wall_loop, 1, 'Sao necessarias de 16 a 20 variaves de entrada.', args{:}, 1, 0, -1, 0, 0);
 try
   [a, b, c, d] = wall_loop (args{:});
   error ('wall_loop returned four outputs');

@@ -267,3 +267,217 @@ TEST(WallLoopGateway, ALogTheHeapRefusesEndsTheCallWithAnIdentifier) {
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 #endif
+
+namespace {
+
+// The inputs of a run of steps periods at T with log_every every, then the
+// body's radius and stop_at_contact.
+std::vector<MexValue> BodyInputs(const std::vector<double> &params, double T, double steps, double every,
+                                 double radius, double stop) {
+  std::vector<MexValue> in = Inputs(params, steps);
+  in[2] = mex_scalar(T);
+  in.push_back(mex_scalar(every));
+  in.push_back(mex_scalar(0.0));
+  in.push_back(mex_scalar(radius));
+  in.push_back(mex_scalar(stop));
+  return in;
+}
+
+// Rows 0 .. rows - 1 of a log of shape `of` equal, bit for bit, those of a
+// log `from`; every further row of `of` is NaN.
+void ExpectRowsThenNaN(const MexValue &of, const MexValue &from, size_t rows, const char *what) {
+  ASSERT_LE(rows, of.m) << what;
+  ASSERT_LE(rows, from.m) << what;
+  for (size_t c = 0; c < 14; ++c) {
+    for (size_t row = 0; row < rows; ++row)
+      ASSERT_EQ(std::memcmp(&of.re[row + c * of.m], &from.re[row + c * from.m], sizeof(double)), 0)
+          << what << ": row " << row << ", column " << c;
+    for (size_t row = rows; row < of.m; ++row)
+      ASSERT_TRUE(std::isnan(of.re[row + c * of.m])) << what << ": row " << row << " was not simulated";
+  }
+}
+
+bool AllFinite(const std::vector<double> &values) {
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+} // namespace
+
+// A robot whose drive the sub-steps cannot integrate at this T (armature
+// inductance 1 mH: stable up to T = 0.020064 s) ends its run at the first
+// period whose state is not finite; that period is not simulated, and the
+// periods before it are those of a run that stops just there.
+TEST(WallLoopGateway, ARunEndsBeforeTheFirstPeriodWhoseStateIsNotFinite) {
+  std::vector<double> fast = kParams;
+  fast[7] = 1e-3;
+  const double steps = 4000;
+  const MexCallResult stable = mex_call(mexFunction, BodyInputs(fast, 0.02, steps, 1, -1, 0), 3);
+  ASSERT_FALSE(stable.failed) << stable.error;
+  EXPECT_TRUE(std::isnan(Field(stable.outputs[2], "diverged_step"))) << "T = 0.02 s is stable";
+  EXPECT_TRUE(AllFinite(stable.outputs[0].re));
+
+  const MexCallResult full = mex_call(mexFunction, BodyInputs(fast, 0.0201, steps, 1, -1, 0), 3);
+  ASSERT_FALSE(full.failed) << full.error;
+  const double diverged = Field(full.outputs[2], "diverged_step");
+  ASSERT_GT(diverged, 1.0);
+  ASSERT_LE(diverged, steps) << "the case must diverge within the run";
+  const size_t simulated = size_t(diverged) - 1;
+  EXPECT_EQ(Field(full.outputs[2], "steps"), double(simulated));
+  EXPECT_FALSE(AllFinite(full.outputs[1].re)) << "the state returned is the one found not finite";
+  for (size_t c = 1; c <= 7; ++c)
+    EXPECT_TRUE(std::isfinite(full.outputs[0].re[simulated - 1 + c * full.outputs[0].m])) << "X" << c;
+
+  // The same periods as a run of exactly that length, which then finds the
+  // state after its last period not finite.
+  const MexCallResult exact = mex_call(mexFunction, BodyInputs(fast, 0.0201, double(simulated), 1, -1, 0), 3);
+  ASSERT_FALSE(exact.failed) << exact.error;
+  EXPECT_EQ(Field(exact.outputs[2], "diverged_step"), diverged);
+  EXPECT_EQ(Field(exact.outputs[2], "steps"), double(simulated));
+  ExpectRowsThenNaN(full.outputs[0], exact.outputs[0], simulated, "the full horizon");
+  const MexCallResult shorter = mex_call(mexFunction, BodyInputs(fast, 0.0201, double(simulated - 1), 1, -1, 0), 3);
+  EXPECT_TRUE(std::isnan(Field(shorter.outputs[2], "diverged_step"))) << "one period less is all finite";
+
+  for (double every : {7.0, 1e6}) {
+    const MexCallResult r = mex_call(mexFunction, BodyInputs(fast, 0.0201, steps, every, -1, 0), 3);
+    ASSERT_FALSE(r.failed) << r.error;
+    EXPECT_EQ(Field(r.outputs[2], "diverged_step"), diverged) << "log_every " << every;
+    EXPECT_EQ(Field(r.outputs[2], "valid"), Field(full.outputs[2], "valid")) << "log_every " << every;
+    EXPECT_EQ(Field(r.outputs[2], "error_sum"), Field(full.outputs[2], "error_sum")) << "log_every " << every;
+    const size_t k = size_t(every);
+    const size_t logged = (simulated - 1) / k + 1;
+    ASSERT_EQ(r.outputs[0].m, (size_t(steps) - 1) / k + 1);
+    for (size_t row = 0; row < r.outputs[0].m; ++row)
+      for (size_t c = 0; c < 14; ++c) {
+        const double got = r.outputs[0].re[row + c * r.outputs[0].m];
+        if (row < logged)
+          ASSERT_EQ(std::memcmp(&got, &full.outputs[0].re[row * k + c * full.outputs[0].m], sizeof got), 0)
+              << "log_every " << every << ", row " << row;
+        else
+          ASSERT_TRUE(std::isnan(got)) << "log_every " << every << ", row " << row;
+      }
+  }
+  EXPECT_EQ(mex_live_arrays(), 0u);
+}
+
+namespace {
+
+// The robot runs along the wall 0.3 m to its left on the table's zero, at
+// about 0.15 m/s, towards an obstacle across its path at x = 0.5: a wall
+// (row 2 of Walls) or the left half of a circle of radius 0.5 around
+// (1, 0) (row 1 of Arcs), so the body of radius r touches it once
+// 0.5 - X1 <= r.
+struct Obstacle {
+  const char *name;
+  MexValue walls;
+  MexValue arcs;
+  double kind;  // 1 wall, 2 arc
+  double index; // its row
+};
+
+std::vector<Obstacle> Obstacles() {
+  const double pi = 3.14159265358979323846;
+  return {{"a wall", mex_rows(2, 4, {-10, 0.3, 100, 0.3, 0.5, -1, 0.5, 0.25}), mex_empty(), 1, 2},
+          {"an arc", mex_rows(1, 4, {-10, 0.3, 100, 0.3}), mex_rows(1, 5, {1, 0, 0.5, pi / 2, 3 * pi / 2}), 2, 1}};
+}
+
+} // namespace
+
+// The first period whose starting position is within the body's radius of
+// the map is recorded; 'record' leaves the run as it is without the check,
+// and a stop ends it after that period's log row, without its step.
+TEST(WallLoopGateway, TheFirstContactIsRecordedAndAStopEndsTheRunAfterItsRow) {
+  const double radius = 0.1425;
+  const double steps = 800;
+  for (const Obstacle &o : Obstacles()) {
+    std::vector<MexValue> base = BodyInputs(kParams, 0.02, steps, 1, -1, 0);
+    base[4] = o.walls;
+    base[5] = o.arcs;
+    const MexCallResult unchecked = mex_call(mexFunction, base, 3);
+    ASSERT_FALSE(unchecked.failed) << unchecked.error;
+    EXPECT_TRUE(std::isnan(Field(unchecked.outputs[2], "collision_step"))) << o.name;
+    const MexValue &all = unchecked.outputs[0];
+
+    base[18] = mex_scalar(radius);
+    const MexCallResult record = mex_call(mexFunction, base, 3);
+    ASSERT_FALSE(record.failed) << record.error;
+    const MexValue &stats = record.outputs[2];
+    const double step = Field(stats, "collision_step");
+    ASSERT_GT(step, 1.0) << o.name;
+    ASSERT_LT(step, steps) << o.name << ": the body must reach the obstacle within the run";
+    const size_t row = size_t(step) - 1;
+    EXPECT_LE(0.5 - all.re[row + 1 * all.m], radius) << o.name << ": in contact";
+    EXPECT_GT(0.5 - all.re[row - 1 + 1 * all.m], radius) << o.name << ": the period before is clear";
+    EXPECT_EQ(Field(stats, "collision_kind"), o.kind) << o.name;
+    EXPECT_EQ(Field(stats, "collision_index"), o.index) << o.name;
+    EXPECT_EQ(Field(stats, "collision_x"), all.re[row + 1 * all.m]) << o.name;
+    EXPECT_EQ(Field(stats, "collision_y"), all.re[row + 2 * all.m]) << o.name;
+    EXPECT_EQ(Field(stats, "steps"), steps) << o.name << ": 'record' goes on";
+    ExpectRowsThenNaN(record.outputs[0], all, size_t(steps), o.name);
+    EXPECT_EQ(record.outputs[1].re, unchecked.outputs[1].re) << o.name;
+
+    for (double every : {1.0, 4.0}) {
+      std::vector<MexValue> in = base;
+      in[16] = mex_scalar(every);
+      in[19] = mex_scalar(1);
+      const MexCallResult stop = mex_call(mexFunction, in, 3);
+      ASSERT_FALSE(stop.failed) << stop.error;
+      EXPECT_EQ(Field(stop.outputs[2], "steps"), step) << o.name;
+      EXPECT_EQ(Field(stop.outputs[2], "collision_step"), step) << o.name;
+      const size_t k = size_t(every);
+      ASSERT_EQ(stop.outputs[0].m, (size_t(steps) - 1) / k + 1);
+      const size_t logged = row / k + 1;
+      for (size_t r = 0; r < stop.outputs[0].m; ++r) {
+        const double time = stop.outputs[0].re[r];
+        if (r < logged)
+          EXPECT_EQ(time, all.re[r * k]) << o.name << ", log_every " << every << ", row " << r;
+        else
+          EXPECT_TRUE(std::isnan(time)) << o.name << ", log_every " << every << ", row " << r;
+      }
+      for (size_t c = 0; c < 7; ++c)
+        EXPECT_EQ(stop.outputs[1].re[c], all.re[row + (c + 1) * all.m]) << o.name << ": the contact state, X" << c + 1;
+    }
+  }
+  EXPECT_EQ(mex_live_arrays(), 0u);
+}
+
+// The longest stretch of periods without a valid measurement, over every
+// period whatever log_every: the wall ends 1 m ahead and the robot turns.
+TEST(WallLoopGateway, TheLongestLostStretchCountsEveryPeriod) {
+  const size_t steps = 437;
+  const MexCallResult full = mex_call(mexFunction, TurningInputs(double(steps), 1, 0), 3);
+  ASSERT_FALSE(full.failed) << full.error;
+  double run = 0, longest = 0;
+  for (size_t n = 0; n < steps; ++n) {
+    run = full.outputs[0].re[n + 10 * steps] == 1.0 ? 0 : run + 1;
+    if (run > longest) longest = run;
+  }
+  ASSERT_GT(longest, 1.0);
+  for (double every : {1.0, 5.0, 1e6}) {
+    const MexCallResult r = mex_call(mexFunction, TurningInputs(double(steps), every, 0), 3);
+    EXPECT_EQ(Field(r.outputs[2], "longest_lost"), longest) << "log_every " << every;
+  }
+}
+
+TEST(WallLoopGateway, TheBodyInputsAreChecked) {
+  const struct {
+    int input; // counted from 0
+    MexValue value;
+    const char *message;
+  } cases[] = {
+      {18, mex_empty(), "A entrada 19 (body_radius) deve ter ao menos um elemento."},
+      {19, mex_scalar(2), "A entrada 20 (stop_at_contact) deve ser 0 ou 1."},
+      {19, mex_scalar(NAN), "A entrada 20 (stop_at_contact) deve ser 0 ou 1."},
+      {19, mex_empty(), "A entrada 20 (stop_at_contact) deve ter ao menos um elemento."},
+  };
+  for (const auto &c : cases) {
+    std::vector<MexValue> in = BodyInputs(kParams, 0.02, 10, 1, 0.1, 0);
+    in[size_t(c.input)] = c.value;
+    const MexCallResult r = mex_call(mexFunction, in, 1);
+    EXPECT_TRUE(r.failed) << c.message;
+    EXPECT_EQ(r.identifier, "wall_loop:input");
+    EXPECT_EQ(r.error, c.message);
+  }
+  EXPECT_EQ(mex_live_arrays(), 0u);
+}
