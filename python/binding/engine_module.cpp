@@ -28,10 +28,14 @@
 */
 #include "python_host.h"
 
+#include "contact.h"
 #include "fuzzy.h"
+#include "host_memory.h"
+#include "input_checks.h"
 #include "interrupt.h"
 #include "loop.h"
 #include "model.h"
+#include "world.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -402,6 +406,43 @@ py::tuple wall_loop(py::args args) {
   return py::make_tuple(matrix_of(std::move(log)), state_vector, stats_fields);
 }
 
+/* The body's contact check of the Python loop, run as a gateway so that its
+** map is checked, and refused, as rangepair's is:
+**   [kind, index] = body_contact (x, y, radius, Walls, Arcs)
+** at the position (x, y): kind CONTACT_NONE, CONTACT_WALL or CONTACT_ARC,
+** index the row of Walls or Arcs from 1 (0 without a contact), the same
+** test as the compiled loop's (CONTACT_FIRST on the world tables). */
+const char *const kContactInputNames[5] = {"x", "y", "body_radius", "Walls", "Arcs"};
+const MEX_GATEWAY kContactGateway = {"body_contact", 5, "Sao necessarias 5 variaves de entrada.",
+                                     2, 2, "Sao necessarias 2 variaves de saida.", kContactInputNames, 5};
+
+void contact_gateway(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kContactGateway, nlhs, nrhs, prhs);
+  for (int input = 0; input < 3; ++input) MEX_CHECK_SCALAR(&inputs, input);
+  CHECK_MAP(&inputs, 3, WALL_COLUMNS);
+  CHECK_MAP(&inputs, 4, ARC_COLUMNS);
+  LOAD_WALLS(mxGetPr(prhs[3]), mxGetM(prhs[3]));
+  LOAD_ARCS(mxGetPr(prhs[4]), mxGetM(prhs[4]));
+  CONTACT contact;
+  CONTACT_FIRST(&contact, WallTable, size_t(WallCount), ArcTable, size_t(ArcCount), mxGetScalar(prhs[0]),
+                mxGetScalar(prhs[1]), mxGetScalar(prhs[2]));
+  plhs[0] = MEX_CREATE_DOUBLE_MATRIX("body_contact", 1, 1);
+  *mxGetPr(plhs[0]) = double(contact.Kind);
+  plhs[1] = MEX_CREATE_DOUBLE_MATRIX("body_contact", 1, 1);
+  *mxGetPr(plhs[1]) = double(contact.Index);
+}
+
+/* -> (kind, index): kind 'wall', 'arc' or None, index from 1 (0: none). */
+py::tuple body_contact(py::handle x, py::handle y, py::handle radius, py::handle walls, py::handle arcs) {
+  OUTPUT out[2] = {own(nullptr), own(nullptr)};
+  call("body_contact", contact_gateway, {x, y, radius, walls, arcs}, 2, out);
+  const double kind = scalar_of(out[0]);
+  py::object name = py::none();
+  if (kind == CONTACT_WALL) name = py::str("wall");
+  if (kind == CONTACT_ARC) name = py::str("arc");
+  return py::make_tuple(name, int(scalar_of(out[1])));
+}
+
 /* FUZGRID's table as its LUT1.MAT gives it: each value rounded as the
 ** program writes it ("%f", six decimals, in the C locale whatever the
 ** process's locale) and read back as the nearest double, as Octave's
@@ -539,9 +580,13 @@ Raises VeloTypeError ("fuzgrid_table:input") for a scale that is not one
 real number.)doc");
 
   module.def("_wall_loop", &wall_loop,
-             "The compiled loop (wall_loop's 16 to 18 inputs, in its order) -> (log of shape (rows, 14), final "
+             "The compiled loop (wall_loop's 16 to 20 inputs, in its order) -> (log of shape (rows, 14), final "
              "state, stats dict). "
              "velotoolkit.wall_following is the function to call.");
+  module.def("_body_contact", &body_contact, py::arg("x"), py::arg("y"), py::arg("body_radius"), py::arg("walls"),
+             py::arg("arcs"),
+             "The compiled loop's contact check at one position -> (kind: 'wall', 'arc' or None, index from 1; "
+             "0 without a contact): the first wall, then arc, within body_radius of (x, y).");
   module.def("_empty_call", &empty_call, py::arg("X"), py::arg("P"), py::arg("u1"), py::arg("u2"), py::arg("T"),
              "Takes velostep's arguments, does nothing and returns a new array of 7 numbers: the benchmarks' floor.");
 }

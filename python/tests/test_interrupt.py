@@ -15,7 +15,7 @@ import numpy as np
 import pytest
 
 import velotoolkit as vt
-from conftest import same_bits
+from conftest import same_bits, same_values
 
 P = np.array([1, 1, 0.15, 0.02, 0.096, 20, 1, 0.05, 1, 1e-4, 0.005, 1e-5, 1.0, 0.1])
 X = np.array([2.0, 0.6, np.pi, 0, 0, 0, 0])
@@ -82,7 +82,7 @@ def test_interrupted_calls_free_their_logs_and_the_engine_goes_on():
     assert resident_kb() - rss < 64 * 1024
     assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
     after = loop(3000)
-    assert all(same_bits(a, b) for a, b in zip(before[:2], after[:2])) and before[2] == after[2]
+    assert all(same_bits(a, b) for a, b in zip(before[:2], after[:2])) and same_values(before[2], after[2])
 
 
 def resident_kb():

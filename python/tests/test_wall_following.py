@@ -4,12 +4,13 @@ every branch of the loop, both engines alike, the options and their errors,
 log_every, the files and the memory rule."""
 import hashlib
 import math
+import warnings
 
 import numpy as np
 import pytest
 
 import velotoolkit as vt
-from conftest import same_bits
+from conftest import same_bits, same_values
 
 
 def fingerprint(log):
@@ -52,6 +53,8 @@ def octave_options(settings):
             value = "[" + ";".join(" ".join(repr(float(v)) for v in row) for row in a) + "]"
             if a.size == 0:
                 value = "zeros (0, %d)" % a.shape[1]
+        elif isinstance(value, str):
+            value = "'%s'" % value
         else:
             value = repr(float(value))
         parts.append("'%s', %s" % (name, value))
@@ -76,14 +79,10 @@ write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_err
                       s["worst_error"]], wanted["summary"])
 
 
-def same_summary(a, b):
-    return a.keys() == b.keys() and all(same_bits(a[k], b[k]) for k in a)
-
-
 def test_open_wall_reaches_every_branch_in_both_engines():
     compiled = vt.wall_following(**OPEN_WALL, engine="compiled")
     python = vt.wall_following(**OPEN_WALL, engine="python")
-    assert same_bits(compiled.log, python.log) and same_summary(compiled.summary, python.summary)
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
     valid = compiled.log[:, 10]
     assert valid.any() and not valid.all(), "valid and lost periods"
     assert (compiled.log[:, 13] == 0.5).any(), "the search turn was used"
@@ -98,7 +97,86 @@ def test_open_wall_reaches_every_branch_in_both_engines():
 def test_both_engines_log_and_count_alike_whatever_log_every(settings):
     compiled = vt.wall_following(**settings, engine="compiled")
     python = vt.wall_following(**settings, engine="python")
-    assert same_bits(compiled.log, python.log) and same_summary(compiled.summary, python.summary)
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
+
+
+SMALL_ROOM = dict(zip(("Walls", "Arcs"), vt.room_map(1.2, 0.9, 0.4)))
+LONG_LAG = vt.default_options()["P"]
+LONG_LAG[7] = 1e-3        # the armature's lag: stable up to T = 0.020064 s only
+# Runs that touch the map and diverge: the body meets the open wall in
+# period 181, a corner arc of the small room in period 99; the long lag at
+# T = 0.0201 touches the wall in period 316 and diverges in period 354.
+TRUST = {
+    "wall contact recorded": OPEN_WALL,
+    "wall contact stops the run, every 4th period logged": dict(OPEN_WALL, collision="stop", log_every=4),
+    "arc contact stops the run": dict(SMALL_ROOM, X0=[0.3, 0.45, -1.57, 0, 0, 0, 0], horizon=10, collision="stop"),
+    "contact check off": dict(OPEN_WALL, collision="off"),
+    "a thinner body touches later": dict(OPEN_WALL, body_radius=0.14),
+    "diverged, every 3rd period logged": {"P": LONG_LAG, "T": 0.0201, "horizon": 20, "log_every": 3},
+}
+
+
+def summary_numbers(s):
+    """The summary as numbers, the collision's kind as 1 (wall) or 2 (arc), NaN where there is none."""
+    c = s["collision"] or dict.fromkeys(("step", "time", "x", "y", "kind", "index"), math.nan)
+    kind = {"wall": 1, "arc": 2}.get(c["kind"], math.nan)
+    return [s["steps"], s["time"], s["valid_share"], s["settle_time"], s["mean_error"], s["worst_error"],
+            s["longest_lost"], s["longest_lost_time"], s["diverged"], s["diverged_step"], s["diverged_time"],
+            s["collided"], c["step"], c["time"], c["x"], c["y"], kind, c["index"]]
+
+
+@pytest.mark.parametrize("name", TRUST)
+def test_contact_and_divergence_equal_octave_in_both_engines(octave, name, tmp_path):
+    settings = TRUST[name]
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        compiled = vt.wall_following(**settings, engine="compiled")
+    python = vt.wall_following(**settings, engine="python")
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
+    s = compiled.summary
+    assert s["collided"] or s["diverged"] or settings.get("collision") == "off"
+    script = """
+r = wall_following (%s);
+s = r.summary;
+c = s.collision;
+kind = NaN;
+if isempty (c)
+  c = struct ('step', NaN, 'time', NaN, 'x', NaN, 'y', NaN, 'index', NaN);
+elseif strcmp (c.kind, 'wall')
+  kind = 1;
+elseif strcmp (c.kind, 'arc')
+  kind = 2;
+end
+write_out ('log', r.log);
+write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_error, s.worst_error, ...
+                       s.longest_lost, s.longest_lost_time, s.diverged, s.diverged_step, s.diverged_time, ...
+                       s.collided, c.step, c.time, c.x, c.y, kind, c.index]);
+""" % octave_options(settings)
+    wanted = octave(script, {}, {"log": (compiled.log.shape[0], 14), "summary": (18,)})
+    assert same_bits(compiled.log, wanted["log"])
+    assert same_bits(np.array(summary_numbers(s), dtype=float), wanted["summary"])
+    identifiers = [w.message.identifier for w in told if isinstance(w.message, vt.VeloWarning)]
+    assert identifiers == [i for i, happened in (("wall_following:collision", s["collided"]),
+                                                  ("wall_following:diverged", s["diverged"])) if happened]
+
+
+def test_the_collision_warning_is_octaves(octave, tmp_path):
+    with pytest.warns(vt.VeloWarning) as told:
+        vt.wall_following(**OPEN_WALL)
+    path = tmp_path / "warning.txt"
+    octave("""
+wall_following (%s);
+fid = fopen ('%s', 'w');  fputs (fid, lastwarn ());  fclose (fid);
+""" % (octave_options(OPEN_WALL), path), {}, {})
+    assert str(told[0].message) == path.read_text()
+
+
+def test_body_radius_equals_octave(octave):
+    robots = [vt.default_options()["P"], np.r_[1, 1, 0.4, -0.05, 0.1, 20, 1, 0.05, 1, 1e-4, 0.01, 0, 2.0, 0.1]]
+    got = [vt.body_radius(p) for p in robots]
+    script = "write_out ('r', [body_radius(read_in ('a', 14, 1)), body_radius(read_in ('b', 14, 1))]);"
+    wanted = octave(script, {"a": robots[0], "b": robots[1]}, {"r": (2,)})["r"]
+    assert same_bits(got, wanted) and got[0] == pytest.approx(0.1425, abs=1e-4)
 
 
 def test_a_controller_function_steers():
@@ -117,7 +195,7 @@ def test_log_every_keeps_every_nth_row_and_the_whole_summary(every):
     full = vt.wall_following(horizon=20)
     r = vt.wall_following(horizon=20, log_every=every)
     assert same_bits(r.log, full.log[::every]) and r.log.shape[0] == math.ceil(1000 / every)
-    assert r.summary == full.summary
+    assert same_values(r.summary, full.summary)
 
 
 @pytest.mark.parametrize("options, kind, text", [
@@ -139,6 +217,9 @@ def test_log_every_keeps_every_nth_row_and_the_whole_summary(every):
     ({"out_dir": 5}, TypeError, "option 'out_dir' must be a folder name or ''"),
     ({"plot": True}, ValueError, "option 'plot' draws with Octave's plot_run"),
     ({"verbose": "yes"}, TypeError, "option 'verbose' must be True or False"),
+    ({"body_radius": -0.1}, ValueError, "option 'body_radius' must be None or a finite real scalar >= 0 (m)"),
+    ({"body_radius": "wide"}, TypeError, "option 'body_radius' must be None or a finite real scalar >= 0 (m)"),
+    ({"collision": "ignore"}, ValueError, "option 'collision' must be 'record', 'stop' or 'off'"),
 ])
 def test_option_errors(options, kind, text):
     with pytest.raises(kind) as caught:

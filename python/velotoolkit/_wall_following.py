@@ -9,6 +9,7 @@ summary, its sums taken in the log's order as Octave takes them.
 import dataclasses
 import math
 import os
+import warnings
 
 import numpy as np
 
@@ -23,6 +24,7 @@ _SCALARS = ("horizon", "T", "Spacing", "Reach", "RangeLimit", "d_set", "GamaMax"
             "DeltawMax", "u_base", "u_search", "hold_samples")
 
 _ENGINES = ("auto", "compiled", "python")
+_COLLISIONS = ("record", "stop", "off")
 
 # The compiled loop counts the periods in a 32-bit integer; the Python loop
 # keeps the same limit, so both engines take the same options.
@@ -104,7 +106,7 @@ def default_options():
             "d_set": 0.3, "GamaMax": 0.1, "TetaMax": 0.2, "DeltawMax": 3.0,
             "u_base": 3.0, "u_search": 0.5, "hold_samples": 10.0, "LUT": None,
             "controller": None, "engine": "auto", "settle_time": None, "log_every": 1,
-            "out_dir": "", "plot": False, "verbose": False}
+            "out_dir": "", "plot": False, "verbose": False, "body_radius": None, "collision": "record"}
 
 
 @dataclasses.dataclass
@@ -116,10 +118,19 @@ class WallFollowingResult:
              being the one at the period's start and u1, u2 the inputs
              applied during it; the same numbers as result.log in Octave
     columns  the 14 column names, as in trajectory.csv's header
-    summary  dict: steps (periods simulated), time (s), valid_share (0..1),
+    summary  dict of figures over every period simulated, whatever log_every:
+             steps (periods simulated: fewer than horizon / T when the run
+             diverged or stopped at a contact), time (s), valid_share (0..1),
              settle_time (s), mean_error and worst_error (m): |Range - d_set|
              over the valid periods from settle_time on (NaN when none),
-             always over every period, whatever log_every
+             longest_lost (most consecutive periods without a valid
+             measurement) and longest_lost_time (s), diverged (bool),
+             diverged_step (the period, from 1, whose starting state was not
+             finite, steps + 1 for the state after the last one; NaN when
+             none), diverged_time ((diverged_step - 1) * T, s), collided
+             (bool), collision (the first contact: a dict of step (from 1),
+             time (s), x, y (m), kind ('wall' or 'arc') and index (its row
+             of Walls or Arcs, from 1); None when none)
     options  dict of every option used, the table included; options["engine"]
              is the loop that ran, 'compiled' or 'python'
     files    the files written (paths)
@@ -194,6 +205,15 @@ def _complete_options(given):
         raise _option_error(VeloTypeError, "option 'settle_time' must be None or a real scalar")
     else:
         o["settle_time"] = float(np.asarray(o["settle_time"]).ravel()[0])
+    if o["body_radius"] is not None:
+        radius = o["body_radius"]
+        if not _is_real_number(radius) or not (math.isfinite(float(np.asarray(radius).ravel()[0]))
+                                                and float(np.asarray(radius).ravel()[0]) >= 0):
+            raise _option_error(VeloValueError if _is_real_number(radius) else VeloTypeError,
+                                "option 'body_radius' must be None or a finite real scalar >= 0 (m)")
+        o["body_radius"] = float(np.asarray(radius).ravel()[0])
+    if not isinstance(o["collision"], str) or o["collision"] not in _COLLISIONS:
+        raise _option_error(VeloValueError, "option 'collision' must be 'record', 'stop' or 'off'")
     o["engine"] = _choose_engine(o)
     return o
 
@@ -217,6 +237,30 @@ def _round_half_away(x):
     return int(whole) + (1 if x - whole >= 0.5 else 0)
 
 
+def body_radius(P):
+    """body_radius(P) -> float
+
+    The radius (m) of the disc around the robot's reference point (X1, X2)
+    that holds its body, for the 14 parameters P of velostep: the larger of
+    half the wheel base, |P[2]| / 2, and the centre of mass's offset plus
+    the radius of gyration of a uniform disc of the body's yaw inertia,
+    |P[3]| + sqrt(3 P[10] / P[12]) (P counted from 0 here); 0.1425 m for
+    the demo robot.  The same number as body_radius in Octave.
+    """
+    try:
+        p = np.asarray(P)
+    except Exception:
+        p = np.asarray(None)
+    if p.dtype.kind not in "fiu" or p.size < 14 or not np.all(np.isfinite(p.ravel(order="F")[:14])):
+        raise _error(VeloValueError, "body_radius:input",
+                     "body_radius: P must hold 14 finite real numbers (help velostep)")
+    p = p.ravel(order="F")[:14].astype(float)
+    if p[12] <= 0 or p[10] < 0:
+        raise _error(VeloValueError, "body_radius:input",
+                     "body_radius: needs a body mass P(13) > 0 and a yaw inertia P(11) >= 0")
+    return float(max(abs(p[2]) / 2, abs(p[3]) + math.sqrt(3 * p[10] / p[12])))
+
+
 def _check_memory(o, steps):
     """Refuses, before anything runs, a log of more bytes than a quarter of the
     machine's physical memory: wall_loop's own rule, with Octave's
@@ -237,11 +281,30 @@ def _check_memory(o, steps):
 
 
 def _compiled_loop(o, steps):
-    log, _, stats = _engine._wall_loop(o["X0"], o["P"], o["T"], steps, o["Walls"], o["Arcs"], o["RangeLimit"],
-                                       o["Spacing"], o["Reach"], o["LUT"], o["d_set"], o["GamaMax"],
-                                       o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"],
-                                       o["log_every"], o["settle_time"])
+    """wall_loop, its stats as the loops' counts; the rows of periods a run
+    that ended early did not simulate (NaN) are cut off."""
+    radius = -1.0 if o["collision"] == "off" else o["body_radius"]   # a negative radius checks nothing
+    log, _, s = _engine._wall_loop(o["X0"], o["P"], o["T"], steps, o["Walls"], o["Arcs"], o["RangeLimit"],
+                                   o["Spacing"], o["Reach"], o["LUT"], o["d_set"], o["GamaMax"],
+                                   o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"],
+                                   o["log_every"], o["settle_time"], radius,
+                                   1.0 if o["collision"] == "stop" else 0.0)
+    rows = -(-int(s["steps"]) // o["log_every"])
+    if rows < log.shape[0]:
+        log = np.asfortranarray(log[:rows])
+    collision = None
+    if not math.isnan(s["collision_step"]):
+        collision = _collision(int(s["collision_step"]), o["T"], s["collision_x"], s["collision_y"],
+                               ("wall", "arc")[int(s["collision_kind"]) - 1], int(s["collision_index"]))
+    stats = {name: s[name] for name in ("steps", "valid", "settled", "error_sum", "worst_error", "longest_lost",
+                                        "diverged_step")}
+    stats["collision"] = collision
     return log, stats
+
+
+def _collision(step, T, x, y, kind, index):
+    """The first contact as the summary gives it; step counted from 1."""
+    return {"step": step, "time": (step - 1) * T, "x": x, "y": y, "kind": kind, "index": index}
 
 
 def _controller_output(controller, gama, teta):
@@ -254,8 +317,11 @@ def _controller_output(controller, gama, teta):
 
 def _python_loop(o, steps):
     """The loop in Python code around the engine's functions, in the order of
-    the compiled loop, so that its log and its stats (over every period,
-    logged or not) equal the compiled loop's bit for bit."""
+    the compiled loop, so that its log and its counts (over every period,
+    logged or not) equal the compiled loop's bit for bit: in each period
+    first the divergence check and the contact check on the state at its
+    start, then the measurement, the controller, the counts, the log row
+    and the model step."""
     every = o["log_every"]
     T, P, X = o["T"], o["P"], o["X0"].copy()
     walls, arcs = np.asfortranarray(o["Walls"], dtype=float), np.asfortranarray(o["Arcs"], dtype=float)
@@ -263,10 +329,20 @@ def _python_loop(o, steps):
     lut, d_set, gama_max, teta_max = o["LUT"], o["d_set"], o["GamaMax"], o["TetaMax"]
     u_base, u_search, hold_samples = o["u_base"], o["u_search"], o["hold_samples"]
     controller, settle_time = o["controller"], o["settle_time"]
+    check_contact, stop_at_contact, radius = o["collision"] != "off", o["collision"] == "stop", o["body_radius"]
     deltaw, lost = 0.0, 0
-    valid, settled, error_sum, worst = 0, 0, 0.0, math.nan
+    valid, settled, error_sum, worst, longest_lost = 0, 0, 0.0, math.nan, 0
+    collision, stopped = None, False
     log = np.zeros((-(-steps // every), len(COLUMNS)), order="F")
-    for n in range(steps):
+    n = 0
+    while n < steps:
+        if not np.all(np.isfinite(X)):
+            break
+        if check_contact:
+            kind, index = _engine._body_contact(float(X[0]), float(X[1]), radius, walls, arcs)
+            if kind is not None:
+                collision = _collision(n + 1, T, float(X[0]), float(X[1]), kind, index)
+                check_contact, stopped = False, stop_at_contact   # only the first contact is recorded
         Range, Angle, Valid = _engine.rangepair(float(X[0]), float(X[1]), float(X[2]), walls, arcs,
                                                 range_limit, spacing, reach)
         if Valid:
@@ -291,26 +367,66 @@ def _python_loop(o, steps):
                 error_sum += error
                 if settled == 1 or error > worst:
                     worst = error
+        else:
+            longest_lost = max(longest_lost, lost)
         if n % every == 0:
             log[n // every, 0] = time
             log[n // every, 1:8] = X
             log[n // every, 8:] = (Range, Angle, 1.0 if Valid else 0.0, u1, u2, deltaw)
+        n += 1
+        if stopped:
+            break
         X = _engine.velostep(X, P, u1, u2, T)
-    stats = {"steps": float(steps), "valid": float(valid), "settled": float(settled), "error_sum": error_sum,
-             "worst_error": worst}
+    # Period n + 1 would have started from X (n = steps: the state after the last period).
+    diverged_step = math.nan if stopped or np.all(np.isfinite(X)) else float(n + 1)
+    rows = -(-n // every)
+    if rows < log.shape[0]:
+        log = np.asfortranarray(log[:rows])
+    stats = {"steps": float(n), "valid": float(valid), "settled": float(settled), "error_sum": error_sum,
+             "worst_error": worst, "longest_lost": float(longest_lost), "diverged_step": diverged_step,
+             "collision": collision}
     return log, stats
 
 
 def _summarise(stats, o):
-    """The summary from the loop's counts over every period: mean_error =
-    error_sum / settled gives the bits of Octave's mean over the logged
-    errors, which sums them in period order and divides once."""
+    """The summary from the loop's counts over every period simulated:
+    mean_error = error_sum / settled gives the bits of Octave's mean over the
+    logged errors, which sums them in period order and divides once."""
     steps, settled = int(stats["steps"]), int(stats["settled"])
+    diverged_step = stats["diverged_step"]
     return {"steps": steps, "time": steps * o["T"],
             "valid_share": stats["valid"] / steps if steps else math.nan,
             "settle_time": o["settle_time"],
             "mean_error": stats["error_sum"] / settled if settled else math.nan,
-            "worst_error": stats["worst_error"] if settled else math.nan}
+            "worst_error": stats["worst_error"] if settled else math.nan,
+            "longest_lost": int(stats["longest_lost"]),
+            "longest_lost_time": stats["longest_lost"] * o["T"],
+            "diverged": not math.isnan(diverged_step),
+            "diverged_step": diverged_step if math.isnan(diverged_step) else int(diverged_step),
+            "diverged_time": (diverged_step - 1) * o["T"],
+            "collided": stats["collision"] is not None,
+            "collision": stats["collision"]}
+
+
+def _warn_about_run(summary, o):
+    """What made the run's figures unphysical, in the order it happened."""
+    c = summary["collision"]
+    if c is not None:
+        _warn("wall_following:collision", "wall_following: the body touches %s %d at %g s (%g, %g)"
+              % (c["kind"], c["index"], c["time"], c["x"], c["y"]))
+    if summary["diverged"]:
+        _warn("wall_following:diverged", "wall_following: the state is not finite at %g s (period %d): T = %g s"
+              % (summary["diverged_time"], summary["diverged_step"], o["T"]))
+
+
+class VeloWarning(UserWarning):
+    """A warning of velotoolkit: .identifier is its identifier as in Octave."""
+
+
+def _warn(identifier, message):
+    warning = VeloWarning(message)
+    warning.identifier = identifier
+    warnings.warn(warning, stacklevel=3)
 
 
 def _octave_number(value):
@@ -347,8 +463,14 @@ def _print_summary(result):
     s = result.summary
     print("Wall following: %d steps, %.1f s simulated" % (s["steps"], s["time"]))
     print("  valid measurements: %.1f %%" % (100 * s["valid_share"]))
-    print("  distance error after %.0f s: mean %.4f m, worst %.4f m"
+    print("  distance error after %g s: mean %.4f m, worst %.4f m"
           % (s["settle_time"], s["mean_error"], s["worst_error"]))
+    print("  longest without the wall: %d samples, %g s" % (s["longest_lost"], s["longest_lost_time"]))
+    c = s["collision"]
+    if c is not None:
+        print("  collided: %s %d at %g s (%g, %g)" % (c["kind"], c["index"], c["time"], c["x"], c["y"]))
+    if s["diverged"]:
+        print("  diverged: the state is not finite at %g s (period %d)" % (s["diverged_time"], s["diverged_step"]))
     for path in result.files:
         print("  written: %s" % path)
 
@@ -386,6 +508,12 @@ def wall_following(**options):
       settle_time   errors count from this time on, s (None: min(10, horizon / 3))
       log_every     keep every log_every-th period in the log (1); the summary
                     covers every period
+      body_radius   radius of the robot's body, a disc around (X1, X2), m, >= 0
+                    (None: body_radius(P), 0.1425 m for the demo robot)
+      collision     what the body's first contact with a wall or an arc does:
+                    'record' notes it in the summary and the run goes on,
+                    'stop' also ends the run with that period's log row,
+                    'off' checks nothing ('record')
       out_dir       folder for trajectory.csv ('' or None: no file)
       plot          False (drawing is Octave's plot_run)
       verbose       True prints the summary (False)
@@ -393,6 +521,13 @@ def wall_following(**options):
     VeloValueError or VeloTypeError, identifier "wall_following:option".
     A log of more than a quarter of the machine's memory is refused
     beforehand (VeloMemoryError, "wall_following:memory").
+
+    In every period, before the measurement, the state at the period's start
+    is checked in both engines alike: a state that is not finite ends the
+    run before that period (the state after the last period is checked
+    too); then the body against the map (see collision).  A diverged or
+    colliding run is a result, not an error; a VeloWarning tells it
+    (identifiers "wall_following:diverged", "wall_following:collision").
     """
     o = _complete_options(options)
     steps = _round_half_away(o["horizon"] / o["T"])
@@ -400,12 +535,15 @@ def wall_following(**options):
         raise _option_error(VeloValueError, "option 'horizon' (%g s) at T = %g s is %g sample periods; at most "
                             "%d are simulated" % (o["horizon"], o["T"], steps, _MOST_STEPS))
     _check_memory(o, steps)
+    if o["body_radius"] is None:
+        o["body_radius"] = body_radius(o["P"])
     if o["controller"] is None and o["LUT"] is None:
         # The table depends on GamaMax and TetaMax only through rounding:
         # one table of scales 1 1 1 times DeltawMax serves every pair.
         o["LUT"] = _engine.fuzgrid_table(1, 1, 1) * o["DeltawMax"]
     log, stats = _compiled_loop(o, steps) if o["engine"] == "compiled" else _python_loop(o, steps)
     result = WallFollowingResult(log=log, columns=COLUMNS, summary=_summarise(stats, o), options=o, files=[])
+    _warn_about_run(result.summary, o)
     result.files = _write_files(result)
     if o["verbose"]:
         _print_summary(result)
