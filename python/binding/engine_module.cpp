@@ -42,7 +42,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>

@@ -230,7 +230,8 @@ mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fiel
 void mxSetField(mxArray *array, mwIndex index, const char *fieldname, mxArray *value) {
   const size_t count = array->names.size();
   if (array->cls != HOST_STRUCT || index >= array->m * array->n) {
-    std::fprintf(stderr, "velotoolkit: mxSetField: element %zu of no struct of as many\n", size_t(index));
+    std::fprintf(stderr, "velotoolkit: mxSetField: no element %zu in a struct of %zu\n", size_t(index),
+                 array->cls == HOST_STRUCT ? array->m * array->n : size_t(0));
     std::abort();
   }
   for (size_t f = 0; f < count; ++f) {
