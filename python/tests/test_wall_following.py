@@ -156,7 +156,9 @@ write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_err
     assert same_bits(compiled.log, wanted["log"])
     assert same_bits(np.array(summary_numbers(s), dtype=float), wanted["summary"])
     identifiers = [w.message.identifier for w in told if isinstance(w.message, vt.VeloWarning)]
-    assert identifiers == [i for i, happened in (("wall_following:collision", s["collided"]),
+    unstable = compiled.options["T"] > vt.stable_period(compiled.options["P"])[0]
+    assert identifiers == [i for i, happened in (("wall_following:stability", unstable),
+                                                  ("wall_following:collision", s["collided"]),
                                                   ("wall_following:diverged", s["diverged"])) if happened]
 
 
@@ -177,6 +179,53 @@ def test_body_radius_equals_octave(octave):
     script = "write_out ('r', [body_radius(read_in ('a', 14, 1)), body_radius(read_in ('b', 14, 1))]);"
     wanted = octave(script, {"a": robots[0], "b": robots[1]}, {"r": (2,)})["r"]
     assert same_bits(got, wanted) and got[0] == pytest.approx(0.1425, abs=1e-4)
+
+
+DEMO = [1, 1, 0.15, 0.02, 0.096, 20, 1, 0.05, 1, 1e-4, 0.005, 1e-5, 1.0, 0.1]
+ROBOTS = {
+    "the demo robot": DEMO,
+    "a long electrical lag": DEMO[:7] + [1e-3] + DEMO[8:],
+    "a ringing motor": DEMO[:8] + [0.1] + DEMO[9:],
+    "no damping": DEMO[:8] + [0] + DEMO[9:],
+    "a zero divisor": DEMO[:7] + [0] + DEMO[8:],
+    "unequal wheel gains": [1.3, 0.7] + DEMO[2:],
+    "a growing mode": DEMO[:8] + [-0.5] + DEMO[9:],
+    "a singular mass matrix": [0] + DEMO[1:9] + [0] + DEMO[10:],
+}
+
+
+def test_stable_period_equals_octave(octave, tmp_path):
+    names = list(ROBOTS)
+    got = [vt.stable_period(ROBOTS[n]) for n in names]
+    texts = tmp_path / "limits.txt"
+    script = """
+P = read_in ('P', 14, %d);
+T = zeros (1, columns (P));
+fid = fopen ('%s', 'w');
+for k = 1:columns (P)
+  [T(k), limit] = stable_period (P(:, k));
+  fprintf (fid, '%%s\\n', limit);
+end
+fclose (fid);
+write_out ('T', T);
+""" % (len(names), texts)
+    wanted = octave(script, {"P": np.array([ROBOTS[n] for n in names], dtype=float).T}, {"T": (len(names),)})
+    assert same_bits([T for T, _ in got], wanted["T"])
+    assert [limit for _, limit in got] == texts.read_text().splitlines()
+
+
+def test_a_period_beyond_the_stable_one_warns_before_the_run(octave, tmp_path):
+    settings = {"P": np.array(ROBOTS["a long electrical lag"]), "T": 0.0201, "horizon": 1}
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        vt.wall_following(**settings)
+    assert [w.message.identifier for w in told] == ["wall_following:stability"]
+    path = tmp_path / "warning.txt"
+    octave("""
+wall_following (%s);
+fid = fopen ('%s', 'w');  fputs (fid, lastwarn ());  fclose (fid);
+""" % (octave_options(settings), path), {}, {})
+    assert str(told[0].message) == path.read_text()
 
 
 def test_a_controller_function_steers():

@@ -6,6 +6,7 @@ compiled loop of the engine, or the same loop in Python code around the
 engine's functions when a controller function steers), and the same
 summary, its sums taken in the log's order as Octave takes them.
 """
+import cmath
 import dataclasses
 import math
 import os
@@ -261,6 +262,95 @@ def body_radius(P):
     return float(max(abs(p[2]) / 2, abs(p[3]) + math.sqrt(3 * p[10] / p[12])))
 
 
+def stable_period(P):
+    """stable_period(P) -> (T_max, limit)
+
+    The longest sample period (s) for which velostep's ten explicit Euler
+    sub-steps of T / 10 amplify no mode of the robot with the 14 parameters
+    P, and a text naming the mode and the parameters that set it; the same
+    figure and text as stable_period in Octave.  T_max is inf when no mode
+    restricts T and 0 when no T is stable (a mode that grows by itself, or
+    a zero divisor in P).  At rest the drive is linear: with a = P(9) /
+    P(8), k = P(5) P(6) / (P(8) P(7)) and mu each eigenvalue of the inverse
+    mass matrix, its rates solve lambda^2 + a lambda + k mu = 0, and a sub-
+    step h is stable when |1 + h lambda| <= 1 (P counted from 1 here, as
+    in Octave's help).
+    """
+    try:
+        p = np.asarray(P)
+    except Exception:
+        p = np.asarray(None)
+    if p.dtype.kind not in "fiu" or p.size < 14 or not np.all(np.isfinite(p.ravel(order="F")[:14])):
+        raise _error(VeloValueError, "stable_period:input",
+                     "stable_period: P must hold 14 finite real numbers (help velostep)")
+    p = np.concatenate(([math.nan], p.ravel(order="F")[:14].astype(float)))   # p[1] .. p[14]
+    for divisor in (1, 2, 3, 7, 8):
+        if p[divisor] == 0:
+            return 0.0, "P(%d) is 0: the model divides by it, so no sample period is stable" % divisor
+    M = _mass_matrix(p)
+    if np.linalg.det(M) == 0:
+        return 0.0, "the mass matrix M (P(1) to P(4), P(10) to P(14)) is singular: velostep refuses the step"
+    # IEEE division throughout: no damping (a = 0) gives an infinite lag in
+    # the text, as in Octave.
+    with np.errstate(divide="ignore", invalid="ignore"):
+        return _drive_limit(p, M)
+
+
+def _drive_limit(p, M):
+    """stable_period's bound and text from the drive's rates at rest."""
+    a = p[9] / p[8]
+    k = p[5] * p[6] / (p[8] * p[7])
+    # Octave's eig: the symmetric solver for a symmetric M, else the general one.
+    E, V = np.linalg.eigh(M) if np.array_equal(M, M.T) else np.linalg.eig(M)
+    h_max, limit = math.inf, "no mode of the drive limits T: nothing decays or grows at rest"
+    for mode in range(2):
+        mu = 1 / E[mode]
+        disc = a ** 2 - 4 * k * mu
+        # Octave's sqrt: real for a real disc >= 0, else complex.
+        root = math.sqrt(disc) if np.isreal(disc) and disc.real >= 0 else cmath.sqrt(complex(disc))
+        for lam in ((-a - root) / 2, (-a + root) / 2):
+            h = _euler_limit(lam)
+            if h < h_max:
+                h_max = h
+                name = "driving" if (V[0, mode] * V[1, mode]).real > 0 else "turning"
+                limit = _stability_text(lam, h, name, a)
+    return 10 * h_max, limit
+
+
+def _mass_matrix(p):
+    """M as velostep forms it, p[1] .. p[14] the parameters."""
+    mt = p[13] + 2 * p[14]
+    It = p[13] * p[4] ** 2 + p[14] * p[3] ** 2 / 2 + p[11] + 2 * p[12]
+    q = mt * p[3] ** 2 / 4
+    return np.array([[p[1] / p[3] ** 2 * (q + It) + p[10], p[2] / p[3] ** 2 * (q - It)],
+                     [p[1] / p[3] ** 2 * (q - It), p[2] / p[3] ** 2 * (q + It) + p[10]]])
+
+
+def _euler_limit(lam):
+    """The longest explicit Euler step with |1 + h lambda| <= 1."""
+    if lam == 0:
+        return math.inf
+    if lam.real < 0:
+        return -2 * lam.real / abs(lam) ** 2
+    return 0.0
+
+
+def _stability_text(lam, h, name, a):
+    inertia = "the mass P(10), P(13), P(14)" if name == "driving" else "the yaw inertia P(3), P(4), P(10) to P(14)"
+    g = _octave_number
+    setting = ("the electrical lag P(8) / P(9) = %s s and the back-EMF coupling P(5) P(6) / (P(8) P(7)) "
+               "against %s" % (g(1 / a, "%.4g"), inertia))
+    lam = complex(lam)
+    if h == 0:
+        return ("the %s mode grows by itself (rate %s%si 1/s, from %s): no sample period is stable"
+                % (name, g(lam.real, "%.4g"), g(lam.imag, "%+.4g"), setting))
+    if lam.imag == 0:
+        return "the %s mode decays at %s 1/s, set by %s: T / 10 <= 2 / %s s" % (name, g(-lam.real, "%.4g"), setting,
+                                                                               g(-lam.real, "%.4g"))
+    return ("the %s mode rings at %s rad/s, decaying at %s 1/s, set by %s: T / 10 <= %s s"
+            % (name, g(abs(lam.imag), "%.4g"), g(-lam.real, "%.4g"), setting, g(h, "%.4g")))
+
+
 def _check_memory(o, steps):
     """Refuses, before anything runs, a log of more bytes than a quarter of the
     machine's physical memory: wall_loop's own rule, with Octave's
@@ -415,8 +505,9 @@ def _warn_about_run(summary, o):
         _warn("wall_following:collision", "wall_following: the body touches %s %d at %g s (%g, %g)"
               % (c["kind"], c["index"], c["time"], c["x"], c["y"]))
     if summary["diverged"]:
-        _warn("wall_following:diverged", "wall_following: the state is not finite at %g s (period %d): T = %g s"
-              % (summary["diverged_time"], summary["diverged_step"], o["T"]))
+        _warn("wall_following:diverged", "wall_following: the state is not finite at %g s (period %d): T = %g s, "
+              "stable_period (P) = %g s" % (summary["diverged_time"], summary["diverged_step"], o["T"],
+                                            stable_period(o["P"])[0]))
 
 
 class VeloWarning(UserWarning):
@@ -429,13 +520,13 @@ def _warn(identifier, message):
     warnings.warn(warning, stacklevel=3)
 
 
-def _octave_number(value):
-    """value as Octave's fprintf writes it with %.9g (NaN, Inf, -Inf spelt its way)."""
+def _octave_number(value, spec="%.9g"):
+    """value as Octave's fprintf writes it with spec (NaN, Inf, -Inf spelt its way)."""
     if math.isnan(value):
         return "NaN"
     if math.isinf(value):
-        return "Inf" if value > 0 else "-Inf"
-    return "%.9g" % value
+        return ("+Inf" if "+" in spec else "Inf") if value > 0 else "-Inf"
+    return spec % value
 
 
 def _write_files(result):
@@ -535,6 +626,10 @@ def wall_following(**options):
         raise _option_error(VeloValueError, "option 'horizon' (%g s) at T = %g s is %g sample periods; at most "
                             "%d are simulated" % (o["horizon"], o["T"], steps, _MOST_STEPS))
     _check_memory(o, steps)
+    T_max, limit = stable_period(o["P"])
+    if o["T"] > T_max:
+        _warn("wall_following:stability", "wall_following: T = %g s is beyond the longest stable sample period "
+              "for this P, %g s: %s" % (o["T"], T_max, limit))
     if o["body_radius"] is None:
         o["body_radius"] = body_radius(o["P"])
     if o["controller"] is None and o["LUT"] is None:
