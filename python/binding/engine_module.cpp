@@ -19,12 +19,13 @@
 **
 ** Ctrl-C: Python's own SIGINT handler only records the signal, and the
 ** interpreter acts on it between bytecodes, which it does not run during a
-** call.  So while the main thread runs the compiled loop with Python's
-** default handler in place, a handler of this module stands before
-** Python's: it raises a flag the loop's interrupt poll reads
-** (MEX_INTERRUPT_HOOK, mexhost/interrupt.h) and passes the signal on to
-** Python's handler.  The loop then ends its call, the host frees the call's
-** arrays, and the call raises what Python's handler raises: KeyboardInterrupt.
+** call.  So while the main thread runs the compiled loop (or a batch of
+** model steps) with Python's default handler in place, a handler of this
+** module stands before Python's: it raises a flag the loop's interrupt
+** poll reads (MEX_INTERRUPT_HOOK, mexhost/interrupt.h) and passes the
+** signal on to Python's handler.  The loop then ends its call, the host
+** frees the call's arrays, and the call raises what Python's handler
+** raises: KeyboardInterrupt.
 */
 #include "python_host.h"
 
@@ -302,6 +303,9 @@ struct BATCH_INPUT {
   py::array_t<double> rows;
 };
 
+/* Rows of a batch between two interrupt polls: about half a millisecond. */
+const py::ssize_t kBatchPollRows = 1024;
+
 void batch_input(py::handle value, const char *name, py::ssize_t rows, BATCH_INPUT *input) {
   input->per_row = false;
   py::array array = py::array::ensure(value);
@@ -339,12 +343,19 @@ py::object velostep_batch(py::array X, py::handle P, py::handle u1, py::handle u
   const py::ssize_t calls = rows > 0 ? rows : 1;
   HOST_OUTCOME outcome{};
   py::ssize_t row = 0;
+  bool interrupted = false;
+  const bool armed = arm_interrupt();
   {
     py::gil_scoped_release unlocked;
     std::lock_guard<std::mutex> engine(engine_lock);
     mxArray_tag state, drive[2];
     const mxArray *prhs[5] = {&state, &params.array, &drive[0], &drive[1], &period.array};
     for (row = 0; row < calls; ++row) {
+      /* Ctrl-C, asked as often as the compiled loop asks. */
+      if (row % kBatchPollRows == 0 && interrupt_requested()) {
+        interrupted = true;
+        break;
+      }
       state = HOST_VIEW(VEHICLE_STATE_COUNT, 1, rows > 0 ? in + row * VEHICLE_STATE_COUNT : zeros, HOST_DOUBLE, false);
       for (int k = 0; k < 2; ++k)
         drive[k] = inputs[k].per_row ? HOST_VIEW(1, 1, inputs[k].rows.data() + row, HOST_DOUBLE, false)
@@ -356,6 +367,8 @@ py::object velostep_batch(py::array X, py::handle P, py::handle u1, py::handle u
       HOST_FREE_ARRAY(plhs[0]);
     }
   }
+  if (armed) disarm_interrupt();
+  if (interrupted) raise_interrupt();
   if (outcome.failed) raise_outcome("velostep", outcome, rows > 0 ? " (row " + std::to_string(row) + " of X)" : "");
   return std::move(result);
 }

@@ -28,6 +28,21 @@ def loop(steps, log_every=1):
                                  log_every, 0.0)
 
 
+def interrupted(call):
+    """call() ended by a SIGINT 50 ms into it: KeyboardInterrupt from inside
+    the call, not after it returned (a call that returned fails the test)."""
+    timer = sigint_after(0.05)
+    returned = []
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            call()
+            returned.append(True)
+            time.sleep(5)          # the signal must still come, then it fails below
+    finally:
+        timer.join()
+    assert not returned, "the call ran to its end"
+
+
 def sigint_after(seconds):
     timer = threading.Timer(seconds, os.kill, (os.getpid(), signal.SIGINT))
     timer.start()
@@ -68,21 +83,21 @@ def test_interrupted_calls_free_their_logs_and_the_engine_goes_on():
     written; twenty kept would grow the process by far more than the bound."""
     before = loop(3000)
 
-    def interrupted():
-        timer = sigint_after(0.05)
-        with pytest.raises(KeyboardInterrupt):
-            loop(1_500_000)
-            time.sleep(5)          # not reached unless the signal came after the loop
-        timer.join()
-
-    interrupted()
+    interrupted(lambda: loop(1_500_000))
     rss = resident_kb()
     for _ in range(20):
-        interrupted()
+        interrupted(lambda: loop(1_500_000))
     assert resident_kb() - rss < 64 * 1024
     assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
     after = loop(3000)
     assert all(same_bits(a, b) for a, b in zip(before[:2], after[:2])) and same_values(before[2], after[2])
+
+
+def test_ctrl_c_ends_a_long_batch_of_steps():
+    """Two million rows (about a second); the signal comes after 50 ms."""
+    states = np.tile(X, (2_000_000, 1))
+    interrupted(lambda: vt.velostep(states, P, 3.0, 2.0, 0.02))
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
 
 
 def resident_kb():
@@ -117,6 +132,6 @@ def test_a_call_of_another_thread_runs_to_its_end():
     with pytest.raises(KeyboardInterrupt):
         while not finished.wait(timeout=0.01):
             pass
-        time.sleep(5)              # not reached unless the signal came after the call
+        time.sleep(5)              # the signal must still come
     timer.join()
     assert finished.wait(timeout=60) and done["stats"]["steps"] == 300_000
