@@ -36,6 +36,7 @@ const double kStart[7] = {2.0, 0.6, M_PI, 0, 0, 0, 0};
 const WALL_SENSORS kSensors = {1.0, 0.2, 1.0}; // RangeLimit, Spacing, Reach
 
 // The demo room: 3 x 2 with corners of radius 0.6, as room_map builds it.
+SENSOR_MAP gMap;
 void LOAD_DEMO_MAP() {
   const double w = 3.0, h = 2.0, c = 0.6;
   const double walls[4][4] = {{c, 0, w - c, 0}, {w, c, w, h - c}, {w - c, h, c, h}, {0, h - c, 0, c}};
@@ -46,8 +47,8 @@ void LOAD_DEMO_MAP() {
     for (int j = 0; j < 4; ++j) wallColumns[i + 4 * j] = walls[i][j];
   for (int k = 0; k < 4; ++k)
     for (int j = 0; j < 5; ++j) arcColumns[k + 4 * j] = arcs[k][j];
-  LOAD_WALLS(wallColumns, 4);
-  LOAD_ARCS(arcColumns, 4);
+  LOAD_WALLS(&gMap, wallColumns, 4);
+  LOAD_ARCS(&gMap, arcColumns, 4);
 }
 
 struct Demo {
@@ -76,7 +77,7 @@ void PLAIN_LOOP(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_
   double deltaw = 0.0, lost = 0.0;
   for (size_t n = 0; n < Steps; ++n) {
     double Range = NAN, Angle = NAN;
-    const int valid = REFERENCE_SENSOR_PAIR_MEASURE(&Range, &Angle, pState->X1, pState->X2, pState->X3,
+    const int valid = REFERENCE_SENSOR_PAIR_MEASURE(&gMap, &Range, &Angle, pState->X1, pState->X2, pState->X3,
                                                     s->RangeLimit, s->Spacing, s->Reach);
     if (valid) {
       deltaw = LUT_LOOKUP(c->Table, c->TableRows, Range - c->d_set, Angle, c->GamaMax, c->TetaMax);
@@ -102,6 +103,18 @@ void PLAIN_LOOP(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_
 typedef void (*LoopFunction)(double *, size_t, VEHICLE_STATE *, const VEHICLE_PARAMS *, double,
                              const WALL_SENSORS *, const WALL_CONTROLLER *);
 
+int never_stop(void *) { return 0; }
+
+// The loop as it runs now, every period logged, without noise.
+void LOOP_NOW(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
+              const WALL_SENSORS *s, const WALL_CONTROLLER *c) {
+  const WALL_LOG log = {Log, Steps, 1};
+  const WALL_STOP_POLL poll = {never_stop, nullptr};
+  WALL_LOOP_STATS stats;
+  const WALL_BODY body = {-1.0, 0};
+  WALL_LOOP_RUN(&log, Steps, pState, pParams, T, &gMap, s, c, nullptr, 0.0, &body, &stats, &poll);
+}
+
 std::vector<double> RUN_DEMO(LoopFunction loop, Demo *d) {
   std::vector<double> log(kSteps * LOG_COLUMNS);
   d->controller.Table = d->table.data();
@@ -125,19 +138,20 @@ void BM_Loop(benchmark::State &st, LoopFunction loop) {
   }
   st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
 }
-BENCHMARK_CAPTURE(BM_Loop, now, WALL_LOOP_RUN)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Loop, now, LOOP_NOW)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Loop, before, PLAIN_LOOP)->Unit(benchmark::kMicrosecond);
 
 double LOGGED(size_t n, int column) { return gLog[n + kSteps * size_t(column)]; }
 
-typedef int (*MeasureFunction)(double *, double *, double, double, double, double, double, double);
+typedef int (*MeasureFunction)(const SENSOR_MAP *, double *, double *, double, double, double, double, double,
+                               double);
 
 // The parts, each over the demo run's periods, time per period.
 void BM_PartMeasure(benchmark::State &st, MeasureFunction measure) {
   for (auto _ : st)
     for (size_t n = 0; n < kSteps; ++n) {
       double Range = NAN, Angle = NAN;
-      benchmark::DoNotOptimize(measure(&Range, &Angle, LOGGED(n, LOG_X1), LOGGED(n, LOG_X2), LOGGED(n, LOG_X3),
+      benchmark::DoNotOptimize(measure(&gMap, &Range, &Angle, LOGGED(n, LOG_X1), LOGGED(n, LOG_X2), LOGGED(n, LOG_X3),
                                        kSensors.RangeLimit, kSensors.Spacing, kSensors.Reach));
       benchmark::DoNotOptimize(Range);
     }
@@ -176,7 +190,7 @@ BENCHMARK_CAPTURE(BM_PartStep, before, VEHICLE_STEP)->Unit(benchmark::kMicroseco
 int main(int argc, char **argv) {
   LOAD_DEMO_MAP();
   gDemo = MAKE_DEMO();
-  gLog = RUN_DEMO(WALL_LOOP_RUN, &gDemo);
+  gLog = RUN_DEMO(LOOP_NOW, &gDemo);
   const std::vector<double> plain = RUN_DEMO(PLAIN_LOOP, &gDemo);
   if (std::memcmp(gLog.data(), plain.data(), gLog.size() * sizeof(double)) != 0) {
     std::fprintf(stderr, "the loop and the plain-order loop give different logs; nothing timed\n");

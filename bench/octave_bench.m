@@ -195,10 +195,15 @@ Gama = 0.02;  Teta = -0.05;  GamaMax = 0.1;  TetaMax = 0.2;
 r.calls = 20000;       % calls per timed loop of a MEX file
 r.ref_calls = 400;     % calls per timed loop of the Octave code of velostep and rangepair
 r.lut_ref_calls = 4000;
-calls = r.calls;  ref_calls = r.ref_calls;  lut_ref_calls = r.lut_ref_calls;
+r.fixed_calls = 2000;  % calls per timed loop of a run of no period
+calls = r.calls;  ref_calls = r.ref_calls;  lut_ref_calls = r.lut_ref_calls;  fixed_calls = r.fixed_calls;
+zero_options = struct ('horizon', 0);   % the defaults, the table made once a session
+zero_loop = loop;  zero_loop{4} = 0;
+wall_following (zero_options);
 names = {'velostep', 'velostep_floor', 'velostep_ref', 'rangepair', 'rangepair_floor', 'rangepair_ref', ...
          'lut_lookup', 'lut_lookup_floor', 'lut_lookup_ref', 'loop_octave_lookup', 'loop_compiled_lookup', ...
-         'loop_one_call', 'wall_following_octave', 'wall_following_compiled'};
+         'loop_one_call', 'wall_following_octave', 'wall_following_compiled', 'wall_following_horizon0', ...
+         'wall_loop_horizon0'};
 t = struct ();
 for k = 1:numel (names)
   t.(names{k}) = zeros (1, reps);
@@ -232,6 +237,12 @@ for rep = 1:reps
   long_options.engine = 'compiled';
   tic; for k = 1:r.one_call_calls, result = wall_following (long_options); end
   t.wall_following_compiled(rep) = toc / (r.one_call_calls * r.one_call_steps);
+  % wall_following's fixed cost: a run of no period, seconds per call, and
+  % its floor, the bare wall_loop call of no period.
+  tic; for k = 1:fixed_calls, result = wall_following (zero_options); end
+  t.wall_following_horizon0(rep) = toc / fixed_calls;
+  tic; for k = 1:fixed_calls, log_ = wall_loop (zero_loop{:}); end
+  t.wall_loop_horizon0(rep) = toc / fixed_calls;
   fprintf ('repetition %d: velostep %.2f us (floor %.2f us), loop %.2f us a step (compiled look-up %.2f us, one call %.3f us)\n', ...
            rep, 1e6 * t.velostep(rep), 1e6 * t.velostep_floor(rep), 1e6 * t.loop_octave_lookup(rep), ...
            1e6 * t.loop_compiled_lookup(rep), 1e6 * t.loop_one_call(rep));
@@ -252,7 +263,8 @@ ratios = {'velostep_to_floor', t.velostep ./ t.velostep_floor;
           'loop_speedup_compiled_lookup', t.loop_octave_lookup ./ t.loop_compiled_lookup;
           'loop_speedup_one_call', t.loop_octave_lookup ./ t.loop_one_call;
           'one_call_to_octave_loop_same_lookup', t.loop_compiled_lookup ./ t.loop_one_call;
-          'wall_following_speedup', t.wall_following_octave ./ t.wall_following_compiled};
+          'wall_following_speedup', t.wall_following_octave ./ t.wall_following_compiled;
+          'wall_following_horizon0_to_wall_loop', t.wall_following_horizon0 ./ t.wall_loop_horizon0};
 for k = 1:rows (ratios)
   r.ratio.(ratios{k, 1}) = spread (ratios{k, 2});
 end

@@ -45,3 +45,13 @@ void MEX_END_CALL_IF_INTERRUPTED(const char *name) {
   if (MEX_INTERRUPT_HOOK != nullptr && MEX_INTERRUPT_HOOK()) end_interrupted(name);
 #endif
 }
+
+int MEX_INTERRUPT_SIGNALLED(void) {
+#if defined(MATLAB_MEX_FILE)
+  return utIsInterruptPending() ? 1 : 0;
+#elif defined(MEXHOST_REAL_HOST)
+  return octave_signal_caught != 0 ? 1 : 0;
+#else
+  return MEX_INTERRUPT_HOOK != nullptr && MEX_INTERRUPT_HOOK() ? 1 : 0;
+#endif
+}

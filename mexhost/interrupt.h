@@ -36,6 +36,14 @@
 ** mxMalloc blocks only). */
 void MEX_END_CALL_IF_INTERRUPTED(const char *name);
 
+/* MEX_INTERRUPT_SIGNALLED: non-zero when the host may hold an interrupt
+** request, without taking it or ending anything: MATLAB's flag; in Octave
+** a signal caught, which may be one other than Ctrl-C; the hook elsewhere.
+** Safe only on the host's thread.  A caller with threads of its own asks
+** this, brings them to a stop, then calls MEX_END_CALL_IF_INTERRUPTED,
+** which ends the call for an interrupt and returns for anything else. */
+int MEX_INTERRUPT_SIGNALLED(void);
+
 /* The request in the builds that know no host flag: null (never) or a
 ** function that returns true when the user asked to stop. */
 extern bool (*MEX_INTERRUPT_HOOK)(void);

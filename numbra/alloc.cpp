@@ -19,7 +19,12 @@
 ** it, which runs destructors but frees only mxMalloc memory.  So the report
 ** releases the scope's records before it ends the call (NUMBRA_END_CALL),
 ** which works the same in both hosts and in the standalone host.
-** Single-threaded, as every host calls the extension.
+**
+** The list and the scope are per thread (thread_local): a host calls an
+** extension on one thread, but the batch of runs (wall_batch) steps its
+** models on threads of its own, and each thread's failures must release
+** its own records only.  A record is freed on the thread that allocated
+** it.
 */
 #include "numbra_private.h"
 
@@ -38,11 +43,11 @@ struct TRACKED_RECORD {
   NUMBRA record;         /* what NUMBRA_ALLOC hands out */
 };
 
-TRACKED_RECORD *newest = nullptr;  /* end of the list of live records */
-int32_t live_count = 0;            /* records on the list */
-uint64_t next_serial = 0;          /* serial of the next record */
-int32_t scope_depth = 0;           /* NUMBRA_SCOPE_BEGIN calls not yet ended */
-uint64_t scope_first_serial = 0;   /* first serial of the outermost open scope */
+thread_local TRACKED_RECORD *newest = nullptr; /* end of the list of live records */
+thread_local int32_t live_count = 0;           /* records on the list */
+thread_local uint64_t next_serial = 0;         /* serial of the next record */
+thread_local int32_t scope_depth = 0;          /* NUMBRA_SCOPE_BEGIN calls not yet ended */
+thread_local uint64_t scope_first_serial = 0;  /* first serial of the outermost open scope */
 
 /* Offset of Data in a record's block: the head's size rounded up to the
 ** alignment malloc gives, so Data is as aligned as a block of its own. */

@@ -63,8 +63,30 @@ typedef struct {
 void NUMBRA_SCOPE_BEGIN(void);
 void NUMBRA_SCOPE_END(void);
 
-/* NUMBRA_LIVE_RECORDS: the number of records allocated and not yet freed. */
+/* NUMBRA_LIVE_RECORDS: the number of records allocated on the calling
+** thread and not yet freed.  The list of records and the scopes are the
+** calling thread's own. */
 int NUMBRA_LIVE_RECORDS(void);
+
+/* ---- Failures off the host's thread --------------------------------------
+** Only the host's thread may end a MEX call or print.  Code that runs the
+** library on a thread of its own traps its failures instead: */
+
+/* The report a trapped failure leaves: the text the library would print. */
+typedef struct {
+  char Report[240]; /* "*** Warning ( condition ) in function operation", NUL-terminated */
+} NUMBRA_FAILURE;
+
+/* NUMBRA_CALL_TRAPPED runs body (context) on the calling thread.  A failure
+** of the library inside it neither prints nor ends the MEX call: the
+** records of the open scope are released, the report goes into *pFailure,
+** and body is abandoned at once (a long jump back to this call, so body's
+** frames must hold nothing but plain data and nothing to release).
+** Returns 1 when body returned, 0 after a failure, whose identifier and
+** message are those of every failure of the library ("velostep:numbra",
+** "Aborting...").  Not for the MAT-file operations.  Traps nest; each
+** thread has its own. */
+int NUMBRA_CALL_TRAPPED(void (*body)(void *), void *context, NUMBRA_FAILURE *pFailure);
 
 /* ---- Record, allocation ----------------------------------------------- */
 

@@ -61,14 +61,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const double Spacing = mxGetScalar(prhs[kInSpacing]);
   const double Reach = mxGetScalar(prhs[kInReach]);
 
-  LOAD_WALLS(walls, mxGetM(prhs[kInWalls]));
-  LOAD_ARCS(arcs, mxGetM(prhs[kInArcs]));
+  LOAD_WALLS(&WorldMap, walls, mxGetM(prhs[kInWalls]));
+  LOAD_ARCS(&WorldMap, arcs, mxGetM(prhs[kInArcs]));
 
   /* What a call returns when a sensor saw nothing: the measurement leaves
   ** both untouched then. */
   double Range = NAN;
   double Angle = NAN;
-  const int valid = SENSOR_PAIR_MEASURE(&Range, &Angle, x, y, theta, RangeLimit, Spacing, Reach);
+  const int valid = SENSOR_PAIR_MEASURE(&WorldMap, &Range, &Angle, x, y, theta, RangeLimit, Spacing, Reach);
 
   plhs[kOutRange] = scalar_output(Range);
   plhs[kOutAngle] = scalar_output(Angle);

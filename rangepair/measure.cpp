@@ -1,6 +1,6 @@
 /*
-** measure.cpp -- the two sensors' beams against the walls and arcs of the
-** world tables.
+** measure.cpp -- the two sensors' beams against the walls and arcs of a
+** map.
 **
 ** A sensor's reading is held in one double, 10.0 until something is seen,
 ** and one seen flag.  Walls are visited before arcs and sensor 1 before
@@ -117,17 +117,18 @@ int arc_contains(const ARC *arc, double Px, double Py) {
 
 /*
 ** sensor_see_walls gives the sensor the reading of the latest wall of the
-** table that its beam crosses, if any.  The reading is the crossing's
+** map that its beam crosses, if any.  The reading is the crossing's
 ** lateral offset from the vehicle's reference point, which equals the
 ** distance along the beam because the sensor lies on the heading line
 ** through that point.
 **   sensor    in/out: beam read; reading and seen updated.
+**   map       the walls.
 **   pose      the vehicle's reference point and heading.
 */
-void sensor_see_walls(SENSOR *sensor, const POSE *pose) {
-  for (int i = WallCount - 1; i >= 0; --i) {
+void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose) {
+  for (int i = map->WallCount - 1; i >= 0; --i) {
     double X, Y;
-    if (SEGMENT_INTERSECT_AT(&X, &Y, &sensor->beam, &sensor->beamTrig, &WallTable[i]) == 1) {
+    if (SEGMENT_INTERSECT_AT(&X, &Y, &sensor->beam, &sensor->beamTrig, &map->Walls[i]) == 1) {
       sensor->seen = 1;
       sensor->reading = -pose->thetaTrig.Sin * (X - pose->x) + pose->thetaTrig.Cos * (Y - pose->y);
       return;
@@ -165,10 +166,10 @@ void sensor_see_arc(SENSOR *sensor, const ARC *arc, const ANGLE_TRIG *betaTrig) 
   }
 }
 
-/* One sensor's reading: the walls first, then all arcs, in table order. */
-void sensor_see(SENSOR *sensor, const POSE *pose) {
-  sensor_see_walls(sensor, pose);
-  for (int k = 0; k < ArcCount; ++k) sensor_see_arc(sensor, &ArcTable[k], &pose->betaTrig);
+/* One sensor's reading: the walls first, then all arcs, in map order. */
+void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose) {
+  sensor_see_walls(sensor, map, pose);
+  for (int k = 0; k < map->ArcCount; ++k) sensor_see_arc(sensor, &map->Arcs[k], &pose->betaTrig);
 }
 
 /* The same double to the last bit: -0.0 and +0.0 differ (their sines do). */
@@ -194,8 +195,9 @@ void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, doub
 
 } // namespace
 
-int SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double theta,
-                        double RangeLimit, double Spacing, double Reach) {
+int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
+                                    double theta, double RangeLimit, double Spacing, double Reach,
+                                    const SENSOR_READING_ERRORS *errors) {
   /* Beams in the vehicle frame, end point A on the left. */
   SEGMENT beam1, beam2;
   const double h = (-Spacing) / 2.0;
@@ -219,12 +221,24 @@ int SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double
   sensor2.Sx = x + (Spacing / 2.0) * pose.thetaTrig.Cos;
   sensor2.Sy = y + (Spacing / 2.0) * pose.thetaTrig.Sin;
 
-  sensor_see(&sensor1, &pose);
-  sensor_see(&sensor2, &pose);
+  sensor_see(&sensor1, map, &pose);
+  sensor_see(&sensor2, map, &pose);
   if (sensor1.seen == 0 || sensor2.seen == 0) return 0;
 
-  *Range = 0.5 * (sensor1.reading + sensor2.reading);
-  *Angle = std::atan((sensor2.reading - sensor1.reading) / Spacing);
+  /* Without errors the readings stay as seen: adding 0.0 would turn a
+  ** reading of -0.0 into +0.0. */
+  double r1 = sensor1.reading, r2 = sensor2.reading;
+  if (errors != nullptr) {
+    r1 = r1 + errors->Rear;
+    r2 = r2 + errors->Front;
+  }
+  *Range = 0.5 * (r1 + r2);
+  *Angle = std::atan((r2 - r1) / Spacing);
   const double bound = std::fabs(std::atan(2.0 * ((Reach - std::fabs(*Range)) / Spacing)));
   return (RangeLimit > std::fabs(*Range) && std::fabs(*Angle) <= bound) ? 1 : 0;
+}
+
+int SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
+                        double RangeLimit, double Spacing, double Reach) {
+  return SENSOR_PAIR_MEASURE_WITH_ERRORS(map, Range, Angle, x, y, theta, RangeLimit, Spacing, Reach, nullptr);
 }

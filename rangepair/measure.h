@@ -1,12 +1,13 @@
 /*
-** measure.h -- the simulated pair of range sensors and the world tables
-** they look at.
+** measure.h -- the simulated pair of range sensors and the map they look
+** at.
 **
-** The world tables are filled from the map of each call (world.h):
-** entries 0 .. WallCount - 1 of WallTable and 0 .. ArcCount - 1 of ArcTable
-** hold the current map, in the map's row order; entries beyond the counts
-** are left from earlier calls and never read.  0 <= WallCount, ArcCount
-** <= MAP_CAPACITY always holds.
+** A SENSOR_MAP holds a map's walls and arcs: entries 0 .. WallCount - 1 of
+** Walls and 0 .. ArcCount - 1 of Arcs are the map, in its row order;
+** entries beyond the counts are never read.  0 <= WallCount, ArcCount <=
+** MAP_CAPACITY always holds.  The measurement only reads the map it is
+** given and keeps nothing between calls, so any number of threads may
+** measure at once, on one map or on maps of their own.
 */
 #ifndef RANGEPAIR_MEASURE_H
 #define RANGEPAIR_MEASURE_H
@@ -16,14 +17,23 @@
 /* Number of walls, and of arcs, a map may hold. */
 const int MAP_CAPACITY = 20;
 
-extern SEGMENT WallTable[MAP_CAPACITY]; /* the map's walls, in row order */
-extern int WallCount;                   /* walls of the current map */
-extern ARC ArcTable[MAP_CAPACITY];      /* the map's arcs, in row order */
-extern int ArcCount;                    /* arcs of the current map */
+/* A map as the sensors see it: plain values, copied by assignment. */
+struct SENSOR_MAP {
+  SEGMENT Walls[MAP_CAPACITY]; /* the map's walls, in row order, normalised */
+  int WallCount;               /* walls of the map */
+  ARC Arcs[MAP_CAPACITY];      /* the map's arcs, in row order */
+  int ArcCount;                /* arcs of the map */
+};
+
+/* Errors added to the two sensors' readings before they are combined. */
+struct SENSOR_READING_ERRORS {
+  double Rear;  /* sensor 1's, behind the reference point */
+  double Front; /* sensor 2's, ahead of it */
+};
 
 /*
 ** SENSOR_PAIR_MEASURE simulates the two sensors of a vehicle at pose
-** (x, y, theta) against the current world tables and turns their readings
+** (x, y, theta) against the walls and arcs of map and turns their readings
 ** into one measurement of the surface beside the vehicle.
 **
 ** The sensors sit on the heading line through (x, y), sensor 1 Spacing / 2
@@ -35,6 +45,7 @@ extern int ArcCount;                    /* arcs of the current map */
 ** arcs are not limited by Reach and replace the reading held when strictly
 ** nearer (a sensor that has seen nothing holds 10.0).
 **
+**   map         the walls and arcs, only read.
 **   Range       out: mean of the two readings; written only when both
 **               sensors saw something.
 **   Angle       out: atan((r2 - r1) / Spacing), the surface's angle to the
@@ -48,7 +59,21 @@ extern int ArcCount;                    /* arcs of the current map */
 ** RangeLimit > |Range| and |Angle| <= |atan(2 (Reach - |Range|) / Spacing)|;
 ** else 0.
 */
-int SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double theta,
+int SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
                         double RangeLimit, double Spacing, double Reach);
+
+/*
+** SENSOR_PAIR_MEASURE_WITH_ERRORS is SENSOR_PAIR_MEASURE with
+** errors->Rear added to sensor 1's reading and errors->Front to sensor 2's
+** once both have seen something, before anything else: Range and Angle
+** are formed from the two sums, and the validity rules above are applied
+** to that Range and Angle.  A sensor that saw nothing still makes the
+** measurement invalid, whatever the errors.  Null errors add nothing, not
+** even 0.0 (which would turn a reading of -0.0 into +0.0): that is
+** SENSOR_PAIR_MEASURE.
+*/
+int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
+                                    double theta, double RangeLimit, double Spacing, double Reach,
+                                    const SENSOR_READING_ERRORS *errors);
 
 #endif /* RANGEPAIR_MEASURE_H */

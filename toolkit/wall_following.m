@@ -1,4 +1,4 @@
-function result = wall_following (options)
+function result = wall_following (options, varargin)
   % WALL_FOLLOWING  Simulate the robot following the wall on its left.
   %
   %   result = wall_following () runs the closed loop with every default;
@@ -68,6 +68,11 @@ function result = wall_following (options)
   %                   summary and the run goes on, 'stop' also ends the run
   %                   with that period's log row, 'off' checks nothing
   %                   ('record')
+  %     range_noise   standard deviation of the Gaussian noise on each
+  %                   sensor's reading, m (0: none)
+  %     input_noise   standard deviation of the Gaussian noise on each drive
+  %                   input, V (0: none)
+  %     seed          the noise's seed, a whole number from 0 to 2^53 - 1 (0)
   %   Every option is checked before anything runs or is written: an unknown
   %   field name, or a value of another class, shape or range than the one
   %   above (numbers are real, full doubles; plot and verbose true, false, 0
@@ -83,6 +88,26 @@ function result = wall_following (options)
   %   the last period is checked too); then the body against the map (see
   %   collision; "wall_following:collision" tells the first contact).  A
   %   diverged or colliding run is a result, not an error.
+  %
+  %   Noise: in period n (counted from 0) d = seeded_normals (seed, n) gives
+  %   four standard normal draws, which depend on the seed and the period
+  %   only (so a run's noise is the same on any engine, thread, process or
+  %   host).  range_noise * d(1) is added to the rear sensor's reading and
+  %   range_noise * d(2) to the front one's, before the pair forms Range
+  %   (their mean) and Angle and applies its validity rules to those;
+  %   input_noise * d(3) is then added to u1 = u_base + deltaw and
+  %   input_noise * d(4) to u2 = u_base - deltaw, and the log holds the
+  %   inputs so applied (deltaw without noise).  A deviation of 0 adds
+  %   nothing: the run is the one without noise, bit for bit.  The Octave
+  %   loop measures with noise through rangepair_noisy, the compiled one
+  %   runs as one run of wall_batch.
+  %
+  %   Forms for wall_following_batch, which runs many runs at once:
+  %   p = wall_following ('prepare', options) checks and completes options
+  %   as a run does (p.options, p.steps, p.settings: the run's column of
+  %   wall_batch's Settings, p.memory_limit) and runs nothing;
+  %   result = wall_following ('finish', p.options, log, stats) makes the
+  %   result of a run from its log and stats as wall_loop returns them.
   %
   %   A log larger than a quarter of the machine's physical memory is
   %   refused before the run ("wall_following:memory", the message naming
@@ -129,47 +154,120 @@ function result = wall_following (options)
   %     plot_run (r);
   %
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
-  %   room_map, map_check, stable_period, body_contact, body_radius, plot_run.
+  %   wall_following_batch, seeded_normals, room_map, map_check,
+  %   stable_period, body_contact, body_radius, plot_run.
+  % Made once a session: the default options, FUZGRID's table (when a run
+  % first needs it; its last scaled copy is kept too) and the memory limit.
+  % A run without plots and files does nothing else before its first period.
+  persistent cache;
+  if isempty (cache)
+    cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
+                    'memory_limit', physical_memory () / 4, ...
+                    'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
+                    'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
+                                 'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'}});
+  end
   if nargin < 1
     options = struct ();
   end
-  if ischar (options) && strcmp (options, 'defaults')
-    result = default_options ();
-    return;
+  if ischar (options) && size (options, 1) == 1
+    switch options
+      case 'defaults'
+        result = cache.defaults;
+        return;
+      case 'prepare'
+        [o, steps, cache] = prepared_options (varargin{1}, cache);
+        result = struct ('options', o, 'steps', steps, 'settings', loop_settings (o, steps), ...
+                         'memory_limit', cache.memory_limit);
+        return;
+      case 'finish'
+        [samples, stats] = loop_outputs (varargin{2}, varargin{3}, varargin{1});
+        result = finished (struct ('log', samples), stats, varargin{1}, cache.columns);
+        return;
+    end
   end
-  o = complete_options (options);
-  o.engine = choose_engine (o);
-  check_memory (o);
+  [o, steps, cache] = prepared_options (options, cache);
+  % The log goes straight into the result: no second copy of it is made.
+  if strcmp (o.engine, 'compiled') && o.range_noise == 0 && o.input_noise == 0
+    [result.log, stats] = compiled_loop (o, steps);
+  elseif strcmp (o.engine, 'compiled')
+    % With noise: the same loop as one run of wall_batch.
+    [result.log, stats] = compiled_noisy_loop (o, steps);
+  else
+    [result.log, stats] = octave_loop (o, steps);
+  end
+  result = finished (result, stats, o, cache.columns);
+end
+
+function [o, steps, cache] = prepared_options (options, cache)
+  % The options checked and completed, the engine chosen, the memory rule
+  % applied and the table made: all that comes before the first period.
+  [o, steps] = complete_options (options, cache.defaults, cache.octave);
+  % 'auto' without a controller handle, the common case, is settled here.
+  if strcmp (o.engine, 'auto') && isempty (o.controller) && exist ('wall_loop') == 3
+    o.engine = 'compiled';
+  else
+    o.engine = choose_engine (o);
+  end
+  % The log is ceil (periods / log_every) rows of 14 doubles; the limit is
+  % the one wall_loop applies, so its own refusal is not reached from here.
+  if ceil (steps / o.log_every) * 14 * 8 > cache.memory_limit
+    refuse_memory (o, steps, cache.memory_limit);
+  end
   o = check_robot_and_map (o);
   if isempty (o.controller) && isempty (o.LUT)
     % FUZGRID's table does not depend on the input scales beyond rounding:
     % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
-    o.LUT = unit_table () * o.DeltawMax;
+    if isempty (cache.unit_table)
+      cache.unit_table = fuzgrid_table (1, 1, 1);
+    end
+    if cache.table_scale ~= o.DeltawMax
+      cache.table = cache.unit_table * o.DeltawMax;
+      cache.table_scale = o.DeltawMax;
+    end
+    o.LUT = cache.table;
   end
-  % The log goes straight into the result: no second copy of it is made.
-  if strcmp (o.engine, 'compiled')
-    [result.log, stats] = compiled_loop (o);
-  else
-    [result.log, stats] = octave_loop (o);
-  end
-  result.columns = {'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
-                    'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'};
-  result.summary = summarise (result.log, stats, o);
+end
+
+function result = finished (result, stats, o, columns)
+  % The rest of the result around its log, the warnings about the run,
+  % the files and the printout.
+  result.columns = columns;
+  result.summary = summarise (stats, o);
   warn_about_run (result.summary, o);
   result.options = o;
-  result.files = write_files (result);
+  result.files = {};
+  if o.plot || ~isempty (o.out_dir)
+    result.files = write_files (result);
+  end
   if o.verbose
     print_summary (result);
   end
 end
 
-function o = default_options ()
-  % Made once a session: the defaults are constants.
-  persistent defaults;
-  if isempty (defaults)
-    defaults = make_default_options ();
+function settings = loop_settings (o, steps)
+  % The scalars of one run of wall_batch (rows 1 to 18 of its Settings),
+  % the last two also wall_loop's body_radius (-1: no contact check) and
+  % stop_at_contact; the map and the table are the caller's to number.
+  radius = o.body_radius;
+  if strcmp (o.collision, 'off')
+    radius = -1;
   end
-  o = defaults;
+  settings = [o.T; steps; o.RangeLimit; o.Spacing; o.Reach; o.d_set; o.GamaMax; o.TetaMax; o.u_base; ...
+              o.u_search; o.hold_samples; o.log_every; o.settle_time; o.range_noise; o.input_noise; o.seed; ...
+              radius; double(strcmp (o.collision, 'stop'))];
+end
+
+function [samples, stats] = compiled_noisy_loop (o, steps)
+  % One run of wall_batch on one thread; a failure of the model step ends
+  % the run as wall_loop's does, with the library's report printed.
+  maps = [1; size(o.Walls, 1); 1; size(o.Arcs, 1)];
+  r = wall_batch (o.X0, o.P, [loop_settings(o, steps); 1; 1], o.Walls, o.Arcs, maps, o.LUT, 1);
+  if r.failed
+    fprintf ('\n%s', char (r.report));
+    error ('velostep:numbra', 'Aborting...');
+  end
+  [samples, stats] = loop_outputs (r.log, r, o);
 end
 
 function o = make_default_options ()
@@ -195,19 +293,10 @@ function o = make_default_options ()
               'u_base', 3.0, 'u_search', 0.5, 'hold_samples', 10, 'LUT', [], ...
               'controller', [], 'engine', 'auto', 'settle_time', [], 'out_dir', '', ...
               'plot', false, 'verbose', false, 'log_every', 1, 'map_check', true, ...
-              'body_radius', [], 'collision', 'record');
+              'body_radius', [], 'collision', 'record', 'range_noise', 0, 'input_noise', 0, 'seed', 0);
 end
 
-function LUT = unit_table ()
-  % FUZGRID 1 1 1, run once a session: the program's table never changes.
-  persistent table;
-  if isempty (table)
-    table = fuzgrid_table (1, 1, 1);
-  end
-  LUT = table;
-end
-
-function o = complete_options (options)
+function [o, steps] = complete_options (options, defaults, octave)
   % The defaults are valid by construction, so only the given fields are
   % checked, each once, before anything runs; then what depends on two of
   % them (the number of periods).
@@ -215,14 +304,14 @@ function o = complete_options (options)
     error ('wall_following:option', 'wall_following: the options must be one struct or ''defaults''; given %s', ...
            describe (options));
   end
-  o = default_options ();
-  given = fieldnames (options);
+  o = defaults;
+  if octave
+    given = feval ('__fieldnames__', options);   % fieldnames without its own checks
+  else
+    given = fieldnames (options);
+  end
   for k = 1:numel (given)
     name = given{k};
-    if ~isfield (o, name)
-      error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
-             name, strjoin (fieldnames (o)', ', '));
-    end
     value = options.(name);
     expected = option_problem (name, value);
     if ~isempty (expected)
@@ -231,7 +320,9 @@ function o = complete_options (options)
     end
     o.(name) = value;
   end
-  o.X0 = o.X0(:);
+  if size (o.X0, 2) ~= 1
+    o.X0 = o.X0(:);
+  end
   % The compiled loop counts the periods in a 32-bit integer; the Octave
   % loop keeps the same limit, so both engines take the same options.
   steps = round (o.horizon / o.T);
@@ -246,7 +337,8 @@ function o = complete_options (options)
 end
 
 function expected = option_problem (name, v)
-  % '' when v is a value the option name takes, else what it expects.
+  % '' when v is a value the option name takes, else what it expects; an
+  % unknown name is an error here.
   expected = '';
   switch name
     case 'horizon'
@@ -261,6 +353,14 @@ function expected = option_problem (name, v)
       if ~(real_scalar (v) && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
     case 'log_every'
       if ~(real_scalar (v) && v >= 1 && v == floor (v)), expected = 'a whole number >= 1 (a double)';  end
+    case 'range_noise'
+      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
+    case 'input_noise'
+      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (V)';  end
+    case 'seed'
+      if ~(real_scalar (v) && v >= 0 && v <= 2^53 - 1 && v == floor (v))
+        expected = 'a whole number from 0 to 2^53 - 1 (a double)';
+      end
     case 'P'
       if ~(real_array (v) && isvector (v) && numel (v) == 14)
         expected = 'a vector of 14 finite real doubles';
@@ -270,7 +370,7 @@ function expected = option_problem (name, v)
         expected = 'a vector of 7 finite real doubles';
       end
     case 'LUT'
-      if ~(empty_double (v) || (real_array (v) && isequal (size (v), [41 41])))
+      if ~(empty_double (v) || (real_array (v) && ndims (v) == 2 && size (v, 1) == 41 && size (v, 2) == 41))
         expected = '[] or a 41 x 41 table of finite real doubles (V)';
       end
     case {'Walls', 'Arcs'}
@@ -305,6 +405,9 @@ function expected = option_problem (name, v)
       if ~((islogical (v) || isa (v, 'double')) && isscalar (v) && ~issparse (v) && isreal (v) && (v == 0 || v == 1))
         expected = 'true or false (or 1 or 0)';
       end
+    otherwise
+      error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
+             name, strjoin (fieldnames (wall_following ('defaults'))', ', '));
   end
 end
 
@@ -357,30 +460,13 @@ function engine = choose_engine (o)
   end
 end
 
-function check_memory (o)
-  % The log is ceil (periods / log_every) rows of 14 doubles.  More than a
-  % quarter of the physical memory is refused before anything is allocated,
-  % the rule wall_loop applies too, so its own refusal is not reached.
-  steps = round (o.horizon / o.T);
+function refuse_memory (o, steps, limit)
   rows = ceil (steps / o.log_every);
-  bytes = rows * 14 * 8;
-  limit = memory_limit ();
-  if bytes > limit
-    error ('wall_following:memory', ...
-           ['wall_following: the log of %.0f sample periods (horizon %g s at T = %g s, log_every %.0f: %.0f rows ', ...
-            'of 14 doubles) needs %.0f bytes, more than the limit of %.0f bytes (a quarter of this machine''s ', ...
-            'physical memory); a larger log_every or a shorter horizon asks for less'], ...
-           steps, o.horizon, o.T, o.log_every, rows, bytes, limit);
-  end
-end
-
-function limit = memory_limit ()
-  % Bytes, read once a session.
-  persistent cached;
-  if isempty (cached)
-    cached = physical_memory () / 4;
-  end
-  limit = cached;
+  error ('wall_following:memory', ...
+         ['wall_following: the log of %.0f sample periods (horizon %g s at T = %g s, log_every %.0f: %.0f rows ', ...
+          'of 14 doubles) needs %.0f bytes, more than the limit of %.0f bytes (a quarter of this machine''s ', ...
+          'physical memory); a larger log_every or a shorter horizon asks for less'], ...
+         steps, o.horizon, o.T, o.log_every, rows, rows * 14 * 8, limit);
 end
 
 function bytes = physical_memory ()
@@ -421,20 +507,22 @@ function o = check_robot_and_map (o)
   end
 end
 
-function [samples, stats] = compiled_loop (o)
+function [samples, stats] = compiled_loop (o, steps)
   % The same loop in one call of the MEX file wall_loop: the same samples
   % to the last bit, about twenty times faster; stats covers every period.
-  % A radius of -1 turns its contact check off; the rows of periods a run
-  % that ended early did not simulate are cut off.
-  steps = round (o.horizon / o.T);
-  radius = o.body_radius;
-  if strcmp (o.collision, 'off')
-    radius = -1;
-  end
+  % A radius of -1 turns its contact check off.
+  settings = loop_settings (o, steps);
   [samples, ~, s] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
                                o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
-                               o.u_search, o.hold_samples, o.log_every, o.settle_time, radius, ...
-                               double (strcmp (o.collision, 'stop')));
+                               o.u_search, o.hold_samples, o.log_every, o.settle_time, settings(17), ...
+                               settings(18));
+  [samples, stats] = loop_outputs (samples, s, o);
+end
+
+function [samples, stats] = loop_outputs (samples, s, o)
+  % The compiled loop's log and stats (wall_loop's or one run of
+  % wall_batch's) as the Octave loop gives them: the rows of periods a run
+  % that ended early did not simulate cut off, the contact as a struct.
   rows = ceil (s.steps / o.log_every);
   if rows < size (samples, 1)
     samples = samples(1:rows, :);
@@ -451,7 +539,7 @@ function [samples, stats] = compiled_loop (o)
                   'diverged_step', s.diverged_step, 'collision', collision);
 end
 
-function [samples, stats] = octave_loop (o)
+function [samples, stats] = octave_loop (o, steps)
   % The order of the operations is that of the original example script,
   % so a compiled loop can reproduce its samples bit for bit.  The table's
   % look-up is called in the loop itself, not through a subfunction: a call
@@ -465,7 +553,6 @@ function [samples, stats] = octave_loop (o)
   % a run that stopped there.  A controller handle is called only on a
   % valid measurement, and a state that is not finite ends the run before
   % it is measured, so the handle never sees one.
-  steps = round (o.horizon / o.T);
   T = o.T;  P = o.P;  X = o.X0;
   Walls = o.Walls;  Arcs = o.Arcs;
   RangeLimit = o.RangeLimit;  Spacing = o.Spacing;  Reach = o.Reach;
@@ -475,6 +562,13 @@ function [samples, stats] = octave_loop (o)
   controller = o.controller;
   by_table = isempty (controller);
   deltaw = 0;  lost = 0;
+  % Seeded noise: every period's four draws made at once (a call per
+  % period costs a thousand times more); row n holds period n - 1's.
+  range_noise = o.range_noise;  input_noise = o.input_noise;
+  range_noisy = range_noise ~= 0;  input_noisy = input_noise ~= 0;
+  if range_noisy || input_noisy
+    draws = seeded_normals (o.seed, 0:steps - 1);
+  end
   samples = zeros (ceil (steps / log_every), 14);
   row = 0;  next_logged = 1;
   block = 1024;
@@ -491,7 +585,14 @@ function [samples, stats] = octave_loop (o)
     end
     j = j + 1;
     xs(j) = X(1);  ys(j) = X(2);
-    [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    if range_noisy
+      % The errors are added to the two readings inside the measurement,
+      % as the compiled loop adds them.
+      [Range, Angle, Valid] = rangepair_noisy (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach, ...
+                                               range_noise * draws(n, 1), range_noise * draws(n, 2));
+    else
+      [Range, Angle, Valid] = rangepair (X(1), X(2), X(3), Walls, Arcs, RangeLimit, Spacing, Reach);
+    end
     ranges(j) = Range;  valids(j) = Valid;
     if Valid
       if by_table
@@ -506,6 +607,10 @@ function [samples, stats] = octave_loop (o)
     end
     u1 = u_base + deltaw;   % right wheel: faster turns the robot left
     u2 = u_base - deltaw;
+    if input_noisy
+      u1 = u1 + input_noise * draws(n, 3);
+      u2 = u2 + input_noise * draws(n, 4);
+    end
     if n == next_logged
       row = row + 1;
       samples(row, :) = [(n - 1) * T, X', Range, Angle, Valid, u1, u2, deltaw];
@@ -600,31 +705,15 @@ function deltaw = controller_output (controller, gama, teta, n, T)
   deltaw = double (deltaw);
 end
 
-function summary = summarise (samples, stats, o)
-  % With every period in the log the errors are read from the log;
-  % otherwise from the loop's sums over every period, which give the same
-  % figures.
+function summary = summarise (stats, o)
+  % Both engines count every period the same way, so the figures come from
+  % their counts alone, without a pass over the log.
   summary.steps = stats.steps;
   summary.time = stats.steps * o.T;
-  if o.log_every == 1
-    settled = samples(:, 1) >= o.settle_time;
-    err = abs (samples(settled, 9) - o.d_set);
-    err = err(samples(settled, 11) == 1);
-    summary.valid_share = mean (samples(:, 11));
-    mean_error = NaN;
-    worst_error = NaN;
-    if ~isempty (err)
-      mean_error = mean (err);
-      worst_error = max (err);
-    end
-  else
-    summary.valid_share = stats.valid / stats.steps;
-    mean_error = stats.error_sum / stats.settled;
-    worst_error = stats.worst_error;
-  end
+  summary.valid_share = stats.valid / stats.steps;
   summary.settle_time = o.settle_time;
-  summary.mean_error = mean_error;
-  summary.worst_error = worst_error;
+  summary.mean_error = stats.error_sum / stats.settled;
+  summary.worst_error = stats.worst_error;
   summary.longest_lost = stats.longest_lost;
   summary.longest_lost_time = stats.longest_lost * o.T;
   summary.diverged = ~isnan (stats.diverged_step);
@@ -731,3 +820,14 @@ end
 %!   o = wall_following (struct ('horizon', 3, 'engine', 'octave'));
 %!   assert (r.log, o.log);
 %! end
+
+%!test
+%! % log_every keeps every n-th period; the summary still covers all of them.
+%! every = wall_following (struct ('horizon', 4, 'engine', 'octave'));
+%! thin = wall_following (struct ('horizon', 4, 'engine', 'octave', 'log_every', 7));
+%! assert (thin.log, every.log(1:7:end, :));
+%! assert (thin.summary, every.summary);
+
+%!error <option 'horizon' must be a finite real double scalar .* given int32 5> wall_following (struct ('horizon', int32 (5)))
+%!error <option 'plot' must be true or false> wall_following (struct ('plot', 'yes'))
+%!error <a larger log_every or a shorter horizon> wall_following (struct ('horizon', 2e6))

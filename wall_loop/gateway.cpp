@@ -8,10 +8,10 @@
 ** Every call checks its argument counts (inputs first), then every input,
 ** before it reads anything; then it refuses a log larger than the memory
 ** rule allows, before anything is allocated; then it loads the map into
-** the world tables once, creates the log and runs the whole loop into it.
+** a map of its own once, creates the log and runs the whole loop into it.
 ** A model step that fails, or an interrupt request, ends the call; the log,
-** a host array, is then the host's to release.  Only the world tables
-** outlive a call, as in rangepair.  A run that ends early (a state not
+** a host array, is then the host's to release.  Nothing but the text of a
+** refused log outlives a call.  A run that ends early (a state not
 ** finite, a stop at a contact) leaves the rows of the periods it did not
 ** simulate NaN: the host interface cannot shorten an array, and the stats
 ** tell how many periods ran.
@@ -31,6 +31,7 @@
 #include "end_call.h"
 #include "host_memory.h"
 #include "input_checks.h"
+#include "interrupt.h"
 #include "lookup.h"
 #include "world.h"
 
@@ -65,13 +66,6 @@ const char *const kInputNames[kInputCount] = {
 const MEX_GATEWAY kGateway = {"wall_loop", kInputCount,  "Sao necessarias de 16 a 20 variaves de entrada.",
                               0,           kOutputCount, "Sao permitidas no maximo 3 variaves de saida.",
                               kInputNames, kInLogEvery};
-
-/* The fields of the stats output, in this order; collision_kind is 1 for a
-** wall, 2 for an arc and NaN without a contact (CONTACT_WALL, CONTACT_ARC). */
-const char *const kStatsFields[] = {"steps",          "valid",          "settled",         "error_sum",
-                                    "worst_error",    "longest_lost",   "diverged_step",   "collision_step",
-                                    "collision_kind", "collision_index", "collision_x",    "collision_y"};
-const int kStatsFieldCount = 12;
 
 /* Most sample periods of one call, and the largest log_every: the log's
 ** rows are counted in an int. */
@@ -122,23 +116,21 @@ mxArray *scalar_array(double value) {
   return array;
 }
 
-/* The stats output: a 1 x 1 struct of kStatsFields. */
+/* The stats output: a 1 x 1 struct of WALL_STATS_FIELDS (loop.h);
+** collision_kind is 1 for a wall, 2 for an arc and NaN without a contact. */
 mxArray *stats_array(const WALL_LOOP_STATS *s) {
-  mxArray *stats = mxCreateStructMatrix(1, 1, kStatsFieldCount, const_cast<const char **>(kStatsFields));
-  const double kind = s->CollisionKind == CONTACT_NONE ? NAN : double(s->CollisionKind);
-  const double values[kStatsFieldCount] = {s->Steps,         s->Valid,        s->Settled,       s->ErrorSum,
-                                           s->WorstError,    s->LongestLost,  s->DivergedStep,  s->CollisionStep,
-                                           kind,             s->CollisionIndex, s->CollisionX,  s->CollisionY};
-  for (int f = 0; f < kStatsFieldCount; ++f) mxSetField(stats, 0, kStatsFields[f], scalar_array(values[f]));
+  mxArray *stats =
+      mxCreateStructMatrix(1, 1, WALL_STATS_FIELD_COUNT, const_cast<const char **>(WALL_STATS_FIELDS));
+  double values[WALL_STATS_FIELD_COUNT];
+  WALL_STATS_VALUES(values, s);
+  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) mxSetField(stats, 0, WALL_STATS_FIELDS[f], scalar_array(values[f]));
   return stats;
 }
 
-/* Sets the rows of the periods from simulated on (counted from 0) to NaN:
-** the log of a run that ended early. */
-void blank_rows_not_simulated(const WALL_LOG *log, size_t simulated) {
-  const size_t first = simulated == 0 ? 0 : (simulated - 1) / log->Every + 1;
-  for (size_t c = 0; c < LOG_COLUMNS; ++c)
-    for (size_t row = first; row < log->Rows; ++row) log->Data[row + c * log->Rows] = NAN;
+/* The loop's poll: an interrupt request ends the call the host's way. */
+int end_call_if_interrupted(void *) {
+  MEX_END_CALL_IF_INTERRUPTED("wall_loop");
+  return 0;
 }
 
 } // namespace
@@ -172,8 +164,9 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const size_t rows = steps == 0 ? 0 : (steps - 1) / every + 1;
   refuse_log_beyond_memory(rows, steps, every);
 
-  LOAD_WALLS(mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
-  LOAD_ARCS(mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
+  SENSOR_MAP map;
+  LOAD_WALLS(&map, mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
+  LOAD_ARCS(&map, mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
   const WALL_SENSORS sensors = {mxGetScalar(prhs[kInRangeLimit]), mxGetScalar(prhs[kInSpacing]),
                                 mxGetScalar(prhs[kInReach])};
   const WALL_CONTROLLER controller = {
@@ -187,8 +180,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   plhs[kOutLog] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", rows, LOG_COLUMNS);
   const WALL_LOG log = {mxGetPr(plhs[kOutLog]), rows, every};
   WALL_LOOP_STATS stats;
-  WALL_LOOP_RUN(&log, steps, &state, &params, T, &sensors, &controller, settle_time, &body, &stats);
-  blank_rows_not_simulated(&log, size_t(stats.Steps));
+  const WALL_STOP_POLL poll = {end_call_if_interrupted, nullptr};
+  WALL_LOOP_RUN(&log, steps, &state, &params, T, &map, &sensors, &controller, nullptr, settle_time, &body, &stats,
+                &poll);
+  WALL_LOG_BLANK_UNSIMULATED(&log, size_t(stats.Steps));
 
   if (nlhs > kOutState) {
     plhs[kOutState] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", VEHICLE_STATE_COUNT, 1);

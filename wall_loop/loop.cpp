@@ -7,26 +7,24 @@
 ** and the few operations of the loop itself (Range - d_set, u_base +-
 ** deltaw, (n - 1) T, lost + 1) are single double operations.  The lost
 ** counter is a double, as in Octave, so that its comparison with
-** hold_samples is the same for every value of hold_samples.  The
-** statistics take |Range - d_set| from the same difference the look-up is
-** given, so they are the Octave summary's numbers over the full log.
-** The checks for divergence and contact read the state and write only the
-** statistics, so the periods they let through keep every bit.
+** hold_samples is the same for every value of hold_samples.  The noise's
+** products and sums are single double operations too, in the order loop.h
+** gives, as in the Octave loop.  The statistics take |Range - d_set| from
+** the same difference the look-up is given, so they are the Octave
+** summary's numbers over the full log.  The checks for divergence and
+** contact read the state and write only the statistics, so the periods
+** they let through keep every bit.
 */
 #include "loop.h"
 
-#include "interrupt.h"
 #include "contact.h"
 #include "lookup.h"
 #include "measure.h"
+#include "noise.h"
 
 #include <cmath>
 
 namespace {
-
-/* Periods between two interrupt polls: about 2.5 ms of the loop at 2.4 us a
-** period, against a poll of one load. */
-const size_t kInterruptPollPeriods = 1024;
 
 /* Counts one period into the statistics; error is |Range - d_set|, lost
 ** the periods without a valid measurement up to this one. */
@@ -53,9 +51,11 @@ bool state_finite(VEHICLE_STATE *pState) {
 
 /* Records the body's first contact, in period n (from 1), when there is
 ** one at the state's position; returns whether there was. */
-bool note_contact(WALL_LOOP_STATS *s, const VEHICLE_STATE *pState, double radius, size_t n) {
+bool note_contact(WALL_LOOP_STATS *s, const SENSOR_MAP *pMap, const VEHICLE_STATE *pState, double radius,
+                  size_t n) {
   CONTACT c;
-  if (!CONTACT_FIRST(&c, WallTable, size_t(WallCount), ArcTable, size_t(ArcCount), pState->X1, pState->X2, radius))
+  if (!CONTACT_FIRST(&c, pMap->Walls, size_t(pMap->WallCount), pMap->Arcs, size_t(pMap->ArcCount), pState->X1,
+                     pState->X2, radius))
     return false;
   s->CollisionStep = double(n);
   s->CollisionKind = c.Kind;
@@ -82,10 +82,13 @@ void log_period(const WALL_LOG *pLog, size_t n, double time, VEHICLE_STATE *pSta
 
 } // namespace
 
-void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
-                   const WALL_BODY *pBody, WALL_LOOP_STATS *pStats) {
+int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                  double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
+                  const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
+                  const WALL_BODY *pBody, WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll) {
   const WALL_CONTROLLER *c = pController;
+  const bool rangeNoise = pNoise != nullptr && pNoise->RangeNoise != 0.0;
+  const bool inputNoise = pNoise != nullptr && pNoise->InputNoise != 0.0;
   *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
   /* A negative radius touches nothing in CONTACT_FIRST; skipping the call
   ** saves its time, not a result. */
@@ -94,16 +97,27 @@ void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, co
   double lost = 0.0;
   size_t n = 0;
   for (; n < Steps; ++n) {
-    if (n % kInterruptPollPeriods == 0) MEX_END_CALL_IF_INTERRUPTED("wall_loop");
+    if (n % WALL_POLL_PERIODS == 0 && pPoll->Stop(pPoll->Context) != 0) return 0;
     if (!state_finite(pState)) break;
     /* Only the first contact is recorded. */
-    const bool stop = check_contact && note_contact(pStats, pState, pBody->Radius, n + 1) && pBody->StopAtContact;
+    const bool stop =
+        check_contact && note_contact(pStats, pMap, pState, pBody->Radius, n + 1) && pBody->StopAtContact;
     if (pStats->CollisionKind != CONTACT_NONE) check_contact = false;
+    double draws[NOISE_DRAWS];
+    if (rangeNoise || inputNoise) NOISE_PERIOD_DRAWS(draws, pNoise->Seed, n);
     /* What rangepair returns when a sensor saw nothing. */
     double Range = NAN;
     double Angle = NAN;
-    const int valid = SENSOR_PAIR_MEASURE(&Range, &Angle, pState->X1, pState->X2, pState->X3,
-                                          pSensors->RangeLimit, pSensors->Spacing, pSensors->Reach);
+    int valid;
+    if (rangeNoise) {
+      const SENSOR_READING_ERRORS errors = {pNoise->RangeNoise * draws[NOISE_REAR_SENSOR],
+                                            pNoise->RangeNoise * draws[NOISE_FRONT_SENSOR]};
+      valid = SENSOR_PAIR_MEASURE_WITH_ERRORS(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3,
+                                              pSensors->RangeLimit, pSensors->Spacing, pSensors->Reach, &errors);
+    } else {
+      valid = SENSOR_PAIR_MEASURE(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3, pSensors->RangeLimit,
+                                  pSensors->Spacing, pSensors->Reach);
+    }
     const double gama = Range - c->d_set;
     if (valid) {
       deltaw = LUT_LOOKUP(c->Table, c->TableRows, gama, Angle, c->GamaMax, c->TetaMax);
@@ -112,16 +126,41 @@ void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, co
       lost = lost + 1.0;
       if (lost > c->hold_samples) deltaw = c->u_search;
     }
-    const double u1 = c->u_base + deltaw;
-    const double u2 = c->u_base - deltaw;
+    double u1 = c->u_base + deltaw;
+    double u2 = c->u_base - deltaw;
+    if (inputNoise) {
+      u1 = u1 + pNoise->InputNoise * draws[NOISE_WHEEL_U1];
+      u2 = u2 + pNoise->InputNoise * draws[NOISE_WHEEL_U2];
+    }
     const double time = double(n) * T;
     count_period(pStats, valid != 0, time >= SettleTime, std::fabs(gama), lost);
-    if (n % pLog->Every == 0) log_period(pLog, n, time, pState, Range, Angle, valid, u1, u2, deltaw);
-    if (stop) return;
+    if (pLog->Data != nullptr && n % pLog->Every == 0)
+      log_period(pLog, n, time, pState, Range, Angle, valid, u1, u2, deltaw);
+    if (stop) return 1;
 
     VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
   }
   /* Period n + 1 would have started from this state (n = Steps: the state
   ** after the last period). */
   if (!state_finite(pState)) pStats->DivergedStep = double(n) + 1.0;
+  return 1;
+}
+
+const char *const WALL_STATS_FIELDS[WALL_STATS_FIELD_COUNT] = {
+    "steps",          "valid",           "settled",     "error_sum",   "worst_error", "longest_lost",
+    "diverged_step",  "collision_step",  "collision_kind", "collision_index", "collision_x", "collision_y"};
+
+void WALL_STATS_VALUES(double values[WALL_STATS_FIELD_COUNT], const WALL_LOOP_STATS *s) {
+  const double kind = s->CollisionKind == CONTACT_NONE ? NAN : double(s->CollisionKind);
+  const double all[WALL_STATS_FIELD_COUNT] = {s->Steps,        s->Valid,         s->Settled,       s->ErrorSum,
+                                              s->WorstError,   s->LongestLost,   s->DivergedStep,  s->CollisionStep,
+                                              kind,            s->CollisionIndex, s->CollisionX,   s->CollisionY};
+  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) values[f] = all[f];
+}
+
+void WALL_LOG_BLANK_UNSIMULATED(const WALL_LOG *pLog, size_t simulated) {
+  if (pLog->Data == nullptr) return;
+  const size_t first = simulated == 0 ? 0 : (simulated - 1) / pLog->Every + 1;
+  for (size_t c = 0; c < LOG_COLUMNS; ++c)
+    for (size_t row = first; row < pLog->Rows; ++row) pLog->Data[row + c * pLog->Rows] = NAN;
 }

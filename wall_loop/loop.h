@@ -28,14 +28,33 @@
 **               without its model step.
 ** Neither changes a period it lets through, so a run without divergence
 ** or contact gives the same log whether the checks are on or not.
+**
+** Seeded noise (WALL_NOISE), when asked for, enters at two places, with
+** d1 .. d4 the four standard normal draws of period n (NOISE_PERIOD_DRAWS
+** of the run's seed and n):
+**   the sensors' readings: RangeNoise d1 is added to the rear sensor's
+**     reading and RangeNoise d2 to the front one's, before the pair forms
+**     Range and Angle and applies its validity rules to them
+**     (SENSOR_PAIR_MEASURE_WITH_ERRORS);
+**   the inputs: u1 = (u_base + deltaw) + InputNoise d3 and u2 = (u_base -
+**     deltaw) + InputNoise d4, logged as applied; deltaw is logged without
+**     noise.
+** A standard deviation of 0 adds nothing at its place, not even 0.0, so a
+** run without noise gives the log of the loop above bit for bit.
+**
+** Nothing a run uses outlives it or is shared with another run but what
+** it only reads (the map, the parameters, the table): runs may go on
+** several threads at once.
 */
 #ifndef WALL_LOOP_LOOP_H
 #define WALL_LOOP_LOOP_H
 
 #include "contact.h"
+#include "measure.h"
 #include "model.h"
 
 #include <cstddef>
+#include <cstdint>
 
 /* Columns of the log, counted from 0. */
 enum {
@@ -65,11 +84,31 @@ typedef struct {
   double hold_samples;  /* invalid periods that keep the last difference */
 } WALL_CONTROLLER;
 
+/* A run's seeded noise; all zero for none. */
+typedef struct {
+  double RangeNoise; /* standard deviation added to each sensor's reading, in the map's unit */
+  double InputNoise; /* standard deviation added to u1 and to u2, volts */
+  uint64_t Seed;     /* 0 .. NOISE_LARGEST_COUNT; the draws depend on it and the period only */
+} WALL_NOISE;
+
+/* How a loop learns that it must stop: every WALL_POLL_PERIODS periods,
+** from period 0 on, it calls Stop (Context); a non-zero answer ends the
+** loop before that period.  Stop may instead end the MEX call itself. */
+typedef struct {
+  int (*Stop)(void *Context);
+  void *Context;
+} WALL_STOP_POLL;
+
+/* Periods between two polls: about 2.5 ms of the loop at 2.4 us a
+** period, against a poll of one load. */
+const size_t WALL_POLL_PERIODS = 1024;
+
 /* Where the loop writes its log: the rows of periods 0, Every, 2 Every, ...
 ** (n counted from 0), so Rows = ceil(Steps / Every); with Every = 1 a row
 ** for every period. */
 typedef struct {
-  double *Data; /* Rows x LOG_COLUMNS doubles, column-major: (row, column) at row + column * Rows */
+  double *Data; /* Rows x LOG_COLUMNS doubles, column-major: (row, column) at row + column * Rows;
+                   null: nothing is logged */
   size_t Rows;  /* ceil(Steps / Every) */
   size_t Every; /* at least 1 */
 } WALL_LOG;
@@ -110,18 +149,35 @@ typedef struct {
 **                stopped there).
 **   pParams      the model's parameters, only read.
 **   T            sample period.
+**   pMap         the walls and arcs the sensors see, only read.
 **   pSensors, pController  only read.
+**   pNoise       the run's noise; null for none.
 **   SettleTime   errors count from the periods with n T >= SettleTime.
 **   pBody        the body for the contact check, only read.
 **   pStats       out: the counts over every period simulated.
-** The map must be in the world tables (world.h); the contact check reads
-** them too.  A model step that fails
-** ends the MEX call through the library's report, as velostep's does; the
-** loop itself allocates nothing.  Every kInterruptPollPeriods periods it
-** polls the host for an interrupt request (interrupt.h), which ends the call.
+**   pPoll        asked whether to stop (WALL_STOP_POLL).
+** Returns 1 when the loop ended by itself (every period ran, a state was
+** not finite, or the body stopped at a contact), 0 when the poll stopped
+** it (pStats->Steps periods ran then).  The contact check reads pMap too.
+** A model step that fails ends the MEX call through the library's report,
+** as velostep's does, unless the caller traps the library's failures
+** (NUMBRA_CALL_TRAPPED); the loop itself allocates nothing.
 */
-void WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                   double T, const WALL_SENSORS *pSensors, const WALL_CONTROLLER *pController, double SettleTime,
-                   const WALL_BODY *pBody, WALL_LOOP_STATS *pStats);
+int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                  double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
+                  const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
+                  const WALL_BODY *pBody, WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll);
+
+/* The statistics as the gateways return them: WALL_STATS_FIELDS names
+** them, WALL_STATS_VALUES gives their values in that order (the contact's
+** kind as CONTACT_WALL or CONTACT_ARC, NaN without a contact). */
+enum { WALL_STATS_FIELD_COUNT = 12 };
+extern const char *const WALL_STATS_FIELDS[WALL_STATS_FIELD_COUNT];
+void WALL_STATS_VALUES(double values[WALL_STATS_FIELD_COUNT], const WALL_LOOP_STATS *pStats);
+
+/* WALL_LOG_BLANK_UNSIMULATED sets the rows of the periods from simulated
+** on (counted from 0) to NaN: the log of a run that ended early.  Nothing
+** without a log (Data null). */
+void WALL_LOG_BLANK_UNSIMULATED(const WALL_LOG *pLog, size_t simulated);
 
 #endif /* WALL_LOOP_LOOP_H */

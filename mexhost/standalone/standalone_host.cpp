@@ -5,6 +5,8 @@
 ** counted in live_arrays until delete_array frees it; mex_call frees all the
 ** arrays of its call (inputs, and outputs once copied) before it returns,
 ** also when the call ended through mexErrMsgIdAndTxt or mexErrMsgTxt.
+** Arrays a call made and did not return (its temporaries) are freed then
+** too, as Octave and MATLAB free them at the end of every MEX call.
 */
 #include "standalone_host.h"
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <unordered_set>
 
 struct mxArray_tag {
   MexValue value; /* shape, class and elements */
@@ -31,6 +34,7 @@ struct MexCallEnded {
 std::string captured;       /* mexPrintf's text since the current run began */
 bool inside_run = false;    /* a mex_run is on the stack */
 size_t live_arrays = 0;     /* arrays made and not yet freed */
+std::unordered_set<const mxArray *> call_arrays; /* those made inside the current call */
 long polls_before_interrupt = -1; /* interrupt polls left before one reports a request; -1 never */
 
 /* The interrupt hook while a request is set up: counts the polls down. */
@@ -43,11 +47,14 @@ bool interrupt_requested() {
 
 mxArray *new_array(const MexValue &value) {
   ++live_arrays;
-  return new mxArray{value};
+  mxArray *array = new mxArray{value};
+  if (inside_run) call_arrays.insert(array);
+  return array;
 }
 
 void delete_array(const mxArray *array) {
   if (array == nullptr) return;
+  call_arrays.erase(array);
   --live_arrays;
   delete array;
 }
@@ -131,6 +138,7 @@ MexCallResult mex_call(MexFunctionPointer fn, const std::vector<MexValue> &input
     delete_array(a);
   }
   for (const mxArray *a : in) delete_array(a);
+  while (!call_arrays.empty()) delete_array(*call_arrays.begin());
   return result;
 }
 

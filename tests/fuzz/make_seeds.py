@@ -240,6 +240,71 @@ def velostep_seeds():
     }
 
 
+def lut_lookup_call(table_rows, table_cols, gama=0.05, teta=0.1, inputs=5, outputs=1, table_class=7):
+    table = [float((r * 3 + c) % 11) / 4.0 - 1.0 for c in range(table_cols) for r in range(table_rows)]
+    arrays = [odd(table_class, table, shape=(table_rows, table_cols)), scalar(gama), scalar(teta),
+              scalar(0.125), scalar(0.25)]
+    return call(inputs, outputs, arrays[:inputs])
+
+
+def lut_lookup_seeds():
+    return {
+        "table_31x11": lut_lookup_call(31, 11),
+        "table_3x3": lut_lookup_call(3, 3),
+        "table_2x2_statement": lut_lookup_call(2, 2, gama=1.0, teta=-1.0, outputs=0),
+        "beyond_scales": lut_lookup_call(4, 5, gama=7.5, teta=-7.5),
+        "no_numbers": bytes([5, 1]) + odd(7, ["nan", "inf", "-inf", "max"], shape=(2, 2)) + scalar("nan") +
+        scalar("inf") + scalar("-0") + scalar("denorm"),
+        "table_one_row": lut_lookup_call(1, 3),
+        "table_narrow": lut_lookup_call(4, 3),
+        "four_inputs": lut_lookup_call(3, 3, inputs=4),
+        "two_outputs": lut_lookup_call(3, 3, outputs=2),
+        "table_int32": lut_lookup_call(2, 2, table_class=2),
+        "gama_complex": bytes([5, 1]) + odd(7, [1.0] * 4, shape=(2, 2)) + odd(7, [0.1], complex_=True) +
+        b"".join(scalar(0.1) for _ in range(3)),
+    }
+
+
+DEMO_ROBOT = [1.0, 1.0, 0.15, 0.02, 0.096, 20.0, 1.0, 0.05, 1.0, 1e-4, 0.005, 1e-5, 1.0, 0.1]
+OWN_COUNT = 11  # an input-count byte that stands for the target's own count
+
+
+def wall_loop_call(steps=40.0, extra=(), outputs=3, walls=(-10.0, 0.375, 100.0, 0.375), params=None):
+    """The leading byte picks 16 + len(extra) as the own count; then the call
+    as fuzz_input.h lays it out, with a 3 x 3 table of zeros."""
+    wall_rows = len(walls) // 4
+    wall_cm = [walls[r * 4 + c] for c in range(4) for r in range(wall_rows)]
+    arrays = [natural([0.0] * 7), natural(params or DEMO_ROBOT), scalar(0.02), scalar(steps),
+              natural(wall_cm, wall_rows), natural([], 0), scalar(1.0), scalar(0.25), scalar(1.0),
+              odd(7, [0.0] * 9, shape=(3, 3)), scalar(0.25), scalar(0.125), scalar(0.25), scalar(3.0), scalar(0.5),
+              scalar(10.0)] + [scalar(v) for v in extra]
+    return bytes([len(extra)]) + call(OWN_COUNT, outputs, arrays)
+
+
+def wall_loop_seeds():
+    return {
+        "along_a_wall": wall_loop_call(),
+        "log_every_3": wall_loop_call(extra=(3.0,)),
+        "settle_time": wall_loop_call(extra=(2.0, 0.25)),
+        "no_wall": wall_loop_call(walls=()),
+        "no_period": wall_loop_call(steps=0.0),
+        "interrupted": wall_loop_call(steps=5000.0, extra=(1000.0,)),
+        "most_steps_refused": wall_loop_call(steps=2147483647.0),
+        "most_steps_one_row": wall_loop_call(steps=2147483647.0, extra=(2147483647.0,)),
+        "log_every_zero": wall_loop_call(extra=(0.0,)),
+        "steps_fraction": wall_loop_call(steps=2.5),
+        "singular_model": wall_loop_call(params=[0.0] + DEMO_ROBOT[1:9] + [0.0] + DEMO_ROBOT[10:]),
+        "statement": wall_loop_call(outputs=0),
+        "four_outputs": wall_loop_call(outputs=4),
+        "ten_inputs": bytes([0, 10, 1]),
+        "diverging": wall_loop_call(steps=3000.0, params=DEMO_ROBOT[:7] + [1e-4] + DEMO_ROBOT[8:]),
+        "contact_stop": wall_loop_call(walls=(-10.0, 0.375, 100.0, 0.375, 0.5, -1.0, 0.5, 0.25),
+                                       extra=(1.0, 0.0, 0.1425, 1.0)),
+        "contact_record": wall_loop_call(walls=(-10.0, 0.375, 100.0, 0.375, 0.5, -1.0, 0.5, 0.25),
+                                         extra=(4.0, 0.0, 0.1425, 0.0)),
+    }
+
+
 def write(target, seeds):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -254,3 +319,5 @@ if __name__ == "__main__":
         f.write(matfile_dictionary())
     write("rangepair", rangepair_seeds())
     write("velostep", velostep_seeds())
+    write("lut_lookup", lut_lookup_seeds())
+    write("wall_loop", wall_loop_seeds())

@@ -1,7 +1,7 @@
 // rangepair called as MATLAB would call it, through the standalone host:
 // the count checks and their order, the input checks, the map loading and
 // the three outputs.
-#include "measure.h"
+#include "world.h"
 #include "standalone_host.h"
 
 #include <gtest/gtest.h>
@@ -146,8 +146,8 @@ TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
   std::vector<MexValue> in = good_inputs(mex_rows(20, 4, rows), rows_of(20, 5, {0, 9, 0.5, PI, 2 * PI}));
   in[5] = mex_scalar(4);
   EXPECT_TRUE(same_bits(outputs(in), {3, 0, 1}));
-  EXPECT_EQ(WallCount, 20);
-  EXPECT_EQ(ArcCount, 20);
+  EXPECT_EQ(WorldMap.WallCount, 20);
+  EXPECT_EQ(WorldMap.ArcCount, 20);
 
   rows.insert(rows.end(), {-10, 1, 10, 1});
   MexCallResult r = call(good_inputs(mex_rows(21, 4, rows)));
@@ -158,8 +158,8 @@ TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.error, "A entrada 5 (Arcs) deve ter no maximo 20 linhas.");
   EXPECT_EQ(r.identifier, "rangepair:input");
-  EXPECT_EQ(WallCount, 20) << "a rejected map must leave the tables alone";
-  EXPECT_EQ(ArcCount, 20);
+  EXPECT_EQ(WorldMap.WallCount, 20) << "a rejected map must leave the tables alone";
+  EXPECT_EQ(WorldMap.ArcCount, 20);
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The map every case of this file measures against.
+SENSOR_MAP TestMap;
+
 const double PI = GEOMETRY_PI;
 const double NOT_WRITTEN = -777.0; // Range and Angle before a call
 
@@ -32,9 +35,10 @@ struct Result {
   double range, angle;
 };
 
-Result run(int (*measure)(double *, double *, double, double, double, double, double, double), const Pose &p) {
+Result run(int (*measure)(const SENSOR_MAP *, double *, double *, double, double, double, double, double, double),
+           const Pose &p) {
   Result r{-1, NOT_WRITTEN, NOT_WRITTEN};
-  r.valid = measure(&r.range, &r.angle, p.x, p.y, p.theta, p.limit, p.spacing, p.reach);
+  r.valid = measure(&TestMap, &r.range, &r.angle, p.x, p.y, p.theta, p.limit, p.spacing, p.reach);
   return r;
 }
 
@@ -66,12 +70,12 @@ Pose ordinary_pose(Draws *d) {
 
 void random_wall(Draws *d, int i) {
   const double xa = d->uniform(-5, 5), ya = d->uniform(-5, 5), l = d->uniform(0.5, 8), a = d->uniform(0, 2 * PI);
-  SEGMENT_FROM_POINTS(&WallTable[i], xa, ya, xa + l * std::cos(a), ya + l * std::sin(a));
+  SEGMENT_FROM_POINTS(&TestMap.Walls[i], xa, ya, xa + l * std::cos(a), ya + l * std::sin(a));
 }
 
 void random_arc(Draws *d, int k) {
   const double from = d->uniform(-2 * PI, 2 * PI);
-  ArcTable[k] = ARC{d->uniform(-5, 5), d->uniform(-5, 5), d->uniform(0.05, 3), from, from + d->uniform(-1, 7)};
+  TestMap.Arcs[k] = ARC{d->uniform(-5, 5), d->uniform(-5, 5), d->uniform(0.05, 3), from, from + d->uniform(-1, 7)};
 }
 
 // Where the beam of sensor `which` (-1 behind, +1 ahead) of the pose is.
@@ -85,18 +89,18 @@ void sensor_of(const Pose &p, int which, double *Sx, double *Sy, double *beta) {
 
 // Up to 20 arcs and a few walls, all at random.
 Pose arc_heavy(Draws *d) {
-  WallCount = int(d->bits() % 4);
-  for (int i = 0; i < WallCount; ++i) random_wall(d, i);
-  ArcCount = MAP_CAPACITY - int(d->bits() % 6);
-  for (int k = 0; k < ArcCount; ++k) random_arc(d, k);
+  TestMap.WallCount = int(d->bits() % 4);
+  for (int i = 0; i < TestMap.WallCount; ++i) random_wall(d, i);
+  TestMap.ArcCount = MAP_CAPACITY - int(d->bits() % 6);
+  for (int k = 0; k < TestMap.ArcCount; ++k) random_arc(d, k);
   return ordinary_pose(d);
 }
 
 // A full map of walls and arcs.
 Pose full_map(Draws *d) {
-  WallCount = ArcCount = MAP_CAPACITY;
-  for (int i = 0; i < WallCount; ++i) random_wall(d, i);
-  for (int k = 0; k < ArcCount; ++k) random_arc(d, k);
+  TestMap.WallCount = TestMap.ArcCount = MAP_CAPACITY;
+  for (int i = 0; i < TestMap.WallCount; ++i) random_wall(d, i);
+  for (int k = 0; k < TestMap.ArcCount; ++k) random_arc(d, k);
   return ordinary_pose(d);
 }
 
@@ -104,17 +108,17 @@ Pose full_map(Draws *d) {
 // discriminant is about zero, of either sign.
 Pose tangent_beams(Draws *d) {
   const Pose p = ordinary_pose(d);
-  WallCount = int(d->bits() % 2);
-  for (int i = 0; i < WallCount; ++i) random_wall(d, i);
-  ArcCount = 1 + int(d->bits() % 6);
-  for (int k = 0; k < ArcCount; ++k) {
+  TestMap.WallCount = int(d->bits() % 2);
+  for (int i = 0; i < TestMap.WallCount; ++i) random_wall(d, i);
+  TestMap.ArcCount = 1 + int(d->bits() % 6);
+  for (int k = 0; k < TestMap.ArcCount; ++k) {
     double Sx, Sy, beta;
     sensor_of(p, d->one_in(2) ? -1 : 1, &Sx, &Sy, &beta);
     const double t = d->uniform(-6, 6), r = d->uniform(0.1, 2), side = d->one_in(2) ? 1.0 : -1.0;
     const double Xc = Sx + t * std::cos(beta) + side * r * std::cos(p.theta);
     const double Yc = Sy + t * std::sin(beta) + side * r * std::sin(p.theta);
     const double from = d->uniform(0, 2 * PI);
-    ArcTable[k] = ARC{Xc, Yc, r, from, from + d->uniform(0, 4)};
+    TestMap.Arcs[k] = ARC{Xc, Yc, r, from, from + d->uniform(0, 4)};
   }
   return p;
 }
@@ -123,9 +127,9 @@ Pose tangent_beams(Draws *d) {
 // the edge of the 1e-4 tolerance or of the end itself.
 Pose roots_at_arc_ends(Draws *d) {
   const Pose p = ordinary_pose(d);
-  WallCount = 0;
-  ArcCount = 1 + int(d->bits() % 4);
-  for (int k = 0; k < ArcCount; ++k) {
+  TestMap.WallCount = 0;
+  TestMap.ArcCount = 1 + int(d->bits() % 4);
+  for (int k = 0; k < TestMap.ArcCount; ++k) {
     double Sx, Sy, beta;
     sensor_of(p, d->one_in(2) ? -1 : 1, &Sx, &Sy, &beta);
     const double Xc = Sx + d->uniform(-3, 3), Yc = Sy + d->uniform(-3, 3);
@@ -144,9 +148,9 @@ Pose roots_at_arc_ends(Draws *d) {
     const double ulps = double(int(d->bits() % 9) - 4) * std::ldexp(1.0, -50);
     const double span = d->uniform(0.1, 3);
     if (d->one_in(2))
-      ArcTable[k] = ARC{Xc, Yc, r, psi + edge + ulps, psi + span};
+      TestMap.Arcs[k] = ARC{Xc, Yc, r, psi + edge + ulps, psi + span};
     else
-      ArcTable[k] = ARC{Xc, Yc, r, psi - span, psi - edge + ulps};
+      TestMap.Arcs[k] = ARC{Xc, Yc, r, psi - span, psi - edge + ulps};
   }
   return p;
 }
@@ -160,18 +164,18 @@ Pose equal_distances(Draws *d) {
   double Sx, Sy, beta;
   sensor_of(p, d->one_in(2) ? -1 : 1, &Sx, &Sy, &beta);
   const double r = d->uniform(0.2, 4);
-  ArcCount = 0;
-  ArcTable[ArcCount++] = ARC{Sx, Sy, r, d->uniform(-PI, PI), d->uniform(0, 2 * PI)};
-  ArcTable[ArcCount++] = ArcTable[0];
-  random_arc(d, ArcCount);
-  ArcTable[ArcCount + 1] = ArcTable[ArcCount];
-  ArcCount += 2;
-  ArcTable[ArcCount++] = ARC{p.x, p.y, r, 0.0, PI};
-  ArcTable[ArcCount++] = ARC{p.x, p.y, r, PI, 2 * PI};
-  WallCount = 0;
-  random_wall(d, WallCount++);
-  WallTable[WallCount] = WallTable[WallCount - 1];
-  ++WallCount;
+  TestMap.ArcCount = 0;
+  TestMap.Arcs[TestMap.ArcCount++] = ARC{Sx, Sy, r, d->uniform(-PI, PI), d->uniform(0, 2 * PI)};
+  TestMap.Arcs[TestMap.ArcCount++] = TestMap.Arcs[0];
+  random_arc(d, TestMap.ArcCount);
+  TestMap.Arcs[TestMap.ArcCount + 1] = TestMap.Arcs[TestMap.ArcCount];
+  TestMap.ArcCount += 2;
+  TestMap.Arcs[TestMap.ArcCount++] = ARC{p.x, p.y, r, 0.0, PI};
+  TestMap.Arcs[TestMap.ArcCount++] = ARC{p.x, p.y, r, PI, 2 * PI};
+  TestMap.WallCount = 0;
+  random_wall(d, TestMap.WallCount++);
+  TestMap.Walls[TestMap.WallCount] = TestMap.Walls[TestMap.WallCount - 1];
+  ++TestMap.WallCount;
   return p;
 }
 
@@ -186,17 +190,17 @@ Pose hostile(Draws *d) {
   const unsigned rarity = 6;
   p = {d->maybe_wild(p.x, rarity),     d->maybe_wild(p.y, rarity),       d->maybe_wild(p.theta, rarity),
        d->maybe_wild(p.limit, rarity), d->maybe_wild(p.spacing, rarity), d->maybe_wild(p.reach, rarity)};
-  for (int k = 0; k < ArcCount; ++k) {
-    ARC &a = ArcTable[k];
+  for (int k = 0; k < TestMap.ArcCount; ++k) {
+    ARC &a = TestMap.Arcs[k];
     a = ARC{d->maybe_wild(a.Xc, 2 * rarity), d->maybe_wild(a.Yc, 2 * rarity), d->maybe_wild(a.Radius, rarity),
             d->maybe_wild(a.AngleFrom, rarity), d->maybe_wild(a.AngleTo, rarity)};
     if (d->one_in(rarity)) a.Radius = -a.Radius;
     if (d->one_in(rarity)) std::swap(a.AngleFrom, a.AngleTo);
   }
-  for (int i = 0; i < WallCount; ++i) {
+  for (int i = 0; i < TestMap.WallCount; ++i) {
     if (!d->one_in(rarity)) continue;
-    const SEGMENT &w = WallTable[i];
-    SEGMENT_FROM_POINTS(&WallTable[i], d->maybe_wild(w.Xa, 2), d->maybe_wild(w.Ya, 2), d->maybe_wild(w.Xb, 2),
+    const SEGMENT &w = TestMap.Walls[i];
+    SEGMENT_FROM_POINTS(&TestMap.Walls[i], d->maybe_wild(w.Xa, 2), d->maybe_wild(w.Ya, 2), d->maybe_wild(w.Xb, 2),
                         d->maybe_wild(w.Yb, 2));
   }
   return p;

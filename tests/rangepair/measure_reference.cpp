@@ -69,10 +69,10 @@ int arc_contains(const ARC *arc, double Px, double Py) {
   return (dFrom >= -kArcEndTolerance && dTo <= kArcEndTolerance) ? 1 : 0;
 }
 
-void sensor_see_walls(SENSOR *sensor, double x, double y, double theta) {
-  for (int i = 0; i < WallCount; ++i) {
+void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, double x, double y, double theta) {
+  for (int i = 0; i < map->WallCount; ++i) {
     double X, Y;
-    if (segment_intersect(&X, &Y, &sensor->beam, &WallTable[i]) == 1) {
+    if (segment_intersect(&X, &Y, &sensor->beam, &map->Walls[i]) == 1) {
       sensor->seen = 1;
       sensor->reading = -std::sin(theta) * (X - x) + std::cos(theta) * (Y - y);
     }
@@ -97,14 +97,14 @@ void sensor_see_arc(SENSOR *sensor, const ARC *arc, double beta) {
   }
 }
 
-void sensor_see(SENSOR *sensor, double x, double y, double theta, double beta) {
-  sensor_see_walls(sensor, x, y, theta);
-  for (int k = 0; k < ArcCount; ++k) sensor_see_arc(sensor, &ArcTable[k], beta);
+void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, double x, double y, double theta, double beta) {
+  sensor_see_walls(sensor, map, x, y, theta);
+  for (int k = 0; k < map->ArcCount; ++k) sensor_see_arc(sensor, &map->Arcs[k], beta);
 }
 
 } // namespace
 
-int REFERENCE_SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double y, double theta,
+int REFERENCE_SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
                                   double RangeLimit, double Spacing, double Reach) {
   SEGMENT beam1, beam2;
   const double h = (-Spacing) / 2.0;
@@ -124,8 +124,8 @@ int REFERENCE_SENSOR_PAIR_MEASURE(double *Range, double *Angle, double x, double
 
   sensor1.reading = sensor2.reading = kReadingUnseen;
   sensor1.seen = sensor2.seen = 0;
-  sensor_see(&sensor1, x, y, theta, beta);
-  sensor_see(&sensor2, x, y, theta, beta);
+  sensor_see(&sensor1, map, x, y, theta, beta);
+  sensor_see(&sensor2, map, x, y, theta, beta);
   if (sensor1.seen == 0 || sensor2.seen == 0) return 0;
 
   *Range = 0.5 * (sensor1.reading + sensor2.reading);

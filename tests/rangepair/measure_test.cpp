@@ -12,6 +12,9 @@
 
 namespace {
 
+// The map every case of this file measures against.
+SENSOR_MAP TestMap;
+
 const double PI = GEOMETRY_PI;
 const double NOT_WRITTEN = -777.0; // Range and Angle before a call
 
@@ -19,12 +22,12 @@ typedef std::array<double, 4> WallRow; // Xa, Ya, Xb, Yb
 typedef std::array<double, 5> ArcRow;  // Xc, Yc, Radius, AngleFrom, AngleTo
 
 void load_map(const std::vector<WallRow> &walls, const std::vector<ArcRow> &arcs) {
-  WallCount = int(walls.size());
+  TestMap.WallCount = int(walls.size());
   for (size_t i = 0; i < walls.size(); ++i)
-    SEGMENT_FROM_POINTS(&WallTable[i], walls[i][0], walls[i][1], walls[i][2], walls[i][3]);
-  ArcCount = int(arcs.size());
+    SEGMENT_FROM_POINTS(&TestMap.Walls[i], walls[i][0], walls[i][1], walls[i][2], walls[i][3]);
+  TestMap.ArcCount = int(arcs.size());
   for (size_t k = 0; k < arcs.size(); ++k)
-    ArcTable[k] = ARC{arcs[k][0], arcs[k][1], arcs[k][2], arcs[k][3], arcs[k][4]};
+    TestMap.Arcs[k] = ARC{arcs[k][0], arcs[k][1], arcs[k][2], arcs[k][3], arcs[k][4]};
 }
 
 struct Measurement {
@@ -34,7 +37,7 @@ struct Measurement {
 
 Measurement measure(double x, double y, double theta, double limit, double spacing, double reach) {
   Measurement m{-1, NOT_WRITTEN, NOT_WRITTEN};
-  m.valid = SENSOR_PAIR_MEASURE(&m.range, &m.angle, x, y, theta, limit, spacing, reach);
+  m.valid = SENSOR_PAIR_MEASURE(&TestMap, &m.range, &m.angle, x, y, theta, limit, spacing, reach);
   return m;
 }
 
@@ -144,8 +147,8 @@ TEST(SensorPairMeasure, ArcEndsHaveATolerance) {
 
 TEST(SensorPairMeasure, OnlyTheCurrentCountsOfTheTablesAreRead) {
   load_map({WALL_LEFT_2, WALL_RIGHT_1}, {{0, 1, 0.5, PI, 2 * PI}, {0, 1, 0.5, PI, 2 * PI}});
-  WallCount = 1;
-  ArcCount = 0;
+  TestMap.WallCount = 1;
+  TestMap.ArcCount = 0;
   const Measurement m = measure_at_origin(3);
   EXPECT_EQ(m.range, 2.0) << "entries beyond the counts must not be read";
 }
