@@ -423,7 +423,7 @@ py::tuple wall_loop(py::args args) {
 **   [kind, index] = body_contact (x, y, radius, Walls, Arcs)
 ** at the position (x, y): kind CONTACT_NONE, CONTACT_WALL or CONTACT_ARC,
 ** index the row of Walls or Arcs from 1 (0 without a contact), the same
-** test as the compiled loop's (CONTACT_FIRST on the world tables). */
+** test as the compiled loop's (CONTACT_FIRST on the map as it loads it). */
 const char *const kContactInputNames[5] = {"x", "y", "body_radius", "Walls", "Arcs"};
 const MEX_GATEWAY kContactGateway = {"body_contact", 5, "Sao necessarias 5 variaves de entrada.",
                                      2, 2, "Sao necessarias 2 variaves de saida.", kContactInputNames, 5};
@@ -433,10 +433,11 @@ void contact_gateway(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
   for (int input = 0; input < 3; ++input) MEX_CHECK_SCALAR(&inputs, input);
   CHECK_MAP(&inputs, 3, WALL_COLUMNS);
   CHECK_MAP(&inputs, 4, ARC_COLUMNS);
-  LOAD_WALLS(mxGetPr(prhs[3]), mxGetM(prhs[3]));
-  LOAD_ARCS(mxGetPr(prhs[4]), mxGetM(prhs[4]));
+  SENSOR_MAP map;
+  LOAD_WALLS(&map, mxGetPr(prhs[3]), mxGetM(prhs[3]));
+  LOAD_ARCS(&map, mxGetPr(prhs[4]), mxGetM(prhs[4]));
   CONTACT contact;
-  CONTACT_FIRST(&contact, WallTable, size_t(WallCount), ArcTable, size_t(ArcCount), mxGetScalar(prhs[0]),
+  CONTACT_FIRST(&contact, map.Walls, size_t(map.WallCount), map.Arcs, size_t(map.ArcCount), mxGetScalar(prhs[0]),
                 mxGetScalar(prhs[1]), mxGetScalar(prhs[2]));
   plhs[0] = MEX_CREATE_DOUBLE_MATRIX("body_contact", 1, 1);
   *mxGetPr(plhs[0]) = double(contact.Kind);
