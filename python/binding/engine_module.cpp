@@ -36,6 +36,7 @@
 #include "interrupt.h"
 #include "loop.h"
 #include "model.h"
+#include "noise.h"
 #include "world.h"
 
 #include <pybind11/numpy.h>
@@ -43,6 +44,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -58,6 +60,8 @@ void velo_mex_velostep(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[
 void velo_mex_rangepair(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 void velo_mex_lut_lookup(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 void velo_mex_wall_loop(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_rangepair_noisy(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_wall_batch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 }
 
 namespace py = pybind11;
@@ -282,10 +286,11 @@ py::object field_value(const mxArray *field) {
   return std::move(copy);
 }
 
-/* A 1 x 1 struct output as a dict of its fields, in their order. */
-py::dict dict_of(const OUTPUT &output) {
+/* Element e of a struct output as a dict of its fields, in their order. */
+py::dict dict_of(const OUTPUT &output, size_t e = 0) {
   py::dict fields;
-  for (size_t f = 0; f < output->names.size(); ++f) fields[output->names[f].c_str()] = field_value(output->fields[f]);
+  const size_t count = output->names.size();
+  for (size_t f = 0; f < count; ++f) fields[output->names[f].c_str()] = field_value(output->fields[e * count + f]);
   return fields;
 }
 
@@ -416,6 +421,54 @@ py::tuple wall_loop(py::args args) {
   py::array state_vector = vector_of(state);
   py::dict stats_fields = dict_of(stats);
   return py::make_tuple(matrix_of(std::move(log)), state_vector, stats_fields);
+}
+
+py::tuple rangepair_noisy(py::args args) {
+  if (args.size() != 10) throw py::type_error("_rangepair_noisy takes rangepair's 8 arguments, e_rear and e_front");
+  const py::handle values[10] = {args[0], args[1], args[2], args[3], args[4],
+                                 args[5], args[6], args[7], args[8], args[9]};
+  OUTPUT out[3] = {own(nullptr), own(nullptr), own(nullptr)};
+  call("rangepair_noisy", velo_mex_rangepair_noisy, values, 3, out);
+  return py::make_tuple(scalar_of(out[0]), scalar_of(out[1]), scalar_of(out[2]) != 0.0);
+}
+
+/* The compiled batch: wall_batch's 8 inputs -> a list of one dict per run.
+** Its threads never call the host; the caller's thread polls for Ctrl-C. */
+py::list wall_batch(py::args args) {
+  const size_t count = args.size();
+  std::vector<HOST_ARGUMENT> host(count);
+  std::vector<const mxArray *> prhs(count + 1, nullptr);
+  for (size_t k = 0; k < count; ++k) {
+    to_host(args[k], &host[k]);
+    prhs[k] = &host[k].array;
+  }
+  mxArray *plhs[1] = {nullptr};
+  const bool armed = arm_interrupt();
+  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_batch, 1, plhs, int(count), prhs.data(), true);
+  if (armed) disarm_interrupt();
+  if (outcome.failed && outcome.identifier == "wall_batch:interrupted") raise_interrupt();
+  if (outcome.failed) raise_outcome("wall_batch", outcome);
+  OUTPUT results = own(plhs[0]);
+  py::list runs;
+  for (size_t e = 0; e < results->m * results->n; ++e) runs.append(dict_of(results, e));
+  return runs;
+}
+
+/* The seeded normal draws of periods 0 .. periods - 1 of the run with seed
+** seed: a (periods, NOISE_DRAWS) array, row n period n's. */
+py::array seeded_normals(double seed, double periods) {
+  const auto whole = [](double v) { return v >= 0 && v <= NOISE_LARGEST_COUNT && std::floor(v) == v; };
+  if (!whole(seed) || !whole(periods))
+    raise_error(value_error, "seeded_normals: seed and periods must be whole numbers from 0 to 2^53 - 1",
+                "seeded_normals:input", "");
+  const py::ssize_t rows = py::ssize_t(periods);
+  py::array_t<double> draws({rows, py::ssize_t(NOISE_DRAWS)});
+  double *out = draws.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t n = 0; n < rows; ++n) NOISE_PERIOD_DRAWS(out + n * NOISE_DRAWS, uint64_t(seed), uint64_t(n));
+  }
+  return std::move(draws);
 }
 
 /* The body's contact check of the Python loop, run as a gateway so that its
@@ -596,6 +649,16 @@ real number.)doc");
              "The compiled loop (wall_loop's 16 to 20 inputs, in its order) -> (log of shape (rows, 14), final "
              "state, stats dict). "
              "velotoolkit.wall_following is the function to call.");
+  module.def("_rangepair_noisy", &rangepair_noisy,
+             "rangepair's measurement with e_rear and e_front added to the two sensors' readings before the pair "
+             "forms Range and Angle: (x, y, theta, walls, arcs, range_limit, spacing, reach, e_rear, e_front) -> "
+             "(Range, Angle, Valid).");
+  module.def("_wall_batch", &wall_batch,
+             "The compiled batch (wall_batch's 8 inputs, in its order) -> one dict per run. "
+             "velotoolkit.wall_following_batch is the function to call.");
+  module.def("_seeded_normals", &seeded_normals, py::arg("seed"), py::arg("periods"),
+             "The four standard normal draws (rear sensor, front sensor, u1, u2) of each period 0 .. periods - 1 "
+             "of the run with this seed -> a (periods, 4) array.");
   module.def("_body_contact", &body_contact, py::arg("x"), py::arg("y"), py::arg("body_radius"), py::arg("walls"),
              py::arg("arcs"),
              "The compiled loop's contact check at one position -> (kind: 'wall', 'arc' or None, index from 1; "

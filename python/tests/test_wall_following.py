@@ -228,6 +228,37 @@ fid = fopen ('%s', 'w');  fputs (fid, lastwarn ());  fclose (fid);
     assert str(told[0].message) == path.read_text()
 
 
+NOISY = {
+    "noisy readings": {"horizon": 10, "range_noise": 0.01, "seed": 7},
+    "noisy inputs, every 3rd period logged": {"horizon": 10, "input_noise": 0.2, "seed": 2 ** 53 - 1, "log_every": 3},
+    "both, on the open wall": dict(OPEN_WALL, range_noise=0.02, input_noise=0.1, seed=12345),
+}
+
+
+@pytest.mark.parametrize("name", NOISY)
+def test_seeded_noise_equals_octave_in_both_engines(octave, name):
+    settings = NOISY[name]
+    compiled = vt.wall_following(**settings, engine="compiled")
+    python = vt.wall_following(**settings, engine="python")
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
+    quiet = vt.wall_following(**dict(settings, range_noise=0, input_noise=0))
+    assert not same_bits(compiled.log, quiet.log), "the noise changes the run"
+    script = """
+r = wall_following (%s);
+write_out ('log', r.log);
+write_out ('summary', [r.summary.steps, r.summary.mean_error, r.summary.worst_error, r.summary.longest_lost]);
+""" % octave_options(settings)
+    wanted = octave(script, {}, {"log": (compiled.log.shape[0], 14), "summary": (4,)})
+    assert same_bits(compiled.log, wanted["log"])
+    s = compiled.summary
+    assert same_bits([s["steps"], s["mean_error"], s["worst_error"], s["longest_lost"]], wanted["summary"])
+
+
+def test_zero_noise_is_the_run_without_noise():
+    r = vt.wall_following(range_noise=0.0, input_noise=0.0, seed=99)
+    assert fingerprint(r.log) == "bdc16bb99eb660e3df19f7e2369711a8"
+
+
 def test_a_controller_function_steers():
     gains = lambda gama, teta: min(max(15 * gama + 4 * teta, -3), 3)
     r = vt.wall_following(horizon=10, controller=gains)
@@ -269,6 +300,11 @@ def test_log_every_keeps_every_nth_row_and_the_whole_summary(every):
     ({"body_radius": -0.1}, ValueError, "option 'body_radius' must be None or a finite real scalar >= 0 (m)"),
     ({"body_radius": "wide"}, TypeError, "option 'body_radius' must be None or a finite real scalar >= 0 (m)"),
     ({"collision": "ignore"}, ValueError, "option 'collision' must be 'record', 'stop' or 'off'"),
+    ({"range_noise": -0.01}, ValueError, "option 'range_noise' must be a finite real scalar >= 0 (m)"),
+    ({"input_noise": np.inf}, ValueError, "option 'input_noise' must be a finite real scalar >= 0 (V)"),
+    ({"seed": 1.5}, ValueError, "option 'seed' must be a whole number from 0 to 2^53 - 1"),
+    ({"seed": 2.0 ** 53}, ValueError, "option 'seed' must be a whole number from 0 to 2^53 - 1"),
+    ({"seed": "one"}, TypeError, "option 'seed' must be a whole number from 0 to 2^53 - 1"),
 ])
 def test_option_errors(options, kind, text):
     with pytest.raises(kind) as caught:

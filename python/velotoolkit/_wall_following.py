@@ -30,6 +30,8 @@ _COLLISIONS = ("record", "stop", "off")
 # The compiled loop counts the periods in a 32-bit integer; the Python loop
 # keeps the same limit, so both engines take the same options.
 _MOST_STEPS = 2 ** 31 - 1
+# The noise's seeds and periods are whole doubles.
+_LARGEST_SEED = 2 ** 53 - 1
 
 
 def _error(kind, identifier, message):
@@ -107,7 +109,8 @@ def default_options():
             "d_set": 0.3, "GamaMax": 0.1, "TetaMax": 0.2, "DeltawMax": 3.0,
             "u_base": 3.0, "u_search": 0.5, "hold_samples": 10.0, "LUT": None,
             "controller": None, "engine": "auto", "settle_time": None, "log_every": 1,
-            "out_dir": "", "plot": False, "verbose": False, "body_radius": None, "collision": "record"}
+            "out_dir": "", "plot": False, "verbose": False, "body_radius": None, "collision": "record",
+            "range_noise": 0.0, "input_noise": 0.0, "seed": 0.0}
 
 
 @dataclasses.dataclass
@@ -213,6 +216,19 @@ def _complete_options(given):
             raise _option_error(VeloValueError if _is_real_number(radius) else VeloTypeError,
                                 "option 'body_radius' must be None or a finite real scalar >= 0 (m)")
         o["body_radius"] = float(np.asarray(radius).ravel()[0])
+    for name, unit in (("range_noise", "m"), ("input_noise", "V")):
+        v = o[name]
+        if not _is_real_number(v) or not (math.isfinite(float(np.asarray(v).ravel()[0]))
+                                           and float(np.asarray(v).ravel()[0]) >= 0):
+            raise _option_error(VeloValueError if _is_real_number(v) else VeloTypeError,
+                                "option '%s' must be a finite real scalar >= 0 (%s)" % (name, unit))
+        o[name] = float(np.asarray(v).ravel()[0])
+    seed = o["seed"]
+    if not _is_real_number(seed) or not (0 <= float(np.asarray(seed).ravel()[0]) <= _LARGEST_SEED
+                                         and float(np.asarray(seed).ravel()[0]) % 1 == 0):
+        raise _option_error(VeloValueError if _is_real_number(seed) else VeloTypeError,
+                            "option 'seed' must be a whole number from 0 to 2^53 - 1")
+    o["seed"] = float(np.asarray(seed).ravel()[0])
     if not isinstance(o["collision"], str) or o["collision"] not in _COLLISIONS:
         raise _option_error(VeloValueError, "option 'collision' must be 'record', 'stop' or 'off'")
     o["engine"] = _choose_engine(o)
@@ -371,15 +387,60 @@ def _check_memory(o, steps):
 
 
 def _compiled_loop(o, steps):
-    """wall_loop, its stats as the loops' counts; the rows of periods a run
-    that ended early did not simulate (NaN) are cut off."""
-    radius = -1.0 if o["collision"] == "off" else o["body_radius"]   # a negative radius checks nothing
+    """wall_loop, or with noise one run of wall_batch on one thread."""
+    if o["range_noise"] != 0 or o["input_noise"] != 0:
+        run = _engine._wall_batch(*_batch_inputs([o], [steps], [o["log_every"]]), 1)[0]
+        if run["failed"]:
+            raise _library_failure(run)
+        return _loop_outputs(run["log"], run, o)
+    radius, stop = _loop_settings(o, steps, o["log_every"])[16:]
     log, _, s = _engine._wall_loop(o["X0"], o["P"], o["T"], steps, o["Walls"], o["Arcs"], o["RangeLimit"],
                                    o["Spacing"], o["Reach"], o["LUT"], o["d_set"], o["GamaMax"],
                                    o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"],
-                                   o["log_every"], o["settle_time"], radius,
-                                   1.0 if o["collision"] == "stop" else 0.0)
-    rows = -(-int(s["steps"]) // o["log_every"])
+                                   o["log_every"], o["settle_time"], radius, stop)
+    return _loop_outputs(log, s, o)
+
+
+def _loop_settings(o, steps, log_every):
+    """A run's scalars in the order of wall_batch's Settings, up to the map
+    and the table: T, steps, RangeLimit, Spacing, Reach, d_set, GamaMax,
+    TetaMax, u_base, u_search, hold_samples, log_every (0: no log),
+    settle_time, range_noise, input_noise, seed, body_radius (negative: no
+    contact check), stop_at_contact; the last two as wall_loop takes them."""
+    radius = -1.0 if o["collision"] == "off" else o["body_radius"]
+    return [o["T"], float(steps), o["RangeLimit"], o["Spacing"], o["Reach"], o["d_set"], o["GamaMax"],
+            o["TetaMax"], o["u_base"], o["u_search"], o["hold_samples"], float(log_every), o["settle_time"],
+            o["range_noise"], o["input_noise"], o["seed"], radius, 1.0 if o["collision"] == "stop" else 0.0]
+
+
+def _batch_inputs(runs, steps, log_every):
+    """wall_batch's inputs but the threads for prepared runs: run k with
+    steps[k] periods and log_every[k] (0: no log), its own map and table."""
+    walls = [np.asarray(o["Walls"], dtype=float).reshape(-1, 4) for o in runs]
+    arcs = [np.asarray(o["Arcs"], dtype=float).reshape(-1, 5) for o in runs]
+    maps = np.array([[1 + sum(len(w) for w in walls[:k]) for k in range(len(runs))], [len(w) for w in walls],
+                     [1 + sum(len(a) for a in arcs[:k]) for k in range(len(runs))], [len(a) for a in arcs]],
+                    dtype=float).reshape(4, -1)
+    settings = np.array([_loop_settings(o, n, every) + [k + 1.0, k + 1.0]
+                         for k, (o, n, every) in enumerate(zip(runs, steps, log_every))], dtype=float).T
+    return (np.array([o["X0"] for o in runs], dtype=float).T.reshape(7, -1),
+            np.array([np.asarray(o["P"]).ravel(order="F")[:14] for o in runs], dtype=float).T.reshape(14, -1),
+            settings.reshape(20, -1), np.concatenate(walls + [np.zeros((0, 4))]),
+            np.concatenate(arcs + [np.zeros((0, 5))]), maps, np.hstack([o["LUT"] for o in runs] or [np.zeros((41, 0))]))
+
+
+def _library_failure(run):
+    """The matrix library's failure in a batch run, as velostep's call gives it."""
+    error = _error(VeloValueError, "velostep:numbra", "velostep: Aborting...")
+    error.output = "".join(map(chr, np.asarray(run["report"], dtype=int).ravel()))
+    return error
+
+
+def _loop_outputs(log, s, o):
+    """The compiled loops' log and stats as the loops' counts; the rows of
+    periods a run that ended early did not simulate (NaN) are cut off."""
+    every = o["log_every"]
+    rows = -(-int(s["steps"]) // every)
     if rows < log.shape[0]:
         log = np.asfortranarray(log[:rows])
     collision = None
@@ -423,6 +484,9 @@ def _python_loop(o, steps):
     deltaw, lost = 0.0, 0
     valid, settled, error_sum, worst, longest_lost = 0, 0, 0.0, math.nan, 0
     collision, stopped = None, False
+    range_noise, input_noise = o["range_noise"], o["input_noise"]
+    if range_noise != 0 or input_noise != 0:
+        draws = _engine._seeded_normals(o["seed"], steps)   # row n: period n's four draws
     log = np.zeros((-(-steps // every), len(COLUMNS)), order="F")
     n = 0
     while n < steps:
@@ -433,8 +497,14 @@ def _python_loop(o, steps):
             if kind is not None:
                 collision = _collision(n + 1, T, float(X[0]), float(X[1]), kind, index)
                 check_contact, stopped = False, stop_at_contact   # only the first contact is recorded
-        Range, Angle, Valid = _engine.rangepair(float(X[0]), float(X[1]), float(X[2]), walls, arcs,
-                                                range_limit, spacing, reach)
+        if range_noise != 0:
+            # The errors go onto the two readings inside the measurement, as in the compiled loop.
+            Range, Angle, Valid = _engine._rangepair_noisy(float(X[0]), float(X[1]), float(X[2]), walls, arcs,
+                                                           range_limit, spacing, reach, range_noise * draws[n, 0],
+                                                           range_noise * draws[n, 1])
+        else:
+            Range, Angle, Valid = _engine.rangepair(float(X[0]), float(X[1]), float(X[2]), walls, arcs,
+                                                    range_limit, spacing, reach)
         if Valid:
             if controller is None:
                 deltaw = _engine.lut_lookup(lut, Range - d_set, Angle, gama_max, teta_max)
@@ -447,6 +517,9 @@ def _python_loop(o, steps):
                 deltaw = u_search
         u1 = u_base + deltaw   # right wheel: faster turns the robot left
         u2 = u_base - deltaw
+        if input_noise != 0:
+            u1 = u1 + input_noise * draws[n, 2]
+            u2 = u2 + input_noise * draws[n, 3]
         time = n * T
         if Valid:
             valid += 1
@@ -605,6 +678,11 @@ def wall_following(**options):
                     'record' notes it in the summary and the run goes on,
                     'stop' also ends the run with that period's log row,
                     'off' checks nothing ('record')
+      range_noise   standard deviation of the Gaussian noise on each sensor's
+                    reading, m (0: none)
+      input_noise   standard deviation of the Gaussian noise on each drive
+                    input, V (0: none)
+      seed          the noise's seed, a whole number from 0 to 2^53 - 1 (0)
       out_dir       folder for trajectory.csv ('' or None: no file)
       plot          False (drawing is Octave's plot_run)
       verbose       True prints the summary (False)
@@ -619,7 +697,23 @@ def wall_following(**options):
     too); then the body against the map (see collision).  A diverged or
     colliding run is a result, not an error; a VeloWarning tells it
     (identifiers "wall_following:diverged", "wall_following:collision").
+
+    Noise, as in Octave: period n's four draws d (counted from 0) depend on
+    seed and n only; range_noise * d[0] goes onto the rear sensor's reading
+    and range_noise * d[1] onto the front one's before the pair forms Range
+    and Angle and applies its validity rules; input_noise * d[2] and
+    input_noise * d[3] are then added to u1 and u2 (the log holds the inputs
+    so applied).  A deviation of 0 adds nothing.
     """
+    o, steps = _prepare(options)
+    log, stats = _compiled_loop(o, steps) if o["engine"] == "compiled" else _python_loop(o, steps)
+    return _finish(log, stats, o)
+
+
+def _prepare(options):
+    """All that comes before a run's first period: the options checked and
+    completed, the number of periods, the refusals and the warning of an
+    unstable period, the body's radius and the table."""
     o = _complete_options(options)
     steps = _round_half_away(o["horizon"] / o["T"])
     if steps > _MOST_STEPS:
@@ -636,7 +730,12 @@ def wall_following(**options):
         # The table depends on GamaMax and TetaMax only through rounding:
         # one table of scales 1 1 1 times DeltawMax serves every pair.
         o["LUT"] = _engine.fuzgrid_table(1, 1, 1) * o["DeltawMax"]
-    log, stats = _compiled_loop(o, steps) if o["engine"] == "compiled" else _python_loop(o, steps)
+    return o, steps
+
+
+def _finish(log, stats, o):
+    """The result of a run around its log and counts: the warnings about
+    the run, the files and the printout."""
     result = WallFollowingResult(log=log, columns=COLUMNS, summary=_summarise(stats, o), options=o, files=[])
     _warn_about_run(result.summary, o)
     result.files = _write_files(result)
