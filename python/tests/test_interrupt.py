@@ -100,6 +100,12 @@ def test_ctrl_c_ends_a_long_batch_of_steps():
     assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
 
 
+def test_ctrl_c_stops_a_whole_batch():
+    """Four runs of 10^7 periods on two threads: seconds each."""
+    interrupted(lambda: vt.wall_following_batch([{"horizon": 2e5}] * 4, threads=2))
+    assert signal.getsignal(signal.SIGINT) is signal.default_int_handler
+
+
 def resident_kb():
     with open("/proc/self/statm") as stream:
         return int(stream.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024

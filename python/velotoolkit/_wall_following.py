@@ -11,11 +11,12 @@ import dataclasses
 import math
 import os
 import warnings
+from collections.abc import Mapping
 
 import numpy as np
 
 from . import _engine
-from ._engine import VeloMemoryError, VeloTypeError, VeloValueError
+from ._engine import VeloError, VeloMemoryError, VeloTypeError, VeloValueError
 
 COLUMNS = ("time", "X1", "X2", "X3", "X4", "X5", "X6", "X7", "Range", "Angle", "Valid", "u1", "u2",
            "Deltaw")
@@ -138,12 +139,16 @@ class WallFollowingResult:
     options  dict of every option used, the table included; options["engine"]
              is the loop that ran, 'compiled' or 'python'
     files    the files written (paths)
+    error    None; in a result of wall_following_batch whose run failed, its
+             exception (.index the run's, .identifier, .output), the log
+             then (0, 14) and the summary's figures NaN
     """
     log: np.ndarray
     columns: tuple
     summary: dict
     options: dict
     files: list
+    error: Exception = None
 
 
 def _complete_options(given):
@@ -742,3 +747,108 @@ def _finish(log, stats, o):
     if o["verbose"]:
         _print_summary(result)
     return result
+
+
+def _cores():
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 1
+
+
+def wall_following_batch(runs, threads=None, logs=False):
+    """wall_following_batch(runs, threads=None, logs=False) -> list of WallFollowingResult
+
+    Many wall_following runs at once: runs is a list of option dicts, each
+    as wall_following(**options) takes it; the result k is run k's.  Each
+    run's log and summary equal, bit for bit, a single wall_following call
+    with the same options, whatever the number of threads and the order in
+    which the runs finish: the runs of the compiled engine go in one call of
+    the compiled batch, a pool of threads, without the interpreter's lock;
+    runs with a controller function (the 'python' engine) run one after
+    another in this thread.
+
+    threads  most threads (default: the cores this process may use; 1 runs
+             the runs one after another)
+    logs     False: summaries only, each log (0, 14); True: each log as the
+             run's log_every gives it; a whole number n >= 1: every n-th
+             period (the run's log_every becomes n)
+
+    Every run's options are checked before anything runs (a bad one raises
+    its error with .index).  A run that fails (the model's report of a
+    singular mass matrix, a controller's error) fails alone: its result has
+    .error, an empty log and NaN figures, and a VeloWarning
+    "wall_following_batch:failed" names every failed run.  Ctrl-C stops the
+    whole batch: every thread stops at its next poll.
+    """
+    if threads is None:
+        threads = _cores()
+    if isinstance(threads, (bool, np.bool_)) or not _is_real_number(threads) or \
+            not (float(np.asarray(threads).ravel()[0]) >= 1 and float(np.asarray(threads).ravel()[0]) % 1 == 0):
+        raise _error(VeloValueError, "wall_following_batch:option",
+                     "wall_following_batch: option 'threads' must be a whole number >= 1")
+    threads = min(int(float(np.asarray(threads).ravel()[0])), 1024)
+    if isinstance(logs, (bool, np.bool_)):
+        every = None if logs else 0        # None: each run's own log_every
+    elif _is_real_number(logs) and float(np.asarray(logs).ravel()[0]) >= 1 and \
+            float(np.asarray(logs).ravel()[0]) % 1 == 0:
+        every = int(float(np.asarray(logs).ravel()[0]))
+    else:
+        raise _error(VeloValueError, "wall_following_batch:option",
+                     "wall_following_batch: option 'logs' must be True, False or a whole number >= 1")
+    prepared = []
+    for index, options in enumerate(runs):
+        if not isinstance(options, Mapping):
+            raise _indexed(_error(VeloTypeError, "wall_following_batch:option",
+                                  "wall_following_batch: run %d must be a dict of options, not %s"
+                                  % (index, type(options).__name__)), index)
+        options = dict(options)
+        if every:
+            options["log_every"] = every
+        try:
+            prepared.append(_prepare(options))
+        except VeloError as error:
+            raise _indexed(error, index)
+    results = [None] * len(prepared)
+    compiled = [k for k, (o, _) in enumerate(prepared) if o["engine"] == "compiled"]
+    if compiled:
+        chosen = [prepared[k] for k in compiled]
+        batch = _engine._wall_batch(*_batch_inputs([o for o, _ in chosen], [n for _, n in chosen],
+                                                   [o["log_every"] if every != 0 else 0 for o, _ in chosen]),
+                                    threads)
+        for k, run in zip(compiled, batch):
+            o = prepared[k][0]
+            if run["failed"]:
+                results[k] = _failed_result(o, _indexed(_library_failure(run), k))
+            else:
+                log, stats = _loop_outputs(run["log"], run, o)
+                results[k] = _finish(log, stats, o)
+    for k, (o, steps) in enumerate(prepared):
+        if results[k] is None:
+            try:
+                log, stats = _python_loop(o, steps)
+                results[k] = _finish(log if every != 0 else np.zeros((0, len(COLUMNS)), order="F"), stats, o)
+            except Exception as error:  # a user's controller may raise anything
+                results[k] = _failed_result(o, _indexed(error, k))
+    failed = [r.error for r in results if r.error is not None]
+    if failed:
+        _warn("wall_following_batch:failed", "wall_following_batch: %d of %d runs failed: %s"
+              % (len(failed), len(results), "; ".join("run %d: %s" % (e.index, e) for e in failed)))
+    return results
+
+
+def _indexed(error, index):
+    error.index = index
+    if not hasattr(error, "identifier"):
+        error.identifier = ""
+        error.output = ""
+    return error
+
+
+def _failed_result(o, error):
+    summary = {"steps": math.nan, "time": math.nan, "valid_share": math.nan, "settle_time": o["settle_time"],
+               "mean_error": math.nan, "worst_error": math.nan, "longest_lost": math.nan,
+               "longest_lost_time": math.nan, "diverged": False, "diverged_step": math.nan,
+               "diverged_time": math.nan, "collided": False, "collision": None}
+    return WallFollowingResult(log=np.zeros((0, len(COLUMNS)), order="F"), columns=COLUMNS, summary=summary,
+                               options=o, files=[], error=error)
