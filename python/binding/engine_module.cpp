@@ -402,8 +402,11 @@ double lut_lookup(py::handle lut, py::handle gama, py::handle teta, py::handle g
   return scalar_of(out[0]);
 }
 
-py::tuple wall_loop(py::args args) {
-  /* Any number of arguments: the gateway refuses another count itself. */
+/* Runs a long call (the loop, the batch) of function's gateway on any
+** number of Python arguments (the gateway refuses another count itself),
+** without the interpreter's lock and with Ctrl-C armed; nlhs outputs, owned
+** by the caller. */
+void call_long(const char *function, HOST_GATEWAY gateway, const py::args &args, int nlhs, OUTPUT *outputs) {
   const size_t count = args.size();
   std::vector<HOST_ARGUMENT> host(count);
   std::vector<const mxArray *> prhs(count + 1, nullptr);
@@ -411,16 +414,21 @@ py::tuple wall_loop(py::args args) {
     to_host(args[k], &host[k]);
     prhs[k] = &host[k].array;
   }
-  mxArray *plhs[3] = {nullptr, nullptr, nullptr};
+  std::vector<mxArray *> plhs(size_t(nlhs), nullptr);
   const bool armed = arm_interrupt();
-  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 3, plhs, int(count), prhs.data(), true);
+  const HOST_OUTCOME outcome = run_gateway(gateway, nlhs, plhs.data(), int(count), prhs.data(), true);
   if (armed) disarm_interrupt();
-  if (outcome.failed && outcome.identifier == "wall_loop:interrupted") raise_interrupt();
-  if (outcome.failed) raise_outcome("wall_loop", outcome);
-  OUTPUT log = own(plhs[0]), state = own(plhs[1]), stats = own(plhs[2]);
-  py::array state_vector = vector_of(state);
-  py::dict stats_fields = dict_of(stats);
-  return py::make_tuple(matrix_of(std::move(log)), state_vector, stats_fields);
+  if (outcome.failed && outcome.identifier == std::string(function) + ":interrupted") raise_interrupt();
+  if (outcome.failed) raise_outcome(function, outcome);
+  for (int k = 0; k < nlhs; ++k) outputs[k] = own(plhs[size_t(k)]);
+}
+
+py::tuple wall_loop(py::args args) {
+  OUTPUT out[3] = {own(nullptr), own(nullptr), own(nullptr)};
+  call_long("wall_loop", velo_mex_wall_loop, args, 3, out);
+  py::array state_vector = vector_of(out[1]);
+  py::dict stats_fields = dict_of(out[2]);
+  return py::make_tuple(matrix_of(std::move(out[0])), state_vector, stats_fields);
 }
 
 py::tuple rangepair_noisy(py::args args) {
@@ -435,22 +443,10 @@ py::tuple rangepair_noisy(py::args args) {
 /* The compiled batch: wall_batch's 8 inputs -> a list of one dict per run.
 ** Its threads never call the host; the caller's thread polls for Ctrl-C. */
 py::list wall_batch(py::args args) {
-  const size_t count = args.size();
-  std::vector<HOST_ARGUMENT> host(count);
-  std::vector<const mxArray *> prhs(count + 1, nullptr);
-  for (size_t k = 0; k < count; ++k) {
-    to_host(args[k], &host[k]);
-    prhs[k] = &host[k].array;
-  }
-  mxArray *plhs[1] = {nullptr};
-  const bool armed = arm_interrupt();
-  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_batch, 1, plhs, int(count), prhs.data(), true);
-  if (armed) disarm_interrupt();
-  if (outcome.failed && outcome.identifier == "wall_batch:interrupted") raise_interrupt();
-  if (outcome.failed) raise_outcome("wall_batch", outcome);
-  OUTPUT results = own(plhs[0]);
+  OUTPUT out[1] = {own(nullptr)};
+  call_long("wall_batch", velo_mex_wall_batch, args, 1, out);
   py::list runs;
-  for (size_t e = 0; e < results->m * results->n; ++e) runs.append(dict_of(results, e));
+  for (size_t e = 0; e < out[0]->m * out[0]->n; ++e) runs.append(dict_of(out[0], e));
   return runs;
 }
 

@@ -79,15 +79,14 @@ def sweep(runs, client=None, timeout=None):
     runs = [dict(options) for options in runs]
     if client is None:
         return _in_process(runs)
-    else:
-        from distributed import wait
-        futures = client.map(_run_one, runs, pure=False)
-        try:
-            wait(futures, timeout=timeout)
-            outcomes = client.gather(futures)
-        finally:
-            client.cancel(futures)
-        for index, outcome in enumerate(outcomes):
-            if outcome[0] == "error":
-                raise _failure(index, outcome)
+    from distributed import wait
+    futures = client.map(_run_one, runs, pure=False)
+    try:
+        wait(futures, timeout=timeout)
+        outcomes = client.gather(futures)
+    finally:
+        client.cancel(futures)
+    for index, outcome in enumerate(outcomes):
+        if outcome[0] == "error":
+            raise _failure(index, outcome)
     return [outcome[1] for outcome in outcomes]

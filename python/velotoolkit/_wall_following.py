@@ -259,6 +259,18 @@ def _round_half_away(x):
     return int(whole) + (1 if x - whole >= 0.5 else 0)
 
 
+def _parameters(P, function):
+    """The first 14 numbers of P as floats, or function's refusal."""
+    try:
+        p = np.asarray(P)
+    except Exception:
+        p = np.asarray(None)
+    if p.dtype.kind not in "fiu" or p.size < 14 or not np.all(np.isfinite(p.ravel(order="F")[:14])):
+        raise _error(VeloValueError, function + ":input",
+                     "%s: P must hold 14 finite real numbers (help velostep)" % function)
+    return p.ravel(order="F")[:14].astype(float)
+
+
 def body_radius(P):
     """body_radius(P) -> float
 
@@ -269,14 +281,7 @@ def body_radius(P):
     |P[3]| + sqrt(3 P[10] / P[12]) (P counted from 0 here); 0.1425 m for
     the demo robot.  The same number as body_radius in Octave.
     """
-    try:
-        p = np.asarray(P)
-    except Exception:
-        p = np.asarray(None)
-    if p.dtype.kind not in "fiu" or p.size < 14 or not np.all(np.isfinite(p.ravel(order="F")[:14])):
-        raise _error(VeloValueError, "body_radius:input",
-                     "body_radius: P must hold 14 finite real numbers (help velostep)")
-    p = p.ravel(order="F")[:14].astype(float)
+    p = _parameters(P, "body_radius")
     if p[12] <= 0 or p[10] < 0:
         raise _error(VeloValueError, "body_radius:input",
                      "body_radius: needs a body mass P(13) > 0 and a yaw inertia P(11) >= 0")
@@ -297,14 +302,7 @@ def stable_period(P):
     step h is stable when |1 + h lambda| <= 1 (P counted from 1 here, as
     in Octave's help).
     """
-    try:
-        p = np.asarray(P)
-    except Exception:
-        p = np.asarray(None)
-    if p.dtype.kind not in "fiu" or p.size < 14 or not np.all(np.isfinite(p.ravel(order="F")[:14])):
-        raise _error(VeloValueError, "stable_period:input",
-                     "stable_period: P must hold 14 finite real numbers (help velostep)")
-    p = np.concatenate(([math.nan], p.ravel(order="F")[:14].astype(float)))   # p[1] .. p[14]
+    p = np.concatenate(([math.nan], _parameters(P, "stable_period")))   # p[1] .. p[14]
     for divisor in (1, 2, 3, 7, 8):
         if p[divisor] == 0:
             return 0.0, "P(%d) is 0: the model divides by it, so no sample period is stable" % divisor
