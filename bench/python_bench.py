@@ -139,7 +139,7 @@ def main():
     single = np.array([vt.velostep(s, P, 3.0, 2.0, 0.02) for s in states])
     assert np.array_equal(batch.view(np.int64), single.view(np.int64))
     numpy_ulps = max(ulps(numpy_velostep(s, P, 3.0, 2.0, 0.02), vt.velostep(s, P, 3.0, 2.0, 0.02)) for s in states)
-    log_py, _ = _engine._wall_loop(X, P, 0.02, LOOP_STEPS, walls, arcs, 1.0, 0.2, 1.0, lut, 0.3, 0.1, 0.2, 3.0, 0.5, 10)
+    log_py, _, _ = _engine._wall_loop(X, P, 0.02, LOOP_STEPS, walls, arcs, 1.0, 0.2, 1.0, lut, 0.3, 0.1, 0.2, 3.0, 0.5, 10)
     assert np.array_equal(vt.wall_following(LUT=lut).log, log_py)
 
     step, empty, numpy_step, loop, function = [], [], [], [], []

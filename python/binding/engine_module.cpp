@@ -8,24 +8,43 @@
 ** message has one home.  A refused call becomes a Python exception of this
 ** module (VeloTypeError when the argument was no real numbers, VeloValueError
 ** otherwise, MemoryError's subclass VeloMemoryError when an output could not
-** be had), carrying the extension's identifier in .identifier and what the
-** library printed in .output.
+** be had or the extension refused one as too large, "<name>:memory"),
+** carrying the extension's identifier in .identifier and what the library
+** printed in .output.
 **
 ** Threads: a gateway runs under the engine lock (the library's state is
 ** process-wide, python_host.h), so the engine's calls follow one another;
 ** the loop, a batch and a call that waits for the engine release the
 ** interpreter's lock, so other Python threads run meanwhile (run_gateway).
+**
+** Ctrl-C: Python's own SIGINT handler only records the signal, and the
+** interpreter acts on it between bytecodes, which it does not run during a
+** call.  So while the main thread runs the compiled loop (or a batch of
+** model steps) with Python's default handler in place, a handler of this
+** module stands before Python's: it raises a flag the loop's interrupt
+** poll reads (MEX_INTERRUPT_HOOK, mexhost/interrupt.h) and passes the
+** signal on to Python's handler.  The loop then ends its call, the host
+** frees the call's arrays, and the call raises what Python's handler
+** raises: KeyboardInterrupt.
 */
 #include "python_host.h"
 
+#include "contact.h"
 #include "fuzzy.h"
+#include "host_memory.h"
+#include "input_checks.h"
+#include "interrupt.h"
 #include "loop.h"
 #include "model.h"
+#include "noise.h"
+#include "world.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,12 +52,16 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 /* The gateways, each built with its mexFunction renamed (python/CMakeLists.txt). */
 extern "C" {
 void velo_mex_velostep(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 void velo_mex_rangepair(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 void velo_mex_lut_lookup(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 void velo_mex_wall_loop(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_rangepair_noisy(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+void velo_mex_wall_batch(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 }
 
 namespace py = pybind11;
@@ -132,7 +155,7 @@ bool ends_with(const std::string &text, const char *tail) {
 ** "<function>: <the extension's text>" and a suffix where given. */
 [[noreturn]] void raise_outcome(const char *function, const HOST_OUTCOME &outcome, const std::string &suffix = "") {
   PyObject *type = value_error;
-  if (outcome.out_of_memory)
+  if (outcome.out_of_memory || ends_with(outcome.identifier, ":memory"))
     type = memory_error;
   else if (outcome.refused_type && ends_with(outcome.identifier, ":input"))
     type = type_error;
@@ -153,6 +176,59 @@ HOST_OUTCOME run_gateway(HOST_GATEWAY gateway, int nlhs, mxArray *plhs[], int nr
   py::gil_scoped_release unlocked;
   std::lock_guard<std::mutex> engine(engine_lock);
   return HOST_RUN(gateway, nlhs, plhs, nrhs, prhs);
+}
+
+/* The interrupt request of the running loop (see the file's header).  Only
+** the thread that armed it sees it, so a call of another thread never ends
+** for a Ctrl-C that Python would not deliver to it either. */
+std::atomic<bool> interrupt_signalled{false};
+thread_local bool interrupt_armed = false;
+struct sigaction python_sigint; /* Python's SIGINT disposition while ours stands before it */
+
+bool interrupt_requested() { return interrupt_armed && interrupt_signalled.load(std::memory_order_relaxed); }
+
+/* Async-signal-safe: a lock-free store, then Python's own handler. */
+void on_sigint(int signal, siginfo_t *info, void *context) {
+  interrupt_signalled.store(true, std::memory_order_relaxed);
+  if (python_sigint.sa_flags & SA_SIGINFO)
+    python_sigint.sa_sigaction(signal, info, context);
+  else if (python_sigint.sa_handler != SIG_DFL && python_sigint.sa_handler != SIG_IGN)
+    python_sigint.sa_handler(signal);
+}
+
+/* With the interpreter's lock held: puts on_sigint before Python's handler
+** when this is the main thread and SIGINT raises KeyboardInterrupt there
+** (Python's default); a program's own SIGINT handler is left to act after
+** the call.  Returns whether it did. */
+bool arm_interrupt() {
+  py::module_ threading = py::module_::import("threading");
+  if (!threading.attr("current_thread")().is(threading.attr("main_thread")())) return false;
+  py::module_ signal_module = py::module_::import("signal");
+  if (!signal_module.attr("getsignal")(signal_module.attr("SIGINT")).is(signal_module.attr("default_int_handler")))
+    return false;
+  struct sigaction ours;
+  std::memset(&ours, 0, sizeof ours);
+  if (sigaction(SIGINT, nullptr, &python_sigint) != 0) return false;
+  ours.sa_sigaction = on_sigint;
+  ours.sa_mask = python_sigint.sa_mask;
+  ours.sa_flags = (python_sigint.sa_flags & ~SA_RESETHAND) | SA_SIGINFO;
+  interrupt_signalled.store(false, std::memory_order_relaxed);
+  if (sigaction(SIGINT, &ours, nullptr) != 0) return false;
+  interrupt_armed = true;
+  return true;
+}
+
+void disarm_interrupt() {
+  sigaction(SIGINT, &python_sigint, nullptr);
+  interrupt_armed = false;
+}
+
+/* With the interpreter's lock held, after a loop that ended for an
+** interrupt request: Python's handler runs now and its exception is raised
+** (KeyboardInterrupt, or whatever a handler put in its place raises). */
+[[noreturn]] void raise_interrupt() {
+  if (PyErr_CheckSignals() == 0) PyErr_SetNone(PyExc_KeyboardInterrupt);
+  throw py::error_already_set();
 }
 
 /* An output of a successful call, freed whatever happens to the caller. */
@@ -187,6 +263,7 @@ py::array_t<double> vector_of(const OUTPUT &output) {
 /* An m x n output as an (m, n) column-major array that takes over its block. */
 py::array matrix_of(OUTPUT output) {
   const py::ssize_t m = py::ssize_t(output->m), n = py::ssize_t(output->n);
+  if (m * n == 0) return py::array_t<double, py::array::f_style>({m, n}); /* no block to take over */
   double *data = HOST_TAKE_DATA(output.release());
   py::capsule owner;
   try {
@@ -197,6 +274,24 @@ py::array matrix_of(OUTPUT output) {
   }
   const py::ssize_t element = py::ssize_t(sizeof(double));
   return py::array_t<double>({m, n}, {element, element * (m > 0 ? m : 1)}, data, owner);
+}
+
+/* Field f of element 0 of a struct output: None while unset, a float for
+** one double, otherwise an (m, n) array of a copy of its numbers. */
+py::object field_value(const mxArray *field) {
+  if (field == nullptr) return py::none();
+  if (field->m * field->n == 1) return py::float_(field->data[0]);
+  py::array_t<double, py::array::f_style> copy({py::ssize_t(field->m), py::ssize_t(field->n)});
+  if (field->m * field->n > 0) std::memcpy(copy.mutable_data(), field->data, field->m * field->n * sizeof(double));
+  return std::move(copy);
+}
+
+/* Element e of a struct output as a dict of its fields, in their order. */
+py::dict dict_of(const OUTPUT &output, size_t e = 0) {
+  py::dict fields;
+  const size_t count = output->names.size();
+  for (size_t f = 0; f < count; ++f) fields[output->names[f].c_str()] = field_value(output->fields[e * count + f]);
+  return fields;
 }
 
 py::object velostep_single(py::handle X, py::handle P, py::handle u1, py::handle u2, py::handle T) {
@@ -212,6 +307,9 @@ struct BATCH_INPUT {
   bool per_row;
   py::array_t<double> rows;
 };
+
+/* Rows of a batch between two interrupt polls: about half a millisecond. */
+const py::ssize_t kBatchPollRows = 1024;
 
 void batch_input(py::handle value, const char *name, py::ssize_t rows, BATCH_INPUT *input) {
   input->per_row = false;
@@ -250,12 +348,19 @@ py::object velostep_batch(py::array X, py::handle P, py::handle u1, py::handle u
   const py::ssize_t calls = rows > 0 ? rows : 1;
   HOST_OUTCOME outcome{};
   py::ssize_t row = 0;
+  bool interrupted = false;
+  const bool armed = arm_interrupt();
   {
     py::gil_scoped_release unlocked;
     std::lock_guard<std::mutex> engine(engine_lock);
     mxArray_tag state, drive[2];
     const mxArray *prhs[5] = {&state, &params.array, &drive[0], &drive[1], &period.array};
     for (row = 0; row < calls; ++row) {
+      /* Ctrl-C, asked as often as the compiled loop asks. */
+      if (row % kBatchPollRows == 0 && interrupt_requested()) {
+        interrupted = true;
+        break;
+      }
       state = HOST_VIEW(VEHICLE_STATE_COUNT, 1, rows > 0 ? in + row * VEHICLE_STATE_COUNT : zeros, HOST_DOUBLE, false);
       for (int k = 0; k < 2; ++k)
         drive[k] = inputs[k].per_row ? HOST_VIEW(1, 1, inputs[k].rows.data() + row, HOST_DOUBLE, false)
@@ -267,6 +372,8 @@ py::object velostep_batch(py::array X, py::handle P, py::handle u1, py::handle u
       HOST_FREE_ARRAY(plhs[0]);
     }
   }
+  if (armed) disarm_interrupt();
+  if (interrupted) raise_interrupt();
   if (outcome.failed) raise_outcome("velostep", outcome, rows > 0 ? " (row " + std::to_string(row) + " of X)" : "");
   return std::move(result);
 }
@@ -295,8 +402,11 @@ double lut_lookup(py::handle lut, py::handle gama, py::handle teta, py::handle g
   return scalar_of(out[0]);
 }
 
-py::tuple wall_loop(py::args args) {
-  /* Any number of arguments: the gateway refuses another count itself. */
+/* Runs a long call (the loop, the batch) of function's gateway on any
+** number of Python arguments (the gateway refuses another count itself),
+** without the interpreter's lock and with Ctrl-C armed; nlhs outputs, owned
+** by the caller. */
+void call_long(const char *function, HOST_GATEWAY gateway, const py::args &args, int nlhs, OUTPUT *outputs) {
   const size_t count = args.size();
   std::vector<HOST_ARGUMENT> host(count);
   std::vector<const mxArray *> prhs(count + 1, nullptr);
@@ -304,12 +414,95 @@ py::tuple wall_loop(py::args args) {
     to_host(args[k], &host[k]);
     prhs[k] = &host[k].array;
   }
-  mxArray *plhs[2] = {nullptr, nullptr};
-  const HOST_OUTCOME outcome = run_gateway(velo_mex_wall_loop, 2, plhs, int(count), prhs.data(), true);
-  if (outcome.failed) raise_outcome("wall_loop", outcome);
-  OUTPUT log = own(plhs[0]), state = own(plhs[1]);
-  py::array state_vector = vector_of(state);
-  return py::make_tuple(matrix_of(std::move(log)), state_vector);
+  std::vector<mxArray *> plhs(size_t(nlhs), nullptr);
+  const bool armed = arm_interrupt();
+  const HOST_OUTCOME outcome = run_gateway(gateway, nlhs, plhs.data(), int(count), prhs.data(), true);
+  if (armed) disarm_interrupt();
+  if (outcome.failed && outcome.identifier == std::string(function) + ":interrupted") raise_interrupt();
+  if (outcome.failed) raise_outcome(function, outcome);
+  for (int k = 0; k < nlhs; ++k) outputs[k] = own(plhs[size_t(k)]);
+}
+
+py::tuple wall_loop(py::args args) {
+  OUTPUT out[3] = {own(nullptr), own(nullptr), own(nullptr)};
+  call_long("wall_loop", velo_mex_wall_loop, args, 3, out);
+  py::array state_vector = vector_of(out[1]);
+  py::dict stats_fields = dict_of(out[2]);
+  return py::make_tuple(matrix_of(std::move(out[0])), state_vector, stats_fields);
+}
+
+py::tuple rangepair_noisy(py::args args) {
+  if (args.size() != 10) throw py::type_error("_rangepair_noisy takes rangepair's 8 arguments, e_rear and e_front");
+  const py::handle values[10] = {args[0], args[1], args[2], args[3], args[4],
+                                 args[5], args[6], args[7], args[8], args[9]};
+  OUTPUT out[3] = {own(nullptr), own(nullptr), own(nullptr)};
+  call("rangepair_noisy", velo_mex_rangepair_noisy, values, 3, out);
+  return py::make_tuple(scalar_of(out[0]), scalar_of(out[1]), scalar_of(out[2]) != 0.0);
+}
+
+/* The compiled batch: wall_batch's 8 inputs -> a list of one dict per run.
+** Its threads never call the host; the caller's thread polls for Ctrl-C. */
+py::list wall_batch(py::args args) {
+  OUTPUT out[1] = {own(nullptr)};
+  call_long("wall_batch", velo_mex_wall_batch, args, 1, out);
+  py::list runs;
+  for (size_t e = 0; e < out[0]->m * out[0]->n; ++e) runs.append(dict_of(out[0], e));
+  return runs;
+}
+
+/* The seeded normal draws of periods 0 .. periods - 1 of the run with seed
+** seed: a (periods, NOISE_DRAWS) array, row n period n's. */
+py::array seeded_normals(double seed, double periods) {
+  const auto whole = [](double v) { return v >= 0 && v <= NOISE_LARGEST_COUNT && std::floor(v) == v; };
+  if (!whole(seed) || !whole(periods))
+    raise_error(value_error, "seeded_normals: seed and periods must be whole numbers from 0 to 2^53 - 1",
+                "seeded_normals:input", "");
+  const py::ssize_t rows = py::ssize_t(periods);
+  py::array_t<double> draws({rows, py::ssize_t(NOISE_DRAWS)});
+  double *out = draws.mutable_data();
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t n = 0; n < rows; ++n) NOISE_PERIOD_DRAWS(out + n * NOISE_DRAWS, uint64_t(seed), uint64_t(n));
+  }
+  return std::move(draws);
+}
+
+/* The body's contact check of the Python loop, run as a gateway so that its
+** map is checked, and refused, as rangepair's is:
+**   [kind, index] = body_contact (x, y, radius, Walls, Arcs)
+** at the position (x, y): kind CONTACT_NONE, CONTACT_WALL or CONTACT_ARC,
+** index the row of Walls or Arcs from 1 (0 without a contact), the same
+** test as the compiled loop's (CONTACT_FIRST on the map as it loads it). */
+const char *const kContactInputNames[5] = {"x", "y", "body_radius", "Walls", "Arcs"};
+const MEX_GATEWAY kContactGateway = {"body_contact", 5, "Sao necessarias 5 variaves de entrada.",
+                                     2, 2, "Sao necessarias 2 variaves de saida.", kContactInputNames, 5};
+
+void contact_gateway(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
+  const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kContactGateway, nlhs, nrhs, prhs);
+  for (int input = 0; input < 3; ++input) MEX_CHECK_SCALAR(&inputs, input);
+  CHECK_MAP(&inputs, 3, WALL_COLUMNS);
+  CHECK_MAP(&inputs, 4, ARC_COLUMNS);
+  SENSOR_MAP map;
+  LOAD_WALLS(&map, mxGetPr(prhs[3]), mxGetM(prhs[3]));
+  LOAD_ARCS(&map, mxGetPr(prhs[4]), mxGetM(prhs[4]));
+  CONTACT contact;
+  CONTACT_FIRST(&contact, map.Walls, size_t(map.WallCount), map.Arcs, size_t(map.ArcCount), mxGetScalar(prhs[0]),
+                mxGetScalar(prhs[1]), mxGetScalar(prhs[2]));
+  plhs[0] = MEX_CREATE_DOUBLE_MATRIX("body_contact", 1, 1);
+  *mxGetPr(plhs[0]) = double(contact.Kind);
+  plhs[1] = MEX_CREATE_DOUBLE_MATRIX("body_contact", 1, 1);
+  *mxGetPr(plhs[1]) = double(contact.Index);
+}
+
+/* -> (kind, index): kind 'wall', 'arc' or None, index from 1 (0: none). */
+py::tuple body_contact(py::handle x, py::handle y, py::handle radius, py::handle walls, py::handle arcs) {
+  OUTPUT out[2] = {own(nullptr), own(nullptr)};
+  call("body_contact", contact_gateway, {x, y, radius, walls, arcs}, 2, out);
+  const double kind = scalar_of(out[0]);
+  py::object name = py::none();
+  if (kind == CONTACT_WALL) name = py::str("wall");
+  if (kind == CONTACT_ARC) name = py::str("arc");
+  return py::make_tuple(name, int(scalar_of(out[1])));
 }
 
 /* FUZGRID's table as its LUT1.MAT gives it: each value rounded as the
@@ -370,6 +563,7 @@ PyObject *new_error(py::module_ &module, const char *name, PyObject *base, const
 PYBIND11_MODULE(_engine, module) {
   module.doc() = "The compiled engine of velotoolkit: the extensions' gateways and FUZGRID's table.";
   InitRules();
+  MEX_INTERRUPT_HOOK = interrupt_requested;
 
   py::object base = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "velotoolkit.VeloError",
@@ -448,8 +642,23 @@ Raises VeloTypeError ("fuzgrid_table:input") for a scale that is not one
 real number.)doc");
 
   module.def("_wall_loop", &wall_loop,
-             "The compiled loop (wall_loop's 16 inputs, in its order) -> (log of shape (steps, 14), final state). "
+             "The compiled loop (wall_loop's 16 to 20 inputs, in its order) -> (log of shape (rows, 14), final "
+             "state, stats dict). "
              "velotoolkit.wall_following is the function to call.");
+  module.def("_rangepair_noisy", &rangepair_noisy,
+             "rangepair's measurement with e_rear and e_front added to the two sensors' readings before the pair "
+             "forms Range and Angle: (x, y, theta, walls, arcs, range_limit, spacing, reach, e_rear, e_front) -> "
+             "(Range, Angle, Valid).");
+  module.def("_wall_batch", &wall_batch,
+             "The compiled batch (wall_batch's 8 inputs, in its order) -> one dict per run. "
+             "velotoolkit.wall_following_batch is the function to call.");
+  module.def("_seeded_normals", &seeded_normals, py::arg("seed"), py::arg("periods"),
+             "The four standard normal draws (rear sensor, front sensor, u1, u2) of each period 0 .. periods - 1 "
+             "of the run with this seed -> a (periods, 4) array.");
+  module.def("_body_contact", &body_contact, py::arg("x"), py::arg("y"), py::arg("body_radius"), py::arg("walls"),
+             py::arg("arcs"),
+             "The compiled loop's contact check at one position -> (kind: 'wall', 'arc' or None, index from 1; "
+             "0 without a contact): the first wall, then arc, within body_radius of (x, y).");
   module.def("_empty_call", &empty_call, py::arg("X"), py::arg("P"), py::arg("u1"), py::arg("u2"), py::arg("T"),
              "Takes velostep's arguments, does nothing and returns a new array of 7 numbers: the benchmarks' floor.");
 }

@@ -3,10 +3,11 @@
 ** of a call.
 **
 ** Invariant: while a HOST_RUN is on the stack, made lists every output
-** array mxCreateDoubleMatrix has handed out during it and not yet passed
-** to the caller; when HOST_RUN returns, made is empty again: the arrays left
-** in the output slots of a successful call belong to the caller, every
-** other one has been freed.
+** array mxCreateDoubleMatrix and mxCreateStructMatrix have handed out during
+** it and that neither a struct's field (mxSetField) nor the caller owns yet;
+** when HOST_RUN returns, made is empty again: the arrays left in the output
+** slots of a successful call belong to the caller, every other one has been
+** freed, each struct with the arrays of its fields.
 */
 #include "python_host.h"
 
@@ -59,7 +60,19 @@ std::string formatted(const char *format, va_list args) {
 void free_array(mxArray *array) {
   if (array == nullptr) return;
   if (array->owned) std::free(array->data);
+  for (mxArray *field : array->fields) free_array(field);
   delete array;
+}
+
+/* Lists array in made, or frees it and ends the call when made cannot grow. */
+mxArray *made_in_call(mxArray *array) {
+  try {
+    made.push_back(array);
+  } catch (const std::bad_alloc &) {
+    free_array(array);
+    end_call("velotoolkit:memory", "out of memory", true);
+  }
+  return array;
 }
 
 void forget_made(const mxArray *array) {
@@ -73,7 +86,7 @@ void forget_made(const mxArray *array) {
 } // namespace
 
 mxArray_tag HOST_VIEW(size_t m, size_t n, const double *data, HOST_CLASS cls, bool complex) {
-  return mxArray_tag{m, n, const_cast<double *>(data), cls, complex, false};
+  return mxArray_tag{m, n, const_cast<double *>(data), cls, complex, false, {}, {}};
 }
 
 HOST_OUTCOME HOST_RUN(HOST_GATEWAY gateway, int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
@@ -185,18 +198,52 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity) {
                                          std::to_string(n) + " doubles",
                true);
   }
-  mxArray *array = new (std::nothrow) mxArray_tag{m, n, data, HOST_DOUBLE, false, true};
+  mxArray *array = new (std::nothrow) mxArray_tag{m, n, data, HOST_DOUBLE, false, true, {}, {}};
   if (array == nullptr) {
     std::free(data);
     end_call("velotoolkit:memory", "out of memory", true);
   }
+  return made_in_call(array);
+}
+
+/* A struct of m x n elements whose fields are all unset (null). */
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames) {
+  const size_t count = nfields > 0 ? size_t(nfields) : 0;
+  if (n != 0 && m > SIZE_MAX / n / (count > 0 ? count : 1))
+    end_call("velotoolkit:memory", "out of memory: a struct of " + std::to_string(m) + " x " + std::to_string(n) +
+                                       " elements",
+             true);
+  mxArray *array = new (std::nothrow) mxArray_tag{m, n, nullptr, HOST_STRUCT, false, false, {}, {}};
+  if (array == nullptr) end_call("velotoolkit:memory", "out of memory", true);
   try {
-    made.push_back(array);
+    array->names.assign(fieldnames, fieldnames + count);
+    array->fields.assign(m * n * count, nullptr);
   } catch (const std::bad_alloc &) {
     free_array(array);
     end_call("velotoolkit:memory", "out of memory", true);
   }
-  return array;
+  return made_in_call(array);
+}
+
+/* The struct takes value over: it leaves made, and a value the field held
+** before is freed, as a real host frees it. */
+void mxSetField(mxArray *array, mwIndex index, const char *fieldname, mxArray *value) {
+  const size_t count = array->names.size();
+  if (array->cls != HOST_STRUCT || index >= array->m * array->n) {
+    std::fprintf(stderr, "velotoolkit: mxSetField: no element %zu in a struct of %zu\n", size_t(index),
+                 array->cls == HOST_STRUCT ? array->m * array->n : size_t(0));
+    std::abort();
+  }
+  for (size_t f = 0; f < count; ++f) {
+    if (array->names[f] != fieldname) continue;
+    mxArray *&slot = array->fields[index * count + f];
+    if (slot != value) free_array(slot);
+    forget_made(value);
+    slot = value;
+    return;
+  }
+  std::fprintf(stderr, "velotoolkit: mxSetField: the struct has no field %s\n", fieldname);
+  std::abort();
 }
 
 } // extern "C"

@@ -5,9 +5,10 @@
 ** A call is one HOST_RUN of a gateway's mexFunction.  Inputs are views: a
 ** HOST_ARRAY points at numbers the caller owns (a NumPy array's buffer) and
 ** is never written.  Outputs are made by mxCreateDoubleMatrix in heap blocks
-** of this host; those left in the call's output slots pass to the caller
-** (HOST_TAKE_DATA, HOST_FREE_ARRAY), every other one is freed when the call
-** ends.  mexPrintf appends to the call's captured text.
+** of this host, or by mxCreateStructMatrix as structs whose fields own the
+** arrays mxSetField put there; those left in the call's output slots pass to
+** the caller (HOST_TAKE_DATA, HOST_FREE_ARRAY), every other one is freed
+** when the call ends.  mexPrintf appends to the call's captured text.
 **
 ** Ending a call: mexErrMsgIdAndTxt (and mexErrMsgTxt) throw a C++ exception
 ** private to this host that only HOST_RUN catches, so the gateway's and the
@@ -28,18 +29,24 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 /* What a host array's numbers claim to be, so that a gateway can refuse an
 ** argument that is not real double numbers with its own message. */
-enum HOST_CLASS { HOST_DOUBLE, HOST_LOGICAL, HOST_CHAR, HOST_OTHER };
+enum HOST_CLASS { HOST_DOUBLE, HOST_LOGICAL, HOST_CHAR, HOST_STRUCT, HOST_OTHER };
 
 struct mxArray_tag {
   size_t m;         /* rows */
   size_t n;         /* columns (the product of every dimension after the first) */
-  double *data;     /* m * n doubles, column-major; null when m * n == 0 */
-  HOST_CLASS cls;   /* the class the caller's value had */
+  double *data;     /* m * n doubles, column-major; null when m * n == 0 or for a struct */
+  HOST_CLASS cls;   /* the class the caller's value had (HOST_STRUCT: an output struct) */
   bool complex;     /* the caller's value had complex numbers */
   bool owned;       /* data is this host's heap block (an output), freed with the array */
+  /* A struct only: its field names, and for element e (column-major) and
+  ** field f the array fields[e * names.size() + f], null while unset, freed
+  ** with the struct. */
+  std::vector<std::string> names;
+  std::vector<mxArray_tag *> fields;
 };
 
 /* An input view of m x n column-major doubles owned by the caller. */

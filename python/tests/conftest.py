@@ -75,3 +75,13 @@ def same_bits(a, b):
         return False
     both_nan = np.isnan(a) & np.isnan(b)
     return bool(np.all((a.view(np.uint64) == b.view(np.uint64)) | both_nan))
+
+
+def same_values(a, b):
+    """Two results' dicts (a summary) hold the same values: numbers bit for
+    bit (NaN equal to NaN), nested dicts alike, other values equal and of one type."""
+    if isinstance(a, dict):
+        return isinstance(b, dict) and list(a) == list(b) and all(same_values(a[k], b[k]) for k in a)
+    if a is None or isinstance(a, (str, bool)):
+        return type(a) is type(b) and a == b
+    return type(a) is type(b) and same_bits(a, b)

@@ -155,3 +155,48 @@ def test_fuzgrid_table_rounds_as_the_file_does():
     assert np.all(np.round(table * 1e6) / 1e6 == table)    # six decimals, as "%f" writes them
     assert table[20, 20] == 0.0 and table[0, 0] == -table[40, 40]
     assert same_bits(vt.fuzgrid_table(1, 1, 1) * 3.0, vt.fuzgrid_table(1, 1, 1) * 3.0)
+
+
+# wall_loop's calls: (steps, its optional inputs after the 16th: log_every,
+# settle_time, body_radius, stop_at_contact).  The open wall makes lost and
+# searched periods, and the body touches the first wall in period 173; the
+# long electrical lag at T = 0.0201 diverges (period 354).
+LOOP_CALLS = {
+    "16 inputs": (700, ()),
+    "every period, settled from 2.3 s": (700, (1, 2.3)),
+    "every 9th period": (700, (9, 0.5)),
+    "every 1000th: one row": (700, (1000, 0.0)),
+    "none settled": (50, (4, 100.0)),
+    "no period": (0, (3, 0.0)),
+    "contact recorded": (700, (1, 0.0, 0.15)),
+    "stop at the contact, every 9th": (700, (9, 0.5, 0.15, 1)),
+    "contact check off": (700, (1, 0.0, -1, 1)),
+    "diverged": (700, (3, 0.0, 0.15, 0), 1e-3, 0.0201),
+}
+STATS_FIELDS = ["steps", "valid", "settled", "error_sum", "worst_error", "longest_lost", "diverged_step",
+                "collision_step", "collision_kind", "collision_index", "collision_x", "collision_y"]
+
+
+@pytest.mark.parametrize("name", LOOP_CALLS)
+def test_wall_loop_outputs_equal_octave_and_stats_come_as_a_dict(octave, name):
+    if octave.fn("wall_loop") != "wall_loop":
+        pytest.skip("the Octave MEX files are not built")
+    steps, extra, lag, T = (LOOP_CALLS[name] + (0.05, 0.02))[:4]
+    P = DEMO_P.copy()
+    P[7] = lag
+    W, A = np.array([[0.0, 0.0, 1.5, 0.0], [1.5, 0.0, 1.5, 0.4]]), np.zeros((0, 5))
+    X0, lut = np.array([0.2, 0.3, 0, 0, 0, 0, 0]), vt.fuzgrid_table(1, 1, 1) * 3.0
+    fixed = (X0, P, T, steps, W, A, 1.0, 0.2, 1.0, lut, 0.3, 0.1, 0.2, 3.0, 0.5, 10.0)
+    log, X, stats = vt._engine._wall_loop(*fixed, *extra)
+    rows = log.shape[0]
+    assert rows == -(-steps // (extra[0] if extra else 1))
+    assert list(stats) == STATS_FIELDS and all(isinstance(v, float) for v in stats.values())
+    script = """
+[log, X, s] = wall_loop (read_in ('X0', 7, 1), read_in ('P', 14, 1), %r, %d, read_in ('W', 2, 4), zeros (0, 5), ...
+                         1.0, 0.2, 1.0, read_in ('L', 41, 41), 0.3, 0.1, 0.2, 3.0, 0.5, 10.0%s);
+write_out ('log', log);  write_out ('X', X);  write_out ('s', cell2mat (struct2cell (s)));
+""" % (T, steps, "".join(", %r" % float(v) for v in extra))
+    wanted = octave(script, {"X0": X0, "P": P, "W": W, "L": lut},
+                    {"log": (rows, 14), "X": (7,), "s": (len(STATS_FIELDS),)})
+    assert same_bits(log, wanted["log"]) and same_bits(X, wanted["X"])
+    assert same_bits(list(stats.values()), wanted["s"])

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import velotoolkit as vt
-from conftest import same_bits
+from conftest import same_bits, same_values
 
 RUNS = [{"horizon": 6, "d_set": 0.2}, {"horizon": 6, "d_set": 0.3, "u_base": 2.5},
         {"horizon": 4, "GamaMax": 0.05, "log_every": 3}, {"horizon": 5, "controller": None, "T": 0.01},
@@ -17,7 +17,7 @@ RUNS = [{"horizon": 6, "d_set": 0.2}, {"horizon": 6, "d_set": 0.3, "u_base": 2.5
 def same_results(got, wanted):
     assert len(got) == len(wanted)
     for a, b in zip(got, wanted):
-        assert same_bits(a.log, b.log) and a.summary == b.summary and a.options["engine"] == b.options["engine"]
+        assert same_bits(a.log, b.log) and same_values(a.summary, b.summary) and a.options["engine"] == b.options["engine"]
 
 
 def test_serial_sweep_equals_single_calls():

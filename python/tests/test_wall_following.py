@@ -4,12 +4,13 @@ every branch of the loop, both engines alike, the options and their errors,
 log_every, the files and the memory rule."""
 import hashlib
 import math
+import warnings
 
 import numpy as np
 import pytest
 
 import velotoolkit as vt
-from conftest import same_bits
+from conftest import same_bits, same_values
 
 
 def fingerprint(log):
@@ -37,6 +38,9 @@ SETTINGS = {
     "other robot and controller": {"horizon": 15, "d_set": 0.25, "u_base": 2.5, "GamaMax": 0.05, "TetaMax": 0.3,
                                    "DeltawMax": 2.0, "hold_samples": 3, "T": 0.01, "settle_time": 2.5},
     "no settled period": {"horizon": 2, "settle_time": 5},
+    "open wall, every 7th period logged": dict(OPEN_WALL, log_every=7),
+    "every 3rd period logged, settled from 4.31 s": {"horizon": 20, "log_every": 3, "settle_time": 4.31},
+    "one row logged, none settled": {"horizon": 2, "log_every": 1000, "settle_time": 5},
 }
 
 
@@ -49,6 +53,8 @@ def octave_options(settings):
             value = "[" + ";".join(" ".join(repr(float(v)) for v in row) for row in a) + "]"
             if a.size == 0:
                 value = "zeros (0, %d)" % a.shape[1]
+        elif isinstance(value, str):
+            value = "'%s'" % value
         else:
             value = repr(float(value))
         parts.append("'%s', %s" % (name, value))
@@ -76,10 +82,181 @@ write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_err
 def test_open_wall_reaches_every_branch_in_both_engines():
     compiled = vt.wall_following(**OPEN_WALL, engine="compiled")
     python = vt.wall_following(**OPEN_WALL, engine="python")
-    assert same_bits(compiled.log, python.log) and compiled.summary == python.summary
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
     valid = compiled.log[:, 10]
     assert valid.any() and not valid.all(), "valid and lost periods"
     assert (compiled.log[:, 13] == 0.5).any(), "the search turn was used"
+
+
+@pytest.mark.parametrize("settings", [
+    dict(OPEN_WALL, log_every=7),
+    dict(OPEN_WALL, log_every=4, settle_time=3.3),
+    {"horizon": 3, "log_every": 2, "settle_time": 5},     # nothing settles: NaN errors
+    {"horizon": 0, "log_every": 3},                       # no period at all
+], ids=["every 7th", "every 4th, settled from 3.3 s", "none settled", "no period"])
+def test_both_engines_log_and_count_alike_whatever_log_every(settings):
+    compiled = vt.wall_following(**settings, engine="compiled")
+    python = vt.wall_following(**settings, engine="python")
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
+
+
+SMALL_ROOM = dict(zip(("Walls", "Arcs"), vt.room_map(1.2, 0.9, 0.4)))
+LONG_LAG = vt.default_options()["P"]
+LONG_LAG[7] = 1e-3        # the armature's lag: stable up to T = 0.020064 s only
+# Runs that touch the map and diverge: the body meets the open wall in
+# period 181, a corner arc of the small room in period 99; the long lag at
+# T = 0.0201 touches the wall in period 316 and diverges in period 354.
+TRUST = {
+    "wall contact recorded": OPEN_WALL,
+    "wall contact stops the run, every 4th period logged": dict(OPEN_WALL, collision="stop", log_every=4),
+    "arc contact stops the run": dict(SMALL_ROOM, X0=[0.3, 0.45, -1.57, 0, 0, 0, 0], horizon=10, collision="stop"),
+    "contact check off": dict(OPEN_WALL, collision="off"),
+    "a thinner body touches later": dict(OPEN_WALL, body_radius=0.14),
+    "diverged, every 3rd period logged": {"P": LONG_LAG, "T": 0.0201, "horizon": 20, "log_every": 3},
+}
+
+
+def summary_numbers(s):
+    """The summary as numbers, the collision's kind as 1 (wall) or 2 (arc), NaN where there is none."""
+    c = s["collision"] or dict.fromkeys(("step", "time", "x", "y", "kind", "index"), math.nan)
+    kind = {"wall": 1, "arc": 2}.get(c["kind"], math.nan)
+    return [s["steps"], s["time"], s["valid_share"], s["settle_time"], s["mean_error"], s["worst_error"],
+            s["longest_lost"], s["longest_lost_time"], s["diverged"], s["diverged_step"], s["diverged_time"],
+            s["collided"], c["step"], c["time"], c["x"], c["y"], kind, c["index"]]
+
+
+@pytest.mark.parametrize("name", TRUST)
+def test_contact_and_divergence_equal_octave_in_both_engines(octave, name, tmp_path):
+    settings = TRUST[name]
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        compiled = vt.wall_following(**settings, engine="compiled")
+    python = vt.wall_following(**settings, engine="python")
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
+    s = compiled.summary
+    assert s["collided"] or s["diverged"] or settings.get("collision") == "off"
+    script = """
+r = wall_following (%s);
+s = r.summary;
+c = s.collision;
+kind = NaN;
+if isempty (c)
+  c = struct ('step', NaN, 'time', NaN, 'x', NaN, 'y', NaN, 'index', NaN);
+elseif strcmp (c.kind, 'wall')
+  kind = 1;
+elseif strcmp (c.kind, 'arc')
+  kind = 2;
+end
+write_out ('log', r.log);
+write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_error, s.worst_error, ...
+                       s.longest_lost, s.longest_lost_time, s.diverged, s.diverged_step, s.diverged_time, ...
+                       s.collided, c.step, c.time, c.x, c.y, kind, c.index]);
+""" % octave_options(settings)
+    wanted = octave(script, {}, {"log": (compiled.log.shape[0], 14), "summary": (18,)})
+    assert same_bits(compiled.log, wanted["log"])
+    assert same_bits(np.array(summary_numbers(s), dtype=float), wanted["summary"])
+    identifiers = [w.message.identifier for w in told if isinstance(w.message, vt.VeloWarning)]
+    unstable = compiled.options["T"] > vt.stable_period(compiled.options["P"])[0]
+    assert identifiers == [i for i, happened in (("wall_following:stability", unstable),
+                                                  ("wall_following:collision", s["collided"]),
+                                                  ("wall_following:diverged", s["diverged"])) if happened]
+
+
+def test_the_collision_warning_is_octaves(octave, tmp_path):
+    with pytest.warns(vt.VeloWarning) as told:
+        vt.wall_following(**OPEN_WALL)
+    path = tmp_path / "warning.txt"
+    octave("""
+wall_following (%s);
+fid = fopen ('%s', 'w');  fputs (fid, lastwarn ());  fclose (fid);
+""" % (octave_options(OPEN_WALL), path), {}, {})
+    assert str(told[0].message) == path.read_text()
+
+
+def test_body_radius_equals_octave(octave):
+    robots = [vt.default_options()["P"], np.r_[1, 1, 0.4, -0.05, 0.1, 20, 1, 0.05, 1, 1e-4, 0.01, 0, 2.0, 0.1]]
+    got = [vt.body_radius(p) for p in robots]
+    script = "write_out ('r', [body_radius(read_in ('a', 14, 1)), body_radius(read_in ('b', 14, 1))]);"
+    wanted = octave(script, {"a": robots[0], "b": robots[1]}, {"r": (2,)})["r"]
+    assert same_bits(got, wanted) and got[0] == pytest.approx(0.1425, abs=1e-4)
+
+
+DEMO = [1, 1, 0.15, 0.02, 0.096, 20, 1, 0.05, 1, 1e-4, 0.005, 1e-5, 1.0, 0.1]
+ROBOTS = {
+    "the demo robot": DEMO,
+    "a long electrical lag": DEMO[:7] + [1e-3] + DEMO[8:],
+    "a ringing motor": DEMO[:8] + [0.1] + DEMO[9:],
+    "no damping": DEMO[:8] + [0] + DEMO[9:],
+    "a zero divisor": DEMO[:7] + [0] + DEMO[8:],
+    "unequal wheel gains": [1.3, 0.7] + DEMO[2:],
+    "a growing mode": DEMO[:8] + [-0.5] + DEMO[9:],
+    "a singular mass matrix": [0] + DEMO[1:9] + [0] + DEMO[10:],
+}
+
+
+def test_stable_period_equals_octave(octave, tmp_path):
+    names = list(ROBOTS)
+    got = [vt.stable_period(ROBOTS[n]) for n in names]
+    texts = tmp_path / "limits.txt"
+    script = """
+P = read_in ('P', 14, %d);
+T = zeros (1, columns (P));
+fid = fopen ('%s', 'w');
+for k = 1:columns (P)
+  [T(k), limit] = stable_period (P(:, k));
+  fprintf (fid, '%%s\\n', limit);
+end
+fclose (fid);
+write_out ('T', T);
+""" % (len(names), texts)
+    wanted = octave(script, {"P": np.array([ROBOTS[n] for n in names], dtype=float).T}, {"T": (len(names),)})
+    assert same_bits([T for T, _ in got], wanted["T"])
+    assert [limit for _, limit in got] == texts.read_text().splitlines()
+
+
+def test_a_period_beyond_the_stable_one_warns_before_the_run(octave, tmp_path):
+    settings = {"P": np.array(ROBOTS["a long electrical lag"]), "T": 0.0201, "horizon": 1}
+    with warnings.catch_warnings(record=True) as told:
+        warnings.simplefilter("always")
+        vt.wall_following(**settings)
+    assert [w.message.identifier for w in told] == ["wall_following:stability"]
+    path = tmp_path / "warning.txt"
+    octave("""
+wall_following (%s);
+fid = fopen ('%s', 'w');  fputs (fid, lastwarn ());  fclose (fid);
+""" % (octave_options(settings), path), {}, {})
+    assert str(told[0].message) == path.read_text()
+
+
+NOISY = {
+    "noisy readings": {"horizon": 10, "range_noise": 0.01, "seed": 7},
+    "noisy inputs, every 3rd period logged": {"horizon": 10, "input_noise": 0.2, "seed": 2 ** 53 - 1, "log_every": 3},
+    "both, on the open wall": dict(OPEN_WALL, range_noise=0.02, input_noise=0.1, seed=12345),
+}
+
+
+@pytest.mark.parametrize("name", NOISY)
+def test_seeded_noise_equals_octave_in_both_engines(octave, name):
+    settings = NOISY[name]
+    compiled = vt.wall_following(**settings, engine="compiled")
+    python = vt.wall_following(**settings, engine="python")
+    assert same_bits(compiled.log, python.log) and same_values(compiled.summary, python.summary)
+    quiet = vt.wall_following(**dict(settings, range_noise=0, input_noise=0))
+    assert not same_bits(compiled.log, quiet.log), "the noise changes the run"
+    script = """
+r = wall_following (%s);
+write_out ('log', r.log);
+write_out ('summary', [r.summary.steps, r.summary.mean_error, r.summary.worst_error, r.summary.longest_lost]);
+""" % octave_options(settings)
+    wanted = octave(script, {}, {"log": (compiled.log.shape[0], 14), "summary": (4,)})
+    assert same_bits(compiled.log, wanted["log"])
+    s = compiled.summary
+    assert same_bits([s["steps"], s["mean_error"], s["worst_error"], s["longest_lost"]], wanted["summary"])
+
+
+def test_zero_noise_is_the_run_without_noise():
+    r = vt.wall_following(range_noise=0.0, input_noise=0.0, seed=99)
+    assert fingerprint(r.log) == "bdc16bb99eb660e3df19f7e2369711a8"
 
 
 def test_a_controller_function_steers():
@@ -98,7 +275,7 @@ def test_log_every_keeps_every_nth_row_and_the_whole_summary(every):
     full = vt.wall_following(horizon=20)
     r = vt.wall_following(horizon=20, log_every=every)
     assert same_bits(r.log, full.log[::every]) and r.log.shape[0] == math.ceil(1000 / every)
-    assert r.summary == full.summary
+    assert same_values(r.summary, full.summary)
 
 
 @pytest.mark.parametrize("options, kind, text", [
@@ -120,6 +297,14 @@ def test_log_every_keeps_every_nth_row_and_the_whole_summary(every):
     ({"out_dir": 5}, TypeError, "option 'out_dir' must be a folder name or ''"),
     ({"plot": True}, ValueError, "option 'plot' draws with Octave's plot_run"),
     ({"verbose": "yes"}, TypeError, "option 'verbose' must be True or False"),
+    ({"body_radius": -0.1}, ValueError, "option 'body_radius' must be None or a finite real scalar >= 0 (m)"),
+    ({"body_radius": "wide"}, TypeError, "option 'body_radius' must be None or a finite real scalar >= 0 (m)"),
+    ({"collision": "ignore"}, ValueError, "option 'collision' must be 'record', 'stop' or 'off'"),
+    ({"range_noise": -0.01}, ValueError, "option 'range_noise' must be a finite real scalar >= 0 (m)"),
+    ({"input_noise": np.inf}, ValueError, "option 'input_noise' must be a finite real scalar >= 0 (V)"),
+    ({"seed": 1.5}, ValueError, "option 'seed' must be a whole number from 0 to 2^53 - 1"),
+    ({"seed": 2.0 ** 53}, ValueError, "option 'seed' must be a whole number from 0 to 2^53 - 1"),
+    ({"seed": "one"}, TypeError, "option 'seed' must be a whole number from 0 to 2^53 - 1"),
 ])
 def test_option_errors(options, kind, text):
     with pytest.raises(kind) as caught:
@@ -134,11 +319,38 @@ def test_a_controller_that_returns_no_number():
     assert caught.value.identifier == "wall_following:controller"
 
 
-def test_a_log_beyond_a_quarter_of_memory_is_refused_before_it_runs():
-    with pytest.raises(MemoryError) as caught:
-        vt.wall_following(horizon=1e12)
-    assert caught.value.identifier == "wall_following:memory"
-    assert "a larger log_every or a shorter horizon" in str(caught.value)
+def octave_error_message(octave, folder, settings):
+    """The message of Octave's wall_following (settings) as it refuses them."""
+    path = folder / "message.txt"
+    octave("""
+try
+  wall_following (%s);
+catch err
+  fid = fopen ('%s', 'w');  fputs (fid, err.message);  fclose (fid);
+end
+""" % (octave_options(settings), path), {}, {})
+    return path.read_text()
+
+
+@pytest.mark.parametrize("settings, kind, identifier", [
+    ({"horizon": 2e7}, MemoryError, "wall_following:memory"),          # 10^9 periods, 112 GB of log
+    ({"horizon": 2e7, "log_every": 3}, MemoryError, "wall_following:memory"),
+    ({"horizon": 1e12}, ValueError, "wall_following:option"),          # beyond the loop's 2^31 - 1 periods
+], ids=["log of every period", "every 3rd", "too many periods"])
+@pytest.mark.parametrize("engine", ["compiled", "python"])
+def test_a_run_beyond_memory_or_count_is_refused_before_it_runs(engine, settings, kind, identifier, octave,
+                                                               tmp_path):
+    """Refused with Octave's wall_following's message, to the byte."""
+    with pytest.raises(kind) as caught:
+        vt.wall_following(**settings, engine=engine, controller=None if engine == "compiled" else abs)
+    assert caught.value.identifier == identifier
+    assert str(caught.value) == octave_error_message(octave, tmp_path, settings)
+
+
+def test_a_log_within_memory_through_log_every_runs():
+    """The rule counts the rows kept, not the periods."""
+    r = vt.wall_following(horizon=2000, log_every=10 ** 6)
+    assert r.log.shape == (1, 14) and r.summary["steps"] == 100000
 
 
 def test_the_csv_equals_octaves(octave, tmp_path):

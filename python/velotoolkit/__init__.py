@@ -8,7 +8,10 @@ out and the same numbers to the last bit:
     lut_lookup(lut, gama, teta, gama_max, teta_max)
     fuzgrid_table(gama_max, teta_max, deltaw_max)
     room_map(width, height, corner_radius)
+    body_radius(P)                  the robot's body as a disc, m
+    stable_period(P)                the longest stable sample period, s
     wall_following(**options)       the closed loop; default_options() its defaults
+    wall_following_batch(runs)      many runs at once, on threads
     sweep(runs, client=None)        many wall_following runs, on dask.distributed
 
 Lengths in m, angles in rad, time in s, drive inputs in V.  Errors are
@@ -18,9 +21,11 @@ ValueError, MemoryError and of VeloError), with the Octave identifier in
 """
 from ._engine import (VeloError, VeloMemoryError, VeloTypeError, VeloValueError, fuzgrid_table,
                       lut_lookup, rangepair, velostep)
-from ._wall_following import COLUMNS, WallFollowingResult, default_options, room_map, wall_following
+from ._wall_following import (COLUMNS, VeloWarning, WallFollowingResult, body_radius, default_options, room_map,
+                              stable_period, wall_following, wall_following_batch)
 from ._sweep import sweep
 
-__all__ = ["COLUMNS", "VeloError", "VeloMemoryError", "VeloTypeError", "VeloValueError",
-           "WallFollowingResult", "default_options", "fuzgrid_table", "lut_lookup", "rangepair",
-           "room_map", "sweep", "velostep", "wall_following"]
+__all__ = ["COLUMNS", "VeloError", "VeloMemoryError", "VeloTypeError", "VeloValueError", "VeloWarning",
+           "WallFollowingResult", "body_radius", "default_options", "fuzgrid_table", "lut_lookup", "rangepair",
+           "room_map", "stable_period", "sweep", "velostep", "wall_following",
+           "wall_following_batch"]
