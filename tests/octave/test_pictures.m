@@ -81,8 +81,7 @@ writers = {
 
 % Hostile names, in the file name and in the folder name: nothing runs,
 % nothing lands outside the folder, the picture is where it was asked.
-hostile = {'b''; system "touch MARK"; set output ''c', 'with space', '$(touch MARK)', ...
-           '`touch MARK`', sprintf('new\nline'), 'semi;colon', 'quo"te\\'};
+hostile = hostile_names ();
 for w = 1:size (writers, 1)
   for n = 1:numel (hostile)
     for ext = {'.svg', '.png'}
