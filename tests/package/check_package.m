@@ -57,8 +57,10 @@ version = getenv ("VELO_PACKAGE_VERSION");
 build_mex = getenv ("VELO_BUILD_MEX_DIR");
 check (! isempty (work) && ! isempty (tarball) && ! isempty (version) && ! isempty (build_mex),
        "run through check_package.sh");
-% The helpers beside this script (compare_with_build).
+% The helpers beside this script (compare_with_build) and the tests' bit
+% comparison (same_bits), behind everything the package puts on the path.
 addpath (fileparts (getenv ("VELO_CHECK_SCRIPT")));
+addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "octave"), "-end");
 % run () works in the script's own folder; everything the checks write
 % (pkg test's log, the tables of FUZGRID) goes to the throwaway folder.
 cd (fullfile (work, "run"));
