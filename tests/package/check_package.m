@@ -250,6 +250,17 @@ check (! any (strcmp (ostrsplit (getenv ("PATH"), pathsep ()), bin)),
        "a program path set while loaded: PATH keeps %s after pkg unload", bin);
 EXEC_PATH (before_load.EXEC_PATH);
 setenv ("PATH", before_load.PATH);
+% A folder the user adds to PATH itself while the package is loaded stays
+% where it was put, and only the package's bin folder leaves.
+pkg load velotoolkit
+setenv ("PATH", [getenv("PATH") pathsep() user_folder]);
+pkg unload velotoolkit
+check (strcmp (getenv ("PATH"), [before_load.PATH pathsep() user_folder]),
+       "a folder added to PATH while loaded: after pkg unload PATH is\n  %s\nexpected\n  %s",
+       getenv ("PATH"), [before_load.PATH pathsep() user_folder]);
+check (strcmp (EXEC_PATH (), before_load.EXEC_PATH),
+       "a folder added to PATH while loaded: after pkg unload EXEC_PATH is %s", EXEC_PATH ());
+setenv ("PATH", before_load.PATH);
 
 % --- pkg uninstall removes everything -------------------------------------------
 pkg ("uninstall", "velotoolkit");
