@@ -155,6 +155,18 @@ end
 untested = regexp (report, '^[1-9]\d* \(of \d+\) \.m files have no tests\.', "match", "once", "lineanchors");
 check (isempty (untested), "pkg test velotoolkit: %s", untested);
 printf ("pkg test velotoolkit: %d passed, 0 failed\n", passed);
+% Where the fuzzy-logic-toolkit is not installed (package lists that name
+% nothing), the test that needs it is the runner's run-time skip and
+% prints nothing of its own.
+lists = {pkg("local_list"), pkg("global_list")};
+pkg ("local_list", fullfile (work, "no-local-packages"));
+pkg ("global_list", fullfile (work, "no-global-packages"));
+printed = evalc ("[fis_passed, fis_tests, ~, ~, ~, fis_skipped] = test ('fuzgrid_fis', 'quiet');");
+pkg ("local_list", lists{1});
+pkg ("global_list", lists{2});
+check (fis_skipped == 1 && fis_passed == fis_tests && isempty (strtrim (printed)),
+       "test fuzgrid_fis without the fuzzy-logic-toolkit: %d of %d passed, %d skipped, printed:\n%s",
+       fis_passed, fis_tests, fis_skipped, printed);
 
 % --- FUZGRID through system: the package's own program --------------------------
 runs = fullfile (work, "fuzgrid");
