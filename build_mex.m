@@ -30,8 +30,9 @@ function out_dir = build_mex (out_dir)
   %   Errors: build_mex:input (OUT_DIR is not a text), build_mex:list (the
   %   source list is damaged), build_mex:folder (OUT_DIR cannot be made or
   %   written; in Octave also a temporary folder, under TMPDIR, whose name
-  %   a shell would not read as written), build_mex:compiler (no C++ compiler is set up for mex),
-  %   build_mex:compile (a compile or link failed).
+  %   a shell would not read as written), build_mex:compiler (no C++
+  %   compiler is set up for mex), build_mex:compile (a compile or link
+  %   failed).
   %
   %   See also mex, addpath, fuzgrid_table.
 
