@@ -25,12 +25,16 @@ function result = wall_following (options, varargin)
   %                   states) ([2.0; 0.6; pi; 0; 0; 0; 0]: standing 0.6 m from
   %                   the floor side, facing -x)
   %     Walls, Arcs   the map, as rangepair takes it (room_map (3.0, 2.0, 0.6))
-  %     Spacing       distance between the two sensors along the heading, m (0.2)
-  %     Reach         reach of each beam to either side, m (1.0)
-  %     RangeLimit    a |Range| at or above this is not valid, m (1.0)
-  %     d_set         distance to keep from the wall on the left, m (0.3)
-  %     GamaMax       distance error at which the controller saturates, m (0.1)
-  %     TetaMax       wall angle at which the controller saturates, rad (0.2)
+  %     Spacing       distance between the two sensors along the heading,
+  %                   m, > 0 and at most 2 Reach (0.2)
+  %     Reach         reach of each beam to either side, m, > 0 (1.0)
+  %     RangeLimit    a |Range| at or above this is not valid, m, > 0 (1.0)
+  %     d_set         distance to keep from the wall on the left, m, > 0
+  %                   and below RangeLimit (0.3)
+  %     GamaMax       distance error at which the controller saturates, m,
+  %                   > 0 (0.1)
+  %     TetaMax       wall angle at which the controller saturates, rad,
+  %                   > 0 (0.2)
   %     DeltawMax     largest output of the controller, V (3.0)
   %     u_base        drive input of both wheels on a straight course, V (3.0)
   %     u_search      deltaw used to turn towards a lost wall, V (0.5)
@@ -46,9 +50,11 @@ function result = wall_following (options, varargin)
   %                   loop), 'octave' or 'compiled'; both loops give the
   %                   same log to the last bit, the compiled one many
   %                   times faster (figures: bench/RESULTS.md)
-  %     settle_time   errors count from this time on, s ([]: min (10, horizon / 3))
+  %     settle_time   errors count from this time on, s, >= 0 ([]: min (10,
+  %                   horizon / 3))
   %     log_every     the log keeps the periods n = 0, log_every, 2 log_every,
-  %                   ... (n counted from 0), a whole number >= 1; the summary
+  %                   ... (n counted from 0), a whole number from 1 to
+  %                   2147483647; the summary
   %                   still covers every period (1: every period)
   %     out_dir       folder for trajectory.csv (and trajectory.svg); '' writes
   %                   no file ('')
@@ -325,6 +331,7 @@ function [o, steps] = complete_options (options, defaults, octave)
   if size (o.X0, 2) ~= 1
     o.X0 = o.X0(:);
   end
+  check_option_pairs (o);
   % The compiled loop counts the periods in a 32-bit integer; the Octave
   % loop keeps the same limit, so both engines take the same options.
   steps = round (o.horizon / o.T);
@@ -347,14 +354,19 @@ function expected = option_problem (name, v)
       if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (s)';  end
     case 'T'
       if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (s)';  end
-    case {'Spacing', 'd_set'}
+    case {'Spacing', 'd_set', 'Reach', 'RangeLimit', 'GamaMax'}
       if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
-    case {'Reach', 'RangeLimit', 'GamaMax', 'TetaMax', 'DeltawMax', 'u_base', 'u_search'}
+    case 'TetaMax'
+      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (rad)';  end
+    case {'DeltawMax', 'u_base', 'u_search'}
       if ~real_scalar (v), expected = 'a finite real double scalar';  end
     case 'hold_samples'
       if ~(real_scalar (v) && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
     case 'log_every'
-      if ~(real_scalar (v) && v >= 1 && v == floor (v)), expected = 'a whole number >= 1 (a double)';  end
+      % The compiled loop counts in 32-bit integers, as it counts the periods.
+      if ~(real_scalar (v) && v >= 1 && v <= 2147483647 && v == floor (v))
+        expected = 'a whole number from 1 to 2147483647 (a double)';
+      end
     case 'range_noise'
       if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
     case 'input_noise'
@@ -390,7 +402,9 @@ function expected = option_problem (name, v)
         expected = '''auto'', ''octave'' or ''compiled''';
       end
     case 'settle_time'
-      if ~(empty_double (v) || real_scalar (v)), expected = '[] or a finite real double scalar (s)';  end
+      if ~(empty_double (v) || (real_scalar (v) && v >= 0))
+        expected = '[] or a finite real double scalar >= 0 (s)';
+      end
     case 'out_dir'
       if ~(ischar (v) && (isempty (v) || (ndims (v) == 2 && size (v, 1) == 1)))
         expected = 'a folder name (a row of characters) or ''''';
@@ -410,6 +424,20 @@ function expected = option_problem (name, v)
     otherwise
       error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
              name, strjoin (fieldnames (wall_following ('defaults'))', ', '));
+  end
+end
+
+function check_option_pairs (o)
+  % The bounds that tie two options together (each already a finite
+  % positive scalar): a set distance the sensors can report as valid, and
+  % a sensor pair no farther apart than two beams reach across.
+  if ~(o.d_set < o.RangeLimit)
+    error ('wall_following:option', ...
+           'wall_following: option ''d_set'' must be below RangeLimit (%g m); given double %g', o.RangeLimit, o.d_set);
+  end
+  if ~(o.Spacing <= 2 * o.Reach)
+    error ('wall_following:option', ...
+           'wall_following: option ''Spacing'' must be at most 2 Reach (%g m); given double %g', 2 * o.Reach, o.Spacing);
   end
 end
 

@@ -97,8 +97,19 @@ hostile = {
   'd_set',        -0.3,                 'double -0.3';
   'd_set',        0,                    'double 0';
   'Spacing',      0,                    'double 0';
+  'Spacing',      1e308,                'double 1e+308';
+  'Spacing',      2.5,                  'double 2.5';
+  'd_set',        1e308,                'double 1e+308';
+  'd_set',        1,                    'double 1';
   'Reach',        NaN,                  'double NaN';
+  'Reach',        -1,                   'double -1';
+  'Reach',        0,                    'double 0';
+  'RangeLimit',   -1,                   'double -1';
+  'RangeLimit',   0,                    'double 0';
   'GamaMax',      single(0.1),         'single 0.1';
+  'GamaMax',      0,                    'double 0';
+  'GamaMax',      -0.1,                 'double -0.1';
+  'TetaMax',      0,                    'double 0';
   'DeltawMax',    Inf,                  'double Inf';
   'u_base',       'fast',               '''fast''';
   'hold_samples', 2.5,                  'double 2.5';
@@ -108,6 +119,9 @@ hostile = {
   'log_every',    1.5,                  'double 1.5';
   'log_every',    int32(2),            'int32 2';
   'log_every',    NaN,                  'double NaN';
+  'log_every',    1e20,                 'double 1e+20';
+  'log_every',    1e308,                'double 1e+308';
+  'log_every',    2147483648,           'double 2147483648';
   'plot',         'yes',                '''yes''';
   'plot',         NaN,                  'double NaN';
   'plot',         2,                    'double 2';
@@ -119,6 +133,7 @@ hostile = {
   'settle_time',  NaN,                  'double NaN';
   'settle_time',  [1 2],                'a 1 x 2 double';
   'settle_time',  int32(1),            'int32 1';
+  'settle_time',  -5,                   'double -5';
   'out_dir',      ['ab'; 'cd'],         'a 2 x 2 char';
   'out_dir',      5,                    'double 5';
   'out_dir',      {'x'},                'a 1 x 1 cell';
@@ -143,8 +158,9 @@ end
 
 % Values the checks must let through, with what they become.
 o = wall_following (struct ('horizon', 0.1, 'X0', [2 0.6 pi 0 0 0 0], 'P', P', 'Walls', zeros (0, 4), ...
-                            'Arcs', [], 'plot', 0, 'verbose', false, 'settle_time', -1, ...
-                            'hold_samples', 0, 'controller', [], 'LUT', [])).options;
+                            'Arcs', [], 'plot', 0, 'verbose', false, 'settle_time', 0, ...
+                            'hold_samples', 0, 'controller', [], 'LUT', [], 'log_every', 2147483647, ...
+                            'Spacing', 2, 'Reach', 1, 'd_set', 0.999, 'RangeLimit', 1)).options;
 check (isequal (size (o.X0), [7 1]) && isequal (size (o.LUT), [41 41]), 'a row X0, an empty map, 0 for false');
 
 % Errors that are not about one field.
