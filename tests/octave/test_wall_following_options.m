@@ -239,6 +239,34 @@ for k = 1:rows (broken)
   check (~exist (out, 'dir'), 'controller: out_dir was created');
 end
 
+% --- What is kept between runs: the same warnings, whatever came before ------
+% The stability bound covers the inputs the run can give (u_base plus the
+% larger of DeltawMax and u_search): at T = 1.235 s the demo robot holds
+% with 6 V and not with 8 V.  A map's findings are kept too: a run on a
+% map with a pitfall warns each time.  Each row runs twice, the rows
+% interleaved, so every run after the first of a kind is answered from
+% what was kept.
+P = wall_following ('defaults').P;
+half_turn = [1 1 0.5 0 4];
+kept_rows = {
+  struct('T', 1.235),                                  'beyond the longest stable', 0;
+  struct('T', 1.235, 'u_search', 5),                   'beyond the longest stable', 1;
+  struct('T', 1.235, 'u_base', -3, 'DeltawMax', -5),   'beyond the longest stable', 1;
+  struct('T', 1.235, 'P', P),                          'beyond the longest stable', 0;
+  struct('Arcs', half_turn),                           'more than half a turn', 1;
+  struct('Arcs', half_turn, 'map_check', false),       'more than half a turn', 0;
+  struct('Walls', [0 0 1 0; 2 2 2 2]),                 'length zero', 1;
+  struct(),                                            'map_check', 0};
+for pass = 1:2
+  for k = 1:rows (kept_rows)
+    [o, text, times] = kept_rows{k, :};
+    o.horizon = 0;
+    printed = evalc ('wall_following (o);');
+    what = sprintf ('row %d, pass %d', k, pass);
+    check (numel (strfind (printed, text)) == times, sprintf ('%s: "%s" %d times in: %s', what, text, times, printed));
+  end
+end
+
 confirm_recursive_rmdir (false);
 rmdir (work, 's');
 disp ('wall_following options: ok');
