@@ -54,8 +54,8 @@ function result = wall_following (options, varargin)
   %                   horizon / 3))
   %     log_every     the log keeps the periods n = 0, log_every, 2 log_every,
   %                   ... (n counted from 0), a whole number from 1 to
-  %                   2147483647; the summary
-  %                   still covers every period (1: every period)
+  %                   2147483647; the summary still covers every period
+  %                   (1: every period)
   %     out_dir       folder for trajectory.csv (and trajectory.svg); '' writes
   %                   no file ('')
   %     plot          true draws the run with plot_run: into
@@ -167,7 +167,7 @@ function result = wall_following (options, varargin)
   % first needs it; its last scaled copy is kept too) and the memory limit;
   % the stability bound and the body's radius of the last few robots, and
   % map_check's findings on the last few maps, each keyed on the exact bits
-  % of what it was computed from (see cached).
+  % of what it was computed from (see key_index).
   % A run without plots and files does nothing else before its first period.
   persistent cache;
   if isempty (cache)
