@@ -9,7 +9,11 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %     grid     a struct: each field an option of wall_following, its value
   %              the row of values to try; every combination is run
   %              (for example struct ('d_set', 0.2:0.05:0.4, 'GamaMax',
-  %              [0.05 0.1 0.2], 'TetaMax', [0.1 0.2 0.4]))
+  %              [0.05 0.1 0.2], 'TetaMax', [0.1 0.2 0.4])); a cell array
+  %              gives its elements, for values that are no numbers
+  %              (struct ('engine', {{'octave', 'compiled'}}) or a cell of
+  %              controller handles), and a text or a function handle on
+  %              its own is one value
   %     base     the options every run shares (default: horizon 60 s); when
   %              it gives no LUT and no controller, FUZGRID's table is made
   %              once here and passed to every run
@@ -34,7 +38,7 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   %
   %   sweep has the fields
   %     names        the grid's field names, in order
-  %     values       their rows of values
+  %     values       their rows of values, as the grid gives them
   %     settings     the options of each run, a struct array of the grid's
   %                  shape (one dimension per field, in order)
   %     mean_error, worst_error, valid_share
@@ -99,7 +103,7 @@ function sweep = sweep_wall_following (grid, base, workers, file)
   base = wall_following_options (base);
   names = fieldnames (grid)';
   values = cellfun (@(n) grid.(n), names, 'UniformOutput', false);
-  settings = grid_settings (base, names, values);
+  settings = grid_settings (base, names, cellfun (@grid_values, values, 'UniformOutput', false));
   results = run_all (settings, workers);
   shape = size (settings);
   sweep.names = names;
@@ -242,9 +246,31 @@ function failed = failures (results, settings, names)
   % The failed runs, each with the grid's values that made it.
   failed = struct ('index', {}, 'settings', {}, 'identifier', {}, 'message', {});
   for k = find (cellfun (@(r) isfield (r, 'failed'), results(:)'))
-    parts = cellfun (@(n) sprintf ('%s = %s', n, mat2str (settings(k).(n))), names, 'UniformOutput', false);
+    parts = cellfun (@(n) sprintf ('%s = %s', n, shown (settings(k).(n))), names, 'UniformOutput', false);
     failed(end + 1) = struct ('index', k, 'settings', strjoin (parts, ', '), ...
                               'identifier', results{k}.identifier, 'message', results{k}.message);
+  end
+end
+
+function text = shown (v)
+  % Any value of a run's settings as a short text: a number or a small
+  % numeric or logical array as it reads, a text quoted, a function handle
+  % as its definition, a cell's elements in braces, else its size and class.
+  if ischar (v) && size (v, 1) <= 1
+    text = ['''', v, ''''];
+  elseif isa (v, 'function_handle')
+    text = func2str (v);
+    if text(1) ~= '@'
+      text = ['@', text];
+    end
+  elseif (isnumeric (v) || islogical (v)) && ndims (v) == 2 && numel (v) <= 10
+    text = mat2str (full (v));
+  elseif iscell (v) && numel (v) <= 10
+    parts = cellfun (@shown, v(:)', 'UniformOutput', false);
+    text = ['{', strjoin(parts, ', '), '}'];
+  else
+    dims = sprintf ('%d x ', size (v));
+    text = sprintf ('a %s %s', dims(1:end - 3), class (v));
   end
 end
 
@@ -258,6 +284,19 @@ function base = wall_following_options (base)
   end
 end
 
+function values = grid_values (given)
+  % One field of the grid as a cell array of the values its runs take: a
+  % cell's elements, a numeric or logical array's elements, or a text, a
+  % function handle or a struct as one value.
+  if iscell (given)
+    values = given(:)';
+  elseif isnumeric (given) || islogical (given)
+    values = num2cell (given(:)');
+  else
+    values = {given};
+  end
+end
+
 function settings = grid_settings (base, names, values)
   counts = cellfun (@numel, values);
   total = prod (counts);
@@ -266,7 +305,7 @@ function settings = grid_settings (base, names, values)
   for k = 1:total
     [index{:}] = ind2sub ([counts, 1], k);
     for f = 1:numel (names)
-      settings(k).(names{f}) = values{f}(index{f});
+      settings(k).(names{f}) = values{f}{index{f}};
     end
   end
   settings = reshape (settings, [counts, 1]);

@@ -44,32 +44,33 @@ function findings = map_check (Walls, Arcs)
   end
   check_shape (Walls, 4, 'Walls');
   check_shape (Arcs, 5, 'Arcs');
-  findings = struct ('identifier', {}, 'message', {}, 'kind', {}, 'row', {});
+  found = struct ('identifier', {}, 'message', {}, 'kind', {}, 'row', {});
   if size (Walls, 1) > 20
-    findings = add (findings, 'toomany', 'map', 0, ...
-                    sprintf ('%d walls: rangepair takes at most 20', size (Walls, 1)));
+    found = add (found, 'toomany', 'map', 0, ...
+                 sprintf ('%d walls: rangepair takes at most 20', size (Walls, 1)));
   end
   if size (Arcs, 1) > 20
-    findings = add (findings, 'toomany', 'map', 0, ...
-                    sprintf ('%d arcs: rangepair takes at most 20', size (Arcs, 1)));
+    found = add (found, 'toomany', 'map', 0, ...
+                 sprintf ('%d arcs: rangepair takes at most 20', size (Arcs, 1)));
   end
   for i = 1:size (Walls, 1)
     w = Walls(i, 1:4);
     if any (~isfinite (w))
-      findings = add (findings, 'nonfinite', 'wall', i, sprintf ('wall %d has an Inf or NaN entry', i));
+      found = add (found, 'nonfinite', 'wall', i, sprintf ('wall %d has an Inf or NaN entry', i));
     elseif w(1) == w(3) && w(2) == w(4)
-      findings = add (findings, 'zerolength', 'wall', i, ...
-                      sprintf ('wall %d has length zero (both ends at (%g, %g)): it is never seen', i, w(1), w(2)));
+      found = add (found, 'zerolength', 'wall', i, ...
+                   sprintf ('wall %d has length zero (both ends at (%g, %g)): it is never seen', i, w(1), w(2)));
     end
   end
   for k = 1:size (Arcs, 1)
-    findings = check_arc (findings, k, Arcs(k, 1:5));
+    found = check_arc (found, k, Arcs(k, 1:5));
   end
-  for f = 1:numel (findings)
-    warning (findings(f).identifier, '%s', findings(f).message);
+  for f = 1:numel (found)
+    warning (found(f).identifier, '%s', found(f).message);
   end
-  if nargout == 0
-    clear findings;
+  % Left unset without an output, so a call without one prints nothing.
+  if nargout > 0
+    findings = found;
   end
 end
 

@@ -25,12 +25,16 @@ function result = wall_following (options, varargin)
   %                   states) ([2.0; 0.6; pi; 0; 0; 0; 0]: standing 0.6 m from
   %                   the floor side, facing -x)
   %     Walls, Arcs   the map, as rangepair takes it (room_map (3.0, 2.0, 0.6))
-  %     Spacing       distance between the two sensors along the heading, m (0.2)
-  %     Reach         reach of each beam to either side, m (1.0)
-  %     RangeLimit    a |Range| at or above this is not valid, m (1.0)
-  %     d_set         distance to keep from the wall on the left, m (0.3)
-  %     GamaMax       distance error at which the controller saturates, m (0.1)
-  %     TetaMax       wall angle at which the controller saturates, rad (0.2)
+  %     Spacing       distance between the two sensors along the heading,
+  %                   m, > 0 and at most 2 Reach (0.2)
+  %     Reach         reach of each beam to either side, m, > 0 (1.0)
+  %     RangeLimit    a |Range| at or above this is not valid, m, > 0 (1.0)
+  %     d_set         distance to keep from the wall on the left, m, > 0
+  %                   and below RangeLimit (0.3)
+  %     GamaMax       distance error at which the controller saturates, m,
+  %                   > 0 (0.1)
+  %     TetaMax       wall angle at which the controller saturates, rad,
+  %                   > 0 (0.2)
   %     DeltawMax     largest output of the controller, V (3.0)
   %     u_base        drive input of both wheels on a straight course, V (3.0)
   %     u_search      deltaw used to turn towards a lost wall, V (0.5)
@@ -46,10 +50,12 @@ function result = wall_following (options, varargin)
   %                   loop), 'octave' or 'compiled'; both loops give the
   %                   same log to the last bit, the compiled one many
   %                   times faster (figures: bench/RESULTS.md)
-  %     settle_time   errors count from this time on, s ([]: min (10, horizon / 3))
+  %     settle_time   errors count from this time on, s, >= 0 ([]: min (10,
+  %                   horizon / 3))
   %     log_every     the log keeps the periods n = 0, log_every, 2 log_every,
-  %                   ... (n counted from 0), a whole number >= 1; the summary
-  %                   still covers every period (1: every period)
+  %                   ... (n counted from 0), a whole number from 1 to
+  %                   2147483647; the summary still covers every period
+  %                   (1: every period)
   %     out_dir       folder for trajectory.csv (and trajectory.svg); '' writes
   %                   no file ('')
   %     plot          true draws the run with plot_run: into
@@ -79,8 +85,9 @@ function result = wall_following (options, varargin)
   %   or 1), is an error "wall_following:option" that names the option, what
   %   was given and what is expected.
   %
-  %   Before the run, a T beyond stable_period (P), the longest sample
-  %   period the model's sub-steps integrate stably, is warned about
+  %   Before the run, a T beyond stable_period (P, U), the longest sample
+  %   period the model's sub-steps integrate stably while the inputs stay
+  %   within U = |u_base| + max (|DeltawMax|, |u_search|), is warned about
   %   ("wall_following:stability", naming the bound and what sets it).  In
   %   every period, before the measurement, the state at the period's start
   %   is checked in both engines alike: a state that is not finite ends the
@@ -158,13 +165,16 @@ function result = wall_following (options, varargin)
   %   stable_period, body_contact, body_radius, plot_run.
   % Made once a session: the default options, FUZGRID's table (when a run
   % first needs it; its last scaled copy is kept too) and the memory limit;
-  % the stability bound and the body's radius of the last P.
+  % the stability bound and the body's radius of the last few robots, and
+  % map_check's findings on the last few maps, each keyed on the exact bits
+  % of what it was computed from (see key_index).
   % A run without plots and files does nothing else before its first period.
   persistent cache;
   if isempty (cache)
     cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
                     'memory_limit', physical_memory () / 4, ...
-                    'robot_P', [], 'T_max', NaN, 'T_limit', '', 'radius', NaN, ...
+                    'robots', {{}}, 'robot_keys', {{}}, 'maps', {{}}, 'map_keys', {{}}, 'have_loop', false, ...
+                    'default_robot', [], 'default_map', {{}}, ...
                     'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
                     'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
                                  'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'}});
@@ -184,7 +194,7 @@ function result = wall_following (options, varargin)
         return;
       case 'finish'
         [samples, stats] = loop_outputs (varargin{2}, varargin{3}, varargin{1});
-        result = finished (struct ('log', samples), stats, varargin{1}, cache.columns);
+        [result, cache] = finished (struct ('log', samples), stats, varargin{1}, cache);
         return;
     end
   end
@@ -198,15 +208,20 @@ function result = wall_following (options, varargin)
   else
     [result.log, stats] = octave_loop (o, steps);
   end
-  result = finished (result, stats, o, cache.columns);
+  [result, cache] = finished (result, stats, o, cache);
 end
 
 function [o, steps, cache] = prepared_options (options, cache)
   % The options checked and completed, the engine chosen, the memory rule
   % applied and the table made: all that comes before the first period.
-  [o, steps] = complete_options (options, cache.defaults, cache.octave);
+  [o, steps, given] = complete_options (options, cache.defaults, cache.octave);
   % 'auto' without a controller handle, the common case, is settled here.
-  if strcmp (o.engine, 'auto') && isempty (o.controller) && exist ('wall_loop') == 3
+  % exist costs a tenth of a run of no period: once wall_loop was found it
+  % is taken to stay on the path; until then every run looks again.
+  if ~cache.have_loop
+    cache.have_loop = exist ('wall_loop') == 3;
+  end
+  if strcmp (o.engine, 'auto') && isempty (o.controller) && cache.have_loop
     o.engine = 'compiled';
   else
     o.engine = choose_engine (o);
@@ -216,7 +231,7 @@ function [o, steps, cache] = prepared_options (options, cache)
   if ceil (steps / o.log_every) * 14 * 8 > cache.memory_limit
     refuse_memory (o, steps, cache.memory_limit);
   end
-  [o, cache] = check_robot_and_map (o, cache);
+  [o, cache] = check_robot_and_map (o, given, cache);
   if isempty (o.controller) && isempty (o.LUT)
     % FUZGRID's table does not depend on the input scales beyond rounding:
     % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
@@ -231,12 +246,17 @@ function [o, steps, cache] = prepared_options (options, cache)
   end
 end
 
-function result = finished (result, stats, o, columns)
+function [result, cache] = finished (result, stats, o, cache)
   % The rest of the result around its log, the warnings about the run,
   % the files and the printout.
-  result.columns = columns;
+  result.columns = cache.columns;
   result.summary = summarise (stats, o);
-  warn_about_run (result.summary, o);
+  if result.summary.diverged
+    [robot, cache] = robot_bounds (o, cache);
+    warn_about_run (result.summary, o, robot.T_max);
+  elseif result.summary.collided
+    warn_about_run (result.summary, o, NaN);
+  end
   result.options = o;
   result.files = {};
   if o.plot || ~isempty (o.out_dir)
@@ -298,7 +318,7 @@ function o = make_default_options ()
               'body_radius', [], 'collision', 'record', 'range_noise', 0, 'input_noise', 0, 'seed', 0);
 end
 
-function [o, steps] = complete_options (options, defaults, octave)
+function [o, steps, given] = complete_options (options, defaults, octave)
   % The defaults are valid by construction, so only the given fields are
   % checked, each once, before anything runs; then what depends on two of
   % them (the number of periods).
@@ -325,6 +345,7 @@ function [o, steps] = complete_options (options, defaults, octave)
   if size (o.X0, 2) ~= 1
     o.X0 = o.X0(:);
   end
+  check_option_pairs (o);
   % The compiled loop counts the periods in a 32-bit integer; the Octave
   % loop keeps the same limit, so both engines take the same options.
   steps = round (o.horizon / o.T);
@@ -347,14 +368,19 @@ function expected = option_problem (name, v)
       if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (s)';  end
     case 'T'
       if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (s)';  end
-    case {'Spacing', 'd_set'}
+    case {'Spacing', 'd_set', 'Reach', 'RangeLimit', 'GamaMax'}
       if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
-    case {'Reach', 'RangeLimit', 'GamaMax', 'TetaMax', 'DeltawMax', 'u_base', 'u_search'}
+    case 'TetaMax'
+      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (rad)';  end
+    case {'DeltawMax', 'u_base', 'u_search'}
       if ~real_scalar (v), expected = 'a finite real double scalar';  end
     case 'hold_samples'
       if ~(real_scalar (v) && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
     case 'log_every'
-      if ~(real_scalar (v) && v >= 1 && v == floor (v)), expected = 'a whole number >= 1 (a double)';  end
+      % The compiled loop counts in 32-bit integers, as it counts the periods.
+      if ~(real_scalar (v) && v >= 1 && v <= 2147483647 && v == floor (v))
+        expected = 'a whole number from 1 to 2147483647 (a double)';
+      end
     case 'range_noise'
       if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
     case 'input_noise'
@@ -390,7 +416,9 @@ function expected = option_problem (name, v)
         expected = '''auto'', ''octave'' or ''compiled''';
       end
     case 'settle_time'
-      if ~(empty_double (v) || real_scalar (v)), expected = '[] or a finite real double scalar (s)';  end
+      if ~(empty_double (v) || (real_scalar (v) && v >= 0))
+        expected = '[] or a finite real double scalar >= 0 (s)';
+      end
     case 'out_dir'
       if ~(ischar (v) && (isempty (v) || (ndims (v) == 2 && size (v, 1) == 1)))
         expected = 'a folder name (a row of characters) or ''''';
@@ -410,6 +438,20 @@ function expected = option_problem (name, v)
     otherwise
       error ('wall_following:option', 'wall_following: unknown option ''%s'' (the options are: %s)', ...
              name, strjoin (fieldnames (wall_following ('defaults'))', ', '));
+  end
+end
+
+function check_option_pairs (o)
+  % The bounds that tie two options together (each already a finite
+  % positive scalar): a set distance the sensors can report as valid, and
+  % a sensor pair no farther apart than two beams reach across.
+  if ~(o.d_set < o.RangeLimit)
+    error ('wall_following:option', ...
+           'wall_following: option ''d_set'' must be below RangeLimit (%g m); given double %g', o.RangeLimit, o.d_set);
+  end
+  if ~(o.Spacing <= 2 * o.Reach)
+    error ('wall_following:option', ...
+           'wall_following: option ''Spacing'' must be at most 2 Reach (%g m); given double %g', 2 * o.Reach, o.Spacing);
   end
 end
 
@@ -490,39 +532,112 @@ function bytes = physical_memory ()
   end
 end
 
-function [o, cache] = check_robot_and_map (o, cache)
+function [o, cache] = check_robot_and_map (o, given, cache)
   % Before the run, after every option is checked: a sample period beyond
   % what the model's sub-steps integrate stably, and a map that rangepair
   % sees otherwise than drawn, are warned about; the body's radius
-  % defaults to the disc that holds the robot.  The bound and the radius
-  % of the last P are kept: a batch's runs mostly share their robot.
-  if ~(numel (o.P) == numel (cache.robot_P) && all (o.P(:) == cache.robot_P(:)))
-    [cache.T_max, cache.T_limit] = stable_period (o.P);
-    cache.radius = body_radius (o.P);
-    cache.robot_P = o.P;
+  % defaults to the disc that holds the robot.  The bounds and map_check's
+  % findings are kept: a run that gives neither robot nor map takes the
+  % defaults' without a look at their elements.
+  if any (strcmp (given, 'P') | strcmp (given, 'u_base') | strcmp (given, 'DeltawMax') | strcmp (given, 'u_search'))
+    [robot, cache] = robot_bounds (o, cache);
+  elseif isempty (cache.default_robot)
+    [robot, cache] = robot_bounds (o, cache);
+    cache.default_robot = robot;
+  else
+    robot = cache.default_robot;
   end
-  if o.T > cache.T_max
+  if o.T > robot.T_max
     warning ('wall_following:stability', ...
              'wall_following: T = %g s is beyond the longest stable sample period for this P, %g s: %s', ...
-             o.T, cache.T_max, cache.T_limit);
+             o.T, robot.T_max, robot.T_limit);
   end
   if o.map_check
-    map_check (o.Walls, o.Arcs);
+    if any (strcmp (given, 'Walls') | strcmp (given, 'Arcs'))
+      cache = check_map (o, cache);
+    elseif isempty (cache.default_map)
+      % Kept in a cell: a sound map's findings are empty.
+      [cache, findings] = check_map (o, cache);
+      cache.default_map = {findings};
+    else
+      warn_findings (cache.default_map{1});
+    end
   end
   if isempty (o.body_radius)
-    o.body_radius = cache.radius;
+    o.body_radius = robot.radius;
   end
+end
+
+function [cache, findings] = check_map (o, cache)
+  % map_check warns as it finds; a map it checked before gets the same
+  % warnings from the findings kept.
+  key = typecast ([size(o.Walls, 1); size(o.Arcs, 1); o.Walls(:); o.Arcs(:)], 'uint64');
+  k = key_index (key, cache.map_keys);
+  if k == 0
+    findings = map_check (o.Walls, o.Arcs);
+    [cache.maps, cache.map_keys] = kept (findings, key, cache.maps, cache.map_keys);
+  else
+    findings = cache.maps{k};
+    warn_findings (findings);
+  end
+end
+
+function warn_findings (findings)
+  for f = 1:numel (findings)
+    warning (findings(f).identifier, '%s', findings(f).message);
+  end
+end
+
+function [robot, cache] = robot_bounds (o, cache)
+  % stable_period and body_radius of the run's robot, over the inputs its
+  % controller and search can give.
+  U = abs (o.u_base) + max (abs (o.DeltawMax), abs (o.u_search));
+  key = typecast ([o.P(:); U], 'uint64');
+  k = key_index (key, cache.robot_keys);
+  if k > 0
+    robot = cache.robots{k};
+  else
+    [T_max, T_limit] = stable_period (o.P, U);
+    robot = struct ('T_max', T_max, 'T_limit', T_limit, 'radius', body_radius (o.P));
+    [cache.robots, cache.robot_keys] = kept (robot, key, cache.robots, cache.robot_keys);
+  end
+end
+
+function k = key_index (key, keys)
+  % Where keys holds key, 0 when nowhere.  A key is a uint64 column, the
+  % exact bits a kept value was made from (so -0 and 0 are told apart);
+  % the latest first, as runs mostly repeat their neighbours'.
+  for k = numel (keys):-1:1
+    if numel (keys{k}) == numel (key) && all (keys{k} == key)
+      return;
+    end
+  end
+  k = 0;
+end
+
+function [values, keys] = kept (value, key, values, keys)
+  % value kept under key; at most 16 are kept, the oldest dropped: a sweep
+  % over one robot and one map pays for their checks once.
+  if numel (keys) >= 16
+    keys = keys(2:end);
+    values = values(2:end);
+  end
+  keys{end + 1} = key;
+  values{end + 1} = value;
 end
 
 function [samples, stats] = compiled_loop (o, steps)
   % The same loop in one call of the MEX file wall_loop: the same samples
   % to the last bit (its speed: bench/RESULTS.md); stats covers every period.
   % A radius of -1 turns its contact check off.
-  settings = loop_settings (o, steps);
+  radius = o.body_radius;
+  if strcmp (o.collision, 'off')
+    radius = -1;
+  end
   [samples, ~, s] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
                                o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
-                               o.u_search, o.hold_samples, o.log_every, o.settle_time, settings(17), ...
-                               settings(18));
+                               o.u_search, o.hold_samples, o.log_every, o.settle_time, radius, ...
+                               double (strcmp (o.collision, 'stop')));
   [samples, stats] = loop_outputs (samples, s, o);
 end
 
@@ -715,22 +830,16 @@ end
 function summary = summarise (stats, o)
   % Both engines count every period the same way, so the figures come from
   % their counts alone, without a pass over the log.
-  summary.steps = stats.steps;
-  summary.time = stats.steps * o.T;
-  summary.valid_share = stats.valid / stats.steps;
-  summary.settle_time = o.settle_time;
-  summary.mean_error = stats.error_sum / stats.settled;
-  summary.worst_error = stats.worst_error;
-  summary.longest_lost = stats.longest_lost;
-  summary.longest_lost_time = stats.longest_lost * o.T;
-  summary.diverged = ~isnan (stats.diverged_step);
-  summary.diverged_step = stats.diverged_step;
-  summary.diverged_time = (stats.diverged_step - 1) * o.T;
-  summary.collided = ~isempty (stats.collision);
-  summary.collision = stats.collision;
+  % One struct call: a field assignment each costs as much as the rest.
+  summary = struct ('steps', stats.steps, 'time', stats.steps * o.T, 'valid_share', stats.valid / stats.steps, ...
+                    'settle_time', o.settle_time, 'mean_error', stats.error_sum / stats.settled, ...
+                    'worst_error', stats.worst_error, 'longest_lost', stats.longest_lost, ...
+                    'longest_lost_time', stats.longest_lost * o.T, 'diverged', ~isnan (stats.diverged_step), ...
+                    'diverged_step', stats.diverged_step, 'diverged_time', (stats.diverged_step - 1) * o.T, ...
+                    'collided', ~isempty (stats.collision), 'collision', {stats.collision});
 end
 
-function warn_about_run (s, o)
+function warn_about_run (s, o, T_max)
   % What made the run's figures unphysical, in the order it happened.
   if s.collided
     c = s.collision;
@@ -739,8 +848,8 @@ function warn_about_run (s, o)
   end
   if s.diverged
     warning ('wall_following:diverged', ...
-             'wall_following: the state is not finite at %g s (period %d): T = %g s, stable_period (P) = %g s', ...
-             s.diverged_time, s.diverged_step, o.T, stable_period (o.P));
+             'wall_following: the state is not finite at %g s (period %d): T = %g s, stable_period (P, U) = %g s', ...
+             s.diverged_time, s.diverged_step, o.T, T_max);
   end
 end
 

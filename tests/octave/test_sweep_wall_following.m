@@ -56,3 +56,43 @@ for workers = [0 3]
   check (isempty (octave_children ()), [what, ': workers left: ', strjoin(octave_children (), ' ')]);
 end
 disp ('sweep: ok');
+
+% --- Grids of values that are no numbers, and a report that shows any value ---
+% Each row: a grid, the base, which runs fail and the settings text of the
+% first failure ('' when none fails).  Every good run equals wall_following
+% on its own settings.
+steer = @(g, t) 4 * g + 2 * t;
+still = @(g, t) 0;
+short = struct ('horizon', 1);
+grids = {
+  struct('engine', {{'octave', 'compiled'}}),            short, [], '';
+  struct('controller', {{steer, still}}),                short, [], '';
+  struct('engine', 'octave', 'controller', steer),        short, [], '';
+  struct('engine', {{'octave', {'x'}}}, 'd_set', 0.3),    short, 2, 'engine = {''x''}, d_set = 0.3';
+  struct('controller', {{steer, 'f'}}, 'engine', 'octave'), short, 2, 'controller = ''f'', engine = ''octave''';
+  struct('engine', 'compiled', 'controller', steer),      short, 1, ...
+    'engine = ''compiled'', controller = @(g, t) 4 * g + 2 * t';
+  struct('LUT', {{ones(2), zeros(41)}}),                  short, 1, 'LUT = [1 1;1 1]';
+  struct('LUT', {{ones(3, 3, 2), zeros(41)}}),            short, 1, 'LUT = a 3 x 3 x 2 double'};
+if exist ('wall_loop') ~= 3
+  grids = grids(~cellfun (@(g) isfield (g, 'engine') && any (strcmp (g.engine, 'compiled')), grids(:, 1)), :);
+end
+for k = 1:rows (grids)
+  [g, b, failing, first] = grids{k, :};
+  what = sprintf ('grid %d', k);
+  lastwarn ('', '');
+  state = warning ('off', 'sweep_wall_following:failed');
+  s = sweep_wall_following (g, b, 0, []);
+  warning (state);
+  check (isequal (reshape ([s.failed.index], 1, []), reshape (failing, 1, [])), [what, ': the failed runs']);
+  if ~isempty (first)
+    check (strcmp (s.failed(1).settings, first), [what, ': settings ', s.failed(1).settings]);
+  end
+  for n = setdiff (1:numel (s.settings), failing)
+    one = wall_following (s.settings(n));
+    check (same_bits (s.mean_error(n), one.summary.mean_error), sprintf ('%s: run %d is its own run', what, n));
+  end
+end
+engines = sweep_wall_following (struct ('engine', {{'octave', 'compiled'}}), short, 0, []);
+check (iscell (engines.values{1}) && strcmp (engines.settings(1).engine, 'octave'), 'a cell grid: each run gets an element');
+disp ('sweep of cell grids: ok');

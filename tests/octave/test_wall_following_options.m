@@ -97,8 +97,19 @@ hostile = {
   'd_set',        -0.3,                 'double -0.3';
   'd_set',        0,                    'double 0';
   'Spacing',      0,                    'double 0';
+  'Spacing',      1e308,                'double 1e+308';
+  'Spacing',      2.5,                  'double 2.5';
+  'd_set',        1e308,                'double 1e+308';
+  'd_set',        1,                    'double 1';
   'Reach',        NaN,                  'double NaN';
+  'Reach',        -1,                   'double -1';
+  'Reach',        0,                    'double 0';
+  'RangeLimit',   -1,                   'double -1';
+  'RangeLimit',   0,                    'double 0';
   'GamaMax',      single(0.1),         'single 0.1';
+  'GamaMax',      0,                    'double 0';
+  'GamaMax',      -0.1,                 'double -0.1';
+  'TetaMax',      0,                    'double 0';
   'DeltawMax',    Inf,                  'double Inf';
   'u_base',       'fast',               '''fast''';
   'hold_samples', 2.5,                  'double 2.5';
@@ -108,6 +119,9 @@ hostile = {
   'log_every',    1.5,                  'double 1.5';
   'log_every',    int32(2),            'int32 2';
   'log_every',    NaN,                  'double NaN';
+  'log_every',    1e20,                 'double 1e+20';
+  'log_every',    1e308,                'double 1e+308';
+  'log_every',    2147483648,           'double 2147483648';
   'plot',         'yes',                '''yes''';
   'plot',         NaN,                  'double NaN';
   'plot',         2,                    'double 2';
@@ -119,6 +133,7 @@ hostile = {
   'settle_time',  NaN,                  'double NaN';
   'settle_time',  [1 2],                'a 1 x 2 double';
   'settle_time',  int32(1),            'int32 1';
+  'settle_time',  -5,                   'double -5';
   'out_dir',      ['ab'; 'cd'],         'a 2 x 2 char';
   'out_dir',      5,                    'double 5';
   'out_dir',      {'x'},                'a 1 x 1 cell';
@@ -143,8 +158,9 @@ end
 
 % Values the checks must let through, with what they become.
 o = wall_following (struct ('horizon', 0.1, 'X0', [2 0.6 pi 0 0 0 0], 'P', P', 'Walls', zeros (0, 4), ...
-                            'Arcs', [], 'plot', 0, 'verbose', false, 'settle_time', -1, ...
-                            'hold_samples', 0, 'controller', [], 'LUT', [])).options;
+                            'Arcs', [], 'plot', 0, 'verbose', false, 'settle_time', 0, ...
+                            'hold_samples', 0, 'controller', [], 'LUT', [], 'log_every', 2147483647, ...
+                            'Spacing', 2, 'Reach', 1, 'd_set', 0.999, 'RangeLimit', 1)).options;
 check (isequal (size (o.X0), [7 1]) && isequal (size (o.LUT), [41 41]), 'a row X0, an empty map, 0 for false');
 
 % Errors that are not about one field.
@@ -221,6 +237,34 @@ for k = 1:rows (broken)
     check (~isempty (strfind (err.message, want{1})), sprintf ('"%s" lacks "%s"', err.message, want{1}));
   end
   check (~exist (out, 'dir'), 'controller: out_dir was created');
+end
+
+% --- What is kept between runs: the same warnings, whatever came before ------
+% The stability bound covers the inputs the run can give (u_base plus the
+% larger of DeltawMax and u_search): at T = 1.235 s the demo robot holds
+% with 6 V and not with 8 V.  A map's findings are kept too: a run on a
+% map with a pitfall warns each time.  Each row runs twice, the rows
+% interleaved, so every run after the first of a kind is answered from
+% what was kept.
+P = wall_following ('defaults').P;
+half_turn = [1 1 0.5 0 4];
+kept_rows = {
+  struct('T', 1.235),                                  'beyond the longest stable', 0;
+  struct('T', 1.235, 'u_search', 5),                   'beyond the longest stable', 1;
+  struct('T', 1.235, 'u_base', -3, 'DeltawMax', -5),   'beyond the longest stable', 1;
+  struct('T', 1.235, 'P', P),                          'beyond the longest stable', 0;
+  struct('Arcs', half_turn),                           'more than half a turn', 1;
+  struct('Arcs', half_turn, 'map_check', false),       'more than half a turn', 0;
+  struct('Walls', [0 0 1 0; 2 2 2 2]),                 'length zero', 1;
+  struct(),                                            'map_check', 0};
+for pass = 1:2
+  for k = 1:rows (kept_rows)
+    [o, text, times] = kept_rows{k, :};
+    o.horizon = 0;
+    printed = evalc ('wall_following (o);');
+    what = sprintf ('row %d, pass %d', k, pass);
+    check (numel (strfind (printed, text)) == times, sprintf ('%s: "%s" %d times in: %s', what, text, times, printed));
+  end
 end
 
 confirm_recursive_rmdir (false);
