@@ -195,6 +195,7 @@ ROBOTS = {
 
 
 def test_stable_period_equals_octave(octave, tmp_path):
+    # Python's stable_period is the bound at rest: Octave's with U = 0.
     names = list(ROBOTS)
     got = [vt.stable_period(ROBOTS[n]) for n in names]
     texts = tmp_path / "limits.txt"
@@ -203,7 +204,7 @@ P = read_in ('P', 14, %d);
 T = zeros (1, columns (P));
 fid = fopen ('%s', 'w');
 for k = 1:columns (P)
-  [T(k), limit] = stable_period (P(:, k));
+  [T(k), limit] = stable_period (P(:, k), 0);
   fprintf (fid, '%%s\\n', limit);
 end
 fclose (fid);

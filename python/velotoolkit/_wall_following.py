@@ -294,7 +294,9 @@ def stable_period(P):
     The longest sample period (s) for which velostep's ten explicit Euler
     sub-steps of T / 10 amplify no mode of the robot with the 14 parameters
     P, and a text naming the mode and the parameters that set it; the same
-    figure and text as stable_period in Octave.  T_max is inf when no mode
+    figure and text as stable_period (P, 0) in Octave: the bound at rest,
+    without the steady motions Octave's second argument adds, which can
+    lower it for a motor that rings.  T_max is inf when no mode
     restricts T and 0 when no T is stable (a mode that grows by itself, or
     a zero divisor in P).  At rest the drive is linear: with a = P(9) /
     P(8), k = P(5) P(6) / (P(8) P(7)) and mu each eigenvalue of the inverse
