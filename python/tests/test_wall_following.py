@@ -156,7 +156,8 @@ write_out ('summary', [s.steps, s.time, s.valid_share, s.settle_time, s.mean_err
     assert same_bits(compiled.log, wanted["log"])
     assert same_bits(np.array(summary_numbers(s), dtype=float), wanted["summary"])
     identifiers = [w.message.identifier for w in told if isinstance(w.message, vt.VeloWarning)]
-    unstable = compiled.options["T"] > vt.stable_period(compiled.options["P"])[0]
+    o = compiled.options
+    unstable = o["T"] > vt.stable_period(o["P"], abs(o["u_base"]) + max(abs(o["DeltawMax"]), abs(o["u_search"])))[0]
     assert identifiers == [i for i, happened in (("wall_following:stability", unstable),
                                                   ("wall_following:collision", s["collided"]),
                                                   ("wall_following:diverged", s["diverged"])) if happened]
@@ -194,39 +195,67 @@ ROBOTS = {
 }
 
 
-def test_stable_period_equals_octave(octave, tmp_path):
-    # Python's stable_period is the bound at rest: Octave's with U = 0.
+@pytest.mark.parametrize("U", [0, 0.5, 3.5, 6, 12])
+def test_stable_period_equals_octave(octave, tmp_path, U):
+    # At rest (U = 0) and in motion up to the inputs U reach: the same bits
+    # and texts; the ringing motor's bound is set by motion at every U > 0.
     names = list(ROBOTS)
-    got = [vt.stable_period(ROBOTS[n]) for n in names]
+    got = [vt.stable_period(ROBOTS[n], U) for n in names]
     texts = tmp_path / "limits.txt"
     script = """
 P = read_in ('P', 14, %d);
 T = zeros (1, columns (P));
 fid = fopen ('%s', 'w');
 for k = 1:columns (P)
-  [T(k), limit] = stable_period (P(:, k), 0);
+  [T(k), limit] = stable_period (P(:, k), %r);
   fprintf (fid, '%%s\\n', limit);
 end
 fclose (fid);
 write_out ('T', T);
-""" % (len(names), texts)
+""" % (len(names), texts, float(U))
     wanted = octave(script, {"P": np.array([ROBOTS[n] for n in names], dtype=float).T}, {"T": (len(names),)})
     assert same_bits([T for T, _ in got], wanted["T"])
     assert [limit for _, limit in got] == texts.read_text().splitlines()
+    assert ("in straight motion" in got[names.index("a ringing motor")][1]) == (U > 0)
 
 
-def test_a_period_beyond_the_stable_one_warns_before_the_run(octave, tmp_path):
-    settings = {"P": np.array(ROBOTS["a long electrical lag"]), "T": 0.0201, "horizon": 1}
+def test_stable_period_defaults_to_the_demos_inputs_and_refuses_a_bad_U():
+    assert vt.stable_period(DEMO) == vt.stable_period(DEMO, 6.0)
+    assert vt.stable_period(DEMO)[0] < vt.stable_period(DEMO, 0)[0]
+    for U in (-1, math.nan, math.inf, "6", [1, 2], True):
+        with pytest.raises(vt.VeloValueError, match="U must be a finite real number >= 0") as refused:
+            vt.stable_period(DEMO, U)
+        assert refused.value.identifier == "stable_period:input"
+
+
+UNSTABLE = {
+    # (settings, the warnings in order): the last one's text is compared.
+    "a long electrical lag": ({"P": np.array(ROBOTS["a long electrical lag"]), "T": 0.0201, "horizon": 1},
+                              ["wall_following:stability"]),
+    # Stable at rest (0.303 s) but not driving at the 0.175 m/s that
+    # u_base + DeltawMax = 3.5 V reach (0.2257 s).
+    "a ringing motor, stable only at rest": ({"P": np.array(ROBOTS["a ringing motor"]), "T": 0.25, "horizon": 1,
+                                              "u_base": 2.5, "DeltawMax": 1.0, "u_search": 0.5},
+                                             ["wall_following:stability"]),
+    "a run that diverges": ({"P": np.array(ROBOTS["a long electrical lag"]), "T": 0.0201, "horizon": 20,
+                             "u_search": -4.0, "collision": "off"},
+                            ["wall_following:stability", "wall_following:diverged"]),
+}
+
+
+@pytest.mark.parametrize("name", UNSTABLE)
+def test_a_period_beyond_the_stable_one_warns_as_octave(octave, tmp_path, name):
+    settings, identifiers = UNSTABLE[name]
     with warnings.catch_warnings(record=True) as told:
         warnings.simplefilter("always")
         vt.wall_following(**settings)
-    assert [w.message.identifier for w in told] == ["wall_following:stability"]
+    assert [w.message.identifier for w in told] == identifiers
     path = tmp_path / "warning.txt"
     octave("""
 wall_following (%s);
 fid = fopen ('%s', 'w');  fputs (fid, lastwarn ());  fclose (fid);
 """ % (octave_options(settings), path), {}, {})
-    assert str(told[0].message) == path.read_text()
+    assert str(told[-1].message) == path.read_text()
 
 
 NOISY = {

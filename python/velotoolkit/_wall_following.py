@@ -7,6 +7,8 @@ engine's functions when a controller function steers), and the same
 summary, its sums taken in the log's order as Octave takes them.
 """
 import cmath
+import ctypes
+import ctypes.util
 import dataclasses
 import math
 import os
@@ -288,23 +290,36 @@ def body_radius(P):
     return float(max(abs(p[2]) / 2, abs(p[3]) + math.sqrt(3 * p[10] / p[12])))
 
 
-def stable_period(P):
-    """stable_period(P) -> (T_max, limit)
+def stable_period(P, U=6.0):
+    """stable_period(P, U=6.0) -> (T_max, limit)
 
     The longest sample period (s) for which velostep's ten explicit Euler
     sub-steps of T / 10 amplify no mode of the robot with the 14 parameters
-    P, and a text naming the mode and the parameters that set it; the same
-    figure and text as stable_period (P, 0) in Octave: the bound at rest,
-    without the steady motions Octave's second argument adds, which can
-    lower it for a motor that rings.  T_max is inf when no mode
-    restricts T and 0 when no T is stable (a mode that grows by itself, or
-    a zero divisor in P).  At rest the drive is linear: with a = P(9) /
-    P(8), k = P(5) P(6) / (P(8) P(7)) and mu each eigenvalue of the inverse
-    mass matrix, its rates solve lambda^2 + a lambda + k mu = 0, and a sub-
-    step h is stable when |1 + h lambda| <= 1 (P counted from 1 here, as
-    in Octave's help).
+    P, at rest or in steady straight motion at any speed drive inputs of
+    magnitude up to U (V) reach, forwards or backwards; and a text naming
+    the mode, the parameters and, where motion sets the bound, the speed.
+    The same figure and text as stable_period (P, U) in Octave.  For
+    wall_following, U is |u_base| plus the larger of |DeltawMax| and
+    |u_search|; the default 6 V is the demo's; U = 0 gives the bound at rest
+    alone.  T_max is inf when no mode restricts T and 0 when no T is stable
+    (a mode that grows by itself, or a zero divisor in P).
+
+    At rest the drive is linear: with a = P(9) / P(8), k = P(5) P(6) /
+    (P(8) P(7)) and mu each eigenvalue of the inverse mass matrix, its rates
+    solve lambda^2 + a lambda + k mu = 0, and a sub-step h is stable when
+    |1 + h lambda| <= 1.  In straight motion at speed v the coupling
+    c v [P(2) -P(2); -P(1) P(1)], c = P(13) P(4) / P(3)^2, joins the
+    linearised wheel equations; the rates are then the eigenvalues of the
+    4 x 4 drive matrix, taken at 41 speeds evenly from -v_max to v_max,
+    v_max = U min(|P(1)|, |P(2)|) / |P(6)| (P counted from 1 here, as in
+    Octave's help).
     """
     p = np.concatenate(([math.nan], _parameters(P, "stable_period")))   # p[1] .. p[14]
+    if not _is_real_number(U) or not math.isfinite(float(np.asarray(U).ravel()[0])) or \
+            float(np.asarray(U).ravel()[0]) < 0:
+        raise _error(VeloValueError, "stable_period:input",
+                     "stable_period: U must be a finite real number >= 0 (the largest drive input magnitude, V)")
+    U = float(np.asarray(U).ravel()[0])
     for divisor in (1, 2, 3, 7, 8):
         if p[divisor] == 0:
             return 0.0, "P(%d) is 0: the model divides by it, so no sample period is stable" % divisor
@@ -314,15 +329,29 @@ def stable_period(P):
     # IEEE division throughout: no damping (a = 0) gives an infinite lag in
     # the text, as in Octave.
     with np.errstate(divide="ignore", invalid="ignore"):
-        return _drive_limit(p, M)
+        a = p[9] / p[8]
+        k = p[5] * p[6] / (p[8] * p[7])
+        h_max, limit = _rest_limit(p, M, a, k)
+        h_moving, v, lam = _moving_limit(p, M, U, a, k)
+        # Only a bound clearly below the one at rest is motion's: at the
+        # speeds where the coupling leaves a mode alone the two agree up to
+        # rounding.
+        if h_moving < h_max * (1 - 1e-9):
+            h_max = h_moving
+            limit = ("in straight motion at %s m/s (inputs up to %s V), %s; the coupling P(13) P(4) of turning "
+                     "and driving moves it" % (_octave_number(v, "%.3g"), _octave_number(U, "%g"),
+                                               _stability_text(lam, h_moving, "coupled driving and turning", a)))
+    return 10 * h_max, limit
 
 
-def _drive_limit(p, M):
-    """stable_period's bound and text from the drive's rates at rest."""
-    a = p[9] / p[8]
-    k = p[5] * p[6] / (p[8] * p[7])
-    # Octave's eig: the symmetric solver for a symmetric M, else the general one.
-    E, V = np.linalg.eigh(M) if np.array_equal(M, M.T) else np.linalg.eig(M)
+def _eig(A):
+    """Octave's eig: the symmetric solver for a symmetric A, else the general one."""
+    return np.linalg.eigh(A) if np.array_equal(A, A.T) else np.linalg.eig(A)
+
+
+def _rest_limit(p, M, a, k):
+    """The smallest Euler limit of the drive's rates at rest, and its text."""
+    E, V = _eig(M)
     h_max, limit = math.inf, "no mode of the drive limits T: nothing decays or grows at rest"
     for mode in range(2):
         mu = 1 / E[mode]
@@ -335,7 +364,95 @@ def _drive_limit(p, M):
                 h_max = h
                 name = "driving" if (V[0, mode] * V[1, mode]).real > 0 else "turning"
                 limit = _stability_text(lam, h, name, a)
-    return 10 * h_max, limit
+    return h_max, limit
+
+
+def _moving_limit(p, M, U, a, k):
+    """The smallest Euler limit of the drive linearised about straight
+    motion over the speeds inputs up to U reach, with its speed and rate
+    (none without back-EMF: then no speed is steady)."""
+    h_max, v_at, lam_at = math.inf, 0.0, 0.0
+    if U == 0 or p[6] == 0:
+        return h_max, v_at, lam_at
+    reach = U * min(abs(p[1]), abs(p[2])) / abs(p[6])
+    c = p[13] * p[4] / p[3] ** 2
+    # Diagonal blocks built with +0 off the diagonal, as Octave's diagonal
+    # matrices give them (a negated full zero would be -0).
+    K_negated = np.diag(-(k * (1 / p[1:3])))
+    drive = _left_divide(M, np.diag(p[1:3]))
+    for v in _linspace(-reach, reach, 41):
+        coupling = (c * v) * np.array([[p[2], -p[2]], [-p[1], p[1]]])
+        A = np.block([[-_left_divide(M, coupling), drive], [K_negated, np.diag([-a, -a])]])
+        for lam in _eig(A)[0]:
+            h = _euler_limit(lam)
+            if h < h_max:
+                h_max, v_at, lam_at = h, float(v), lam
+    return h_max, v_at, lam_at
+
+
+_LAPACK = None
+
+
+def _lapack():
+    """The system's LAPACK, the library Octave's solvers call (loaded once)."""
+    global _LAPACK
+    if _LAPACK is None:
+        _LAPACK = ctypes.CDLL(ctypes.util.find_library("lapack") or "liblapack.so.3")
+    return _LAPACK
+
+
+def _left_divide(M, B):
+    """M \\ B as Octave solves a full square system, on the same LAPACK
+    routines, so that the bits agree: a triangular M by substitution, a
+    symmetric M with a positive diagonal and |M(i,j)|^2 < M(i,i) M(j,j) by
+    Cholesky (LU when that fails), any other M by LU with partial pivoting."""
+    n = M.shape[0]
+    d = np.diag(M)
+    below, above = M[np.tril_indices(n, -1)], M.T[np.tril_indices(n, -1)]
+    nonzero_diagonal = bool(np.all(d != 0))
+    lapack = _lapack()
+    size, info, columns = ctypes.c_int(n), ctypes.c_int(0), ctypes.c_int(B.shape[1])
+    x = np.array(B, dtype=float, order="F")
+    factor = np.array(M, dtype=float, order="F")
+
+    def pointer(array):
+        return array.ctypes.data_as(ctypes.POINTER(ctypes.c_double))
+
+    if nonzero_diagonal and (np.all(below == 0) or np.all(above == 0)):
+        uplo = b"U" if np.all(below == 0) else b"L"
+        lapack.dtrtrs_(ctypes.c_char_p(uplo), ctypes.c_char_p(b"N"), ctypes.c_char_p(b"N"), ctypes.byref(size),
+                       ctypes.byref(columns), pointer(factor), ctypes.byref(size), pointer(x), ctypes.byref(size),
+                       ctypes.byref(info), ctypes.c_size_t(1), ctypes.c_size_t(1), ctypes.c_size_t(1))
+        return x
+    i, j = np.tril_indices(n, -1)
+    if np.all(d > 0) and np.all(below == above) and np.all(below * below < d[i] * d[j]):
+        lapack.dpotrf_(ctypes.c_char_p(b"L"), ctypes.byref(size), pointer(factor), ctypes.byref(size),
+                       ctypes.byref(info), ctypes.c_size_t(1))
+        if info.value == 0:
+            lapack.dpotrs_(ctypes.c_char_p(b"L"), ctypes.byref(size), ctypes.byref(columns), pointer(factor),
+                           ctypes.byref(size), pointer(x), ctypes.byref(size), ctypes.byref(info), ctypes.c_size_t(1))
+            return x
+        factor = np.array(M, dtype=float, order="F")
+    pivots = np.zeros(n, dtype=np.intc)
+    lapack.dgetrf_(ctypes.byref(size), ctypes.byref(size), pointer(factor), ctypes.byref(size),
+                   pivots.ctypes.data_as(ctypes.POINTER(ctypes.c_int)), ctypes.byref(info))
+    lapack.dgetrs_(ctypes.c_char_p(b"N"), ctypes.byref(size), ctypes.byref(columns), pointer(factor),
+                   ctypes.byref(size), pivots.ctypes.data_as(ctypes.POINTER(ctypes.c_int)), pointer(x),
+                   ctypes.byref(size), ctypes.byref(info), ctypes.c_size_t(1))
+    return x
+
+
+def _linspace(base, limit, n):
+    """Octave's linspace for an odd n: built from both ends, base + i delta
+    and limit - i delta, delta = (limit - base) / (n - 1), the middle point
+    0 when base = -limit, else (base + limit) / 2."""
+    delta = (limit - base) / (n - 1)
+    points = [base] + [0.0] * (n - 2) + [limit]
+    for i in range(1, n // 2):
+        points[i] = base + i * delta
+        points[n - 1 - i] = limit - i * delta
+    points[n // 2] = 0.0 if base == -limit else (base + limit) / 2
+    return points
 
 
 def _mass_matrix(p):
@@ -357,7 +474,9 @@ def _euler_limit(lam):
 
 
 def _stability_text(lam, h, name, a):
-    inertia = "the mass P(10), P(13), P(14)" if name == "driving" else "the yaw inertia P(3), P(4), P(10) to P(14)"
+    inertia = {"driving": "the mass P(10), P(13), P(14)",
+               "turning": "the yaw inertia P(3), P(4), P(10) to P(14)"}.get(
+                   name, "the mass and the yaw inertia P(3), P(4), P(10) to P(14)")
     g = _octave_number
     setting = ("the electrical lag P(8) / P(9) = %s s and the back-EMF coupling P(5) P(6) / (P(8) P(7)) "
                "against %s" % (g(1 / a, "%.4g"), inertia))
@@ -584,8 +703,15 @@ def _warn_about_run(summary, o):
               % (c["kind"], c["index"], c["time"], c["x"], c["y"]))
     if summary["diverged"]:
         _warn("wall_following:diverged", "wall_following: the state is not finite at %g s (period %d): T = %g s, "
-              "stable_period (P) = %g s" % (summary["diverged_time"], summary["diverged_step"], o["T"],
-                                            stable_period(o["P"])[0]))
+              "stable_period (P, U) = %g s" % (summary["diverged_time"], summary["diverged_step"], o["T"],
+                                               _run_stable_period(o)[0]))
+
+
+def _run_stable_period(o):
+    """stable_period over the largest input the run can apply: u_base plus
+    the larger of the controller's and the search's turn."""
+    U = abs(o["u_base"]) + max(abs(o["DeltawMax"]), abs(o["u_search"]))
+    return stable_period(o["P"], U)
 
 
 class VeloWarning(UserWarning):
@@ -725,7 +851,7 @@ def _prepare(options):
         raise _option_error(VeloValueError, "option 'horizon' (%g s) at T = %g s is %g sample periods; at most "
                             "%d are simulated" % (o["horizon"], o["T"], steps, _MOST_STEPS))
     _check_memory(o, steps)
-    T_max, limit = stable_period(o["P"])
+    T_max, limit = _run_stable_period(o)
     if o["T"] > T_max:
         _warn("wall_following:stability", "wall_following: T = %g s is beyond the longest stable sample period "
               "for this P, %g s: %s" % (o["T"], T_max, limit))
