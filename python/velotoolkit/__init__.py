@@ -9,7 +9,7 @@ out and the same numbers to the last bit:
     fuzgrid_table(gama_max, teta_max, deltaw_max)
     room_map(width, height, corner_radius)
     body_radius(P)                  the robot's body as a disc, m
-    stable_period(P)                the longest stable sample period, s
+    stable_period(P, U=6.0)         the longest stable sample period, s
     wall_following(**options)       the closed loop; default_options() its defaults
     wall_following_batch(runs)      many runs at once, on threads
     sweep(runs, client=None)        many wall_following runs, on dask.distributed
