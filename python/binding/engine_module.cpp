@@ -474,8 +474,7 @@ py::array seeded_normals(double seed, double periods) {
 ** index the row of Walls or Arcs from 1 (0 without a contact), the same
 ** test as the compiled loop's (CONTACT_FIRST on the map as it loads it). */
 const char *const kContactInputNames[5] = {"x", "y", "body_radius", "Walls", "Arcs"};
-const MEX_GATEWAY kContactGateway = {"body_contact", 5, "Sao necessarias 5 variaves de entrada.",
-                                     2, 2, "Sao necessarias 2 variaves de saida.", kContactInputNames, 5};
+const MEX_GATEWAY kContactGateway = {"body_contact", 5, 5, 2, 2, kContactInputNames};
 
 void contact_gateway(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kContactGateway, nlhs, nrhs, prhs);
