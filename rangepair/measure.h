@@ -36,9 +36,10 @@ struct RANGEPAIR_SENSOR_READING_ERRORS {
 ** (x, y, theta) against the walls and arcs of map and turns their readings
 ** into one measurement of the surface beside the vehicle.
 **
-** Hidden input: the map is not an argument.  The function reads WallTable,
-** WallCount, ArcTable and ArcCount above, as the last RANGEPAIR_LOAD_WALLS and
-** RANGEPAIR_LOAD_ARCS (world.h) left them; load the map first.
+** The map is an argument and the only one read besides the numbers: its
+** first WallCount walls and ArcCount arcs, as RANGEPAIR_LOAD_WALLS and
+** RANGEPAIR_LOAD_ARCS (rangepair/world.h) filled them.  Nothing else is
+** read or kept (rangepair's own map is RANGEPAIR_WORLD_MAP, its gateway's).
 **
 ** The sensors sit on the heading line through (x, y), sensor 1 Spacing / 2
 ** behind the point and sensor 2 Spacing / 2 ahead of it.  Each beam runs
