@@ -39,9 +39,10 @@ const size_t LUT_LOOKUP_MIN_ROWS = 2;
 double LUT_LOOKUP_INTERPOLATE(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax);
 
-/* LUT_LOOKUP_CHECK_TABLE (table_check.cpp, which calls the host) rejects an input that is not a real double array, or a
-** table the look-up cannot read within its elements: fewer than
-** LUT_LOOKUP_MIN_ROWS rows, or fewer columns than rows. */
+/* LUT_LOOKUP_CHECK_TABLE (table_check.cpp, which calls the host) rejects
+** an input that is not a real double array, or a table the look-up cannot
+** read within its elements: fewer than LUT_LOOKUP_MIN_ROWS rows, or fewer
+** columns than rows. */
 void LUT_LOOKUP_CHECK_TABLE(const MEX_INPUTS *inputs, int input);
 
 #endif /* LUT_LOOKUP_INTERPOLATION_H */

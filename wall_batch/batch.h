@@ -54,8 +54,9 @@ typedef int (*WALL_BATCH_STOP)(void *context);
 ** WALL_BATCH_RUN_ALL runs every pending run of runs[0 .. count - 1] on at
 ** most threads threads (at least one; never more than the pending runs).
 ** A run that was pending when the pool started is done or failed when it
-** returns 1, its log's rows not simulated NaN (WALL_LOOP_LOG_BLANK_UNSIMULATED).  When stop (context) answers non-zero (asked about every few
-** milliseconds), every run still going stops at its next poll and goes
+** returns 1, its log's rows not simulated NaN
+** (WALL_LOOP_LOG_BLANK_UNSIMULATED).  When stop (context) answers non-zero
+** (asked about every few milliseconds), every run still going stops at its next poll and goes
 ** back to pending, with its outputs to be overwritten by a later call, and
 ** the call returns 0 once every thread has ended.  Returns -1 when not even
 ** one thread could be started (nothing ran).

@@ -58,10 +58,11 @@
 
 /* Columns of the log, counted from 0. */
 enum {
-  WALL_LOOP_LOG_TIME,                                                    /* n T */
-  WALL_LOOP_LOG_X1, WALL_LOOP_LOG_X2, WALL_LOOP_LOG_X3, WALL_LOOP_LOG_X4, WALL_LOOP_LOG_X5, WALL_LOOP_LOG_X6, WALL_LOOP_LOG_X7,      /* the state at the period's start */
-  WALL_LOOP_LOG_RANGE, WALL_LOOP_LOG_ANGLE, WALL_LOOP_LOG_VALID,                             /* the measurement */
-  WALL_LOOP_LOG_U1, WALL_LOOP_LOG_U2, WALL_LOOP_LOG_DELTAW,                                  /* the drive inputs and their difference */
+  WALL_LOOP_LOG_TIME,                                             /* n T */
+  WALL_LOOP_LOG_X1, WALL_LOOP_LOG_X2, WALL_LOOP_LOG_X3, WALL_LOOP_LOG_X4, /* the state at the period's start */
+  WALL_LOOP_LOG_X5, WALL_LOOP_LOG_X6, WALL_LOOP_LOG_X7,
+  WALL_LOOP_LOG_RANGE, WALL_LOOP_LOG_ANGLE, WALL_LOOP_LOG_VALID,  /* the measurement */
+  WALL_LOOP_LOG_U1, WALL_LOOP_LOG_U2, WALL_LOOP_LOG_DELTAW,       /* the drive inputs and their difference */
   WALL_LOOP_LOG_COLUMNS
 };
 
