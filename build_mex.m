@@ -8,8 +8,9 @@ function out_dir = build_mex (out_dir)
   %   from this file's own folder).
   %
   %   build_mex (OUT_DIR) builds into the folder OUT_DIR instead (made
-  %   when missing).  OUT_DIR = build_mex (...) returns the folder's full
-  %   name.
+  %   when missing; any name: the compiler works in a temporary folder and
+  %   the finished files are copied into OUT_DIR without a shell).
+  %   OUT_DIR = build_mex (...) returns the folder's full name.
   %
   %   The sources of each extension are its section of source_lists.txt,
   %   the list the CMake build and the Octave package read too.  Every
@@ -28,8 +29,10 @@ function out_dir = build_mex (out_dir)
   %
   %   Errors: build_mex:input (OUT_DIR is not a text), build_mex:list (the
   %   source list is damaged), build_mex:folder (OUT_DIR cannot be made or
-  %   written), build_mex:compiler (no C++ compiler is set up for mex),
-  %   build_mex:compile (a compile or link failed).
+  %   written; in Octave also a temporary folder, under TMPDIR, whose name
+  %   a shell would not read as written), build_mex:compiler (no C++
+  %   compiler is set up for mex), build_mex:compile (a compile or link
+  %   failed).
   %
   %   See also mex, addpath, fuzgrid_table.
 
@@ -86,11 +89,31 @@ function out_dir = build_mex (out_dir)
   end
 
   fprintf ('build_mex: %d extensions and %d functions in %s\n', numel (names), numel (toolkit), out_dir);
-  fprintf ('Put the folder on the path with:\n  addpath (''%s'')\n', strrep (out_dir, '''', ''''''));
+  fprintf ('Put the folder on the path with:\n  addpath (%s)\n', text_literal (out_dir));
   fprintf ('(savepath keeps it there for later sessions.)\n');
   if nargout == 0
     clear out_dir;
   end
+end
+
+function literal = text_literal (text)
+  % TEXT as an expression that gives it back when pasted on one line: a
+  % quoted text, quotes doubled, with each control character (a newline in
+  % a folder's name) as char (N) between the quoted pieces.
+  control = find (text < 32);
+  if isempty (control)
+    literal = ['''' strrep(text, '''', '''''') ''''];
+    return;
+  end
+  pieces = {};
+  start = 1;
+  for k = control
+    pieces{end + 1} = ['''' strrep(text(start:k - 1), '''', '''''') ''''];
+    pieces{end + 1} = sprintf ('char(%d)', double (text(k)));
+    start = k + 1;
+  end
+  pieces{end + 1} = ['''' strrep(text(start:end), '''', '''''') ''''];
+  literal = ['[' strjoin(pieces, ' ') ']'];
 end
 
 function lists = read_source_lists (file)
@@ -136,7 +159,8 @@ end
 
 function sources = extension_sources (lists, name)
   % Every source of the extension: its own and those of each module it
-  % names.
+  % names.  The one include folder is the repository's root: every header
+  % is included by its module's path ("rangepair/geometry.h").
   sources = {};
   entries = section (lists, ['extension ' name]);
   for k = 1:numel (entries)
@@ -147,12 +171,6 @@ function sources = extension_sources (lists, name)
       sources = [sources, module];
     end
   end
-end
-
-function flag = include_flag (root)
-  % The one include folder, the repository's root: every header is
-  % included by its module's path ("rangepair/geometry.h").
-  flag = ['-I' root];
 end
 
 function flags = matlab_exact_flags ()
@@ -174,43 +192,49 @@ function flags = matlab_exact_flags ()
 end
 
 function build_matlab (root, out_dir, name, sources, flags)
-  % One mex call: it compiles every source in a temporary folder of its own
-  % and links them into OUT_DIR/NAME.<mexext>.
+  % One mex call: it compiles every source and links them into a fresh
+  % temporary folder, from where the extension is copied into OUT_DIR, so
+  % the compiler's command line never holds OUT_DIR's name.
+  staging = fresh_folder ();
+  remove = onCleanup (@() rmdir (staging, 's'));
   files = fullfile (root, sources);
-  args = [{'-R2018a', '-silent', include_flag(root)}, flags, {'-outdir', out_dir, '-output', name}, files];
+  args = [{'-R2018a', '-silent', ['-I' root]}, flags, {'-outdir', staging, '-output', name}, files];
   try
     mex (args{:});
   catch failure
     error ('build_mex:compile', 'build_mex: building %s failed: %s', name, failure.message);
   end
+  copy_into (fullfile (staging, [name '.' mexext()]), out_dir);
 end
 
 function build_octave (root, out_dir, name, sources)
-  % Octave's mkoctfile, one source at a time into a temporary folder (two
-  % modules may hold sources of the same name), then the link.  The
-  % sources' folder must not hold a quote (mkoctfile hands its names to the
-  % shell as they are).  The flags
-  % go through CXXFLAGS, after Octave's own, so they win; the environment
-  % is restored on the way out, failure or not.
+  % Octave's mkoctfile, one source at a time into a fresh temporary folder
+  % (two modules may hold sources of the same name), then the link there.
+  % mkoctfile hands its names to the shell as they are, so every name it
+  % sees is a plain one: the sources relative to ROOT (the current folder
+  % during the build), the objects under safe names in the temporary
+  % folder; OUT_DIR never reaches it.  The flags go through CXXFLAGS,
+  % after Octave's own, so they win; the environment and the current
+  % folder are restored on the way out, failure or not.
   exact = '-std=c++17 -ffp-contract=off -fno-fast-math';
   saved = getenv ('CXXFLAGS');
   restore = onCleanup (@() setenv ('CXXFLAGS', saved));
   setenv ('CXXFLAGS', [mkoctfile('-p', 'CXXFLAGS') ' ' exact]);
-  objects_dir = tempname ();
-  mkdir (objects_dir);
+  objects_dir = fresh_folder ();
   remove = onCleanup (@() rmdir (objects_dir, 's'));
+  here = pwd ();
+  back = onCleanup (@() cd (here));
+  cd (root);
   objects = cell (1, numel (sources));
   for k = 1:numel (sources)
     object_name = sprintf ('%02d_%s.o', k, regexprep (sources{k}, '[/\\.]', '_'));
     objects{k} = fullfile (objects_dir, object_name);
-    [output, status] = mkoctfile ('--mex', '-R2018a', '-DMEXHOST_REAL_HOST', include_flag (root), ...
-                                  '-c', fullfile (root, sources{k}), '-o', objects{k});
+    [output, status] = mkoctfile ('--mex', '-R2018a', '-DMEXHOST_REAL_HOST', '-I.', ...
+                                  '-c', sources{k}, '-o', objects{k});
     if status ~= 0
       error ('build_mex:compile', 'build_mex: compiling %s for %s failed:\n%s', sources{k}, name, output);
     end
   end
-  % Linked in the temporary folder and copied from there: mkoctfile passes
-  % the output's name to the shell unquoted, and OUT_DIR may hold any name.
   linked = fullfile (objects_dir, [name '.mex']);
   [output, status] = mkoctfile ('--mex', '-o', linked, objects{:});
   if status ~= 0
@@ -219,10 +243,52 @@ function build_octave (root, out_dir, name, sources)
   copy_into (linked, out_dir);
 end
 
+function folder = fresh_folder ()
+  % A new temporary folder.  In Octave its name must be one a shell reads
+  % as it is written: mkoctfile's command lines name it unquoted.
+  folder = tempname ();
+  if exist ('OCTAVE_VERSION', 'builtin') && isempty (regexp (folder, '^[A-Za-z0-9_./:\\+-]+$', 'once'))
+    error ('build_mex:folder', ['build_mex: the temporary folder %s has a name a shell would ' ...
+           'read otherwise; set TMPDIR to a folder whose name holds only letters, digits and ./_+-'], folder);
+  end
+  [made, message] = mkdir (folder);
+  if ~ made
+    error ('build_mex:folder', 'build_mex: cannot make the temporary folder %s: %s', folder, message);
+  end
+end
+
 function copy_into (file, folder)
-  [ok, message] = copyfile (file, folder);
+  % FILE into FOLDER under its own name.  Octave's copyfile runs a shell
+  % on the names, so Octave copies the bytes itself; MATLAB's does not.
+  [~, base, ext] = fileparts (file);
+  target = fullfile (folder, [base ext]);
+  if exist ('OCTAVE_VERSION', 'builtin')
+    [ok, message] = copy_bytes (file, target);
+  else
+    [ok, message] = copyfile (file, target);
+  end
   if ~ ok
     error ('build_mex:folder', 'build_mex: cannot copy %s into %s: %s', file, folder, message);
+  end
+end
+
+function [ok, message] = copy_bytes (source, target)
+  ok = false;
+  [from, message] = fopen (source, 'rb');
+  if from < 0
+    return;
+  end
+  close_from = onCleanup (@() fclose (from));
+  bytes = fread (from, Inf, '*uint8');
+  [to, message] = fopen (target, 'wb');
+  if to < 0
+    return;
+  end
+  written = fwrite (to, bytes, 'uint8');
+  closed = fclose (to);
+  ok = written == numel (bytes) && closed == 0;
+  if ~ ok
+    message = 'the write was cut short';
   end
 end
 

@@ -343,13 +343,11 @@ function text = number_list (values)
   text = strtrim (sprintf ('%.17g ', values));
 end
 
-%!test
+%!testif ; ~isempty (pkg ('list', 'fuzzy-logic-toolkit'))
 %! % FUZGRID's documented values at the scales 1 1 1, and mirrored by a
 %! % negative DeltawMax (the input scales do not matter beyond rounding).
-%! if isempty (pkg ('list', 'fuzzy-logic-toolkit'))
-%!   disp ('fuzgrid_fis: fuzzy-logic-toolkit not installed; test skipped');
-%!   return;
-%! end
+%! % Without the fuzzy-logic-toolkit the test runner counts it as skipped;
+%! % the project's own tests of the .fis file need the toolkit.
 %! pkg load fuzzy-logic-toolkit
 %! cases = {[1, 1, 1], [-1 -1; 0 -1; -0.5 -0.5; 1 1], [-101/110; -73/110; -0.5; 101/110];
 %!          [-0.2, 0.5, -3], [0.2 -0.5; 0 -0.5], 3 * [101/110; 73/110]};

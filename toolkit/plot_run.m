@@ -223,7 +223,8 @@ function e = map_extent (o, samples)
 end
 
 function text = run_title (o, summary, samples)
-  head = sprintf ('Wall following at %.2f m for %.0f s', o.d_set, summary.time);
+  % %g: a run of a few periods lasts a fraction of a second.
+  head = sprintf ('Wall following at %.2f m for %g s', o.d_set, summary.time);
   if isempty (samples)
     tail = 'no steps simulated';
   elseif isfield (summary, 'diverged') && isequal (summary.diverged, true)

@@ -21,7 +21,11 @@ function [Walls, Arcs] = room_map (width, height, corner_radius)
   %                           arcs (a stadium), or four arcs and no wall
   %                           (Walls 0 x 4) for a square room, a circle;
   %     between               four walls and four arcs.
-  %   Walls keep the order above with the left-out sides skipped.
+  %   Walls keep the order above with the left-out sides skipped.  The
+  %   comparisons allow for rounding: a side shorter than 1e-12 times the
+  %   room's larger side counts as nothing (room_map (0.1 * 3, 1, 0.15) is
+  %   a stadium), and corner_radius may exceed min(width, height) / 2 by
+  %   as much.
   %
   %   Example:
   %     [Walls, Arcs] = room_map (3, 2, 0.6);
@@ -36,7 +40,10 @@ function [Walls, Arcs] = room_map (width, height, corner_radius)
     error ('room_map:input', 'room_map: width, height and corner_radius must be finite real scalars');
   end
   w = width;  h = height;  c = corner_radius;
-  if w <= 0 || h <= 0 || c < 0 || 2 * c > min (w, h)
+  % Lengths below this are rounding: the room's sides and the corner
+  % radius are given in decimal and rarely add up exactly in binary.
+  tiny = 1e-12 * max (w, h);
+  if w <= 0 || h <= 0 || c < 0 || 2 * c > min (w, h) + tiny
     error ('room_map:input', ...
            'room_map: needs width > 0, height > 0 and 0 <= corner_radius <= min (width, height) / 2');
   end
@@ -44,8 +51,9 @@ function [Walls, Arcs] = room_map (width, height, corner_radius)
            w, c, w, h - c;          % right side (x = width)
            w - c, h, c, h;          % top side (y = height)
            0, h - c, 0, c];         % left side (x = 0)
-  % A side of length zero is no wall: the sensors never see it.
-  Walls = Walls(Walls(:, 1) ~= Walls(:, 3) | Walls(:, 2) ~= Walls(:, 4), :);
+  % A side of length zero, up to rounding, is no wall: the sensors never
+  % see it.
+  Walls = Walls([w, h, w, h] - 2 * c > tiny, :);
   Arcs = [w - c, c,     c, 3 * pi / 2, 2 * pi;       % lower right
           w - c, h - c, c, 0,          pi / 2;       % upper right
           c,     h - c, c, pi / 2,     pi;           % upper left

@@ -109,7 +109,11 @@
 %   for driving and 1 / (2 It / P(3)^2 + P(10)) for turning); a sub-step
 %   h = T / 10 is stable when |1 + h lambda| <= 1 for each: h <= 2 / |lambda|
 %   for real rates (a little more than twice P(8) / P(9)), h <= a / (k mu)
-%   for a motor that rings (a^2 < 4 k mu).  Beyond that the state grows to
+%   for a motor that rings (a^2 < 4 k mu).  In straight motion at speed v
+%   the term V couples turning and driving (through P(13) P(4)) and moves
+%   these rates, most for a ringing motor; stable_period (P, U) takes the
+%   smallest bound over rest and every straight speed inputs up to U reach
+%   (|v| <= U P(1) / P(6)).  Beyond that the state grows to
 %   Inf and NaN, or settles on wrong values while the robot turns.  A
 %   motor's L / R is often well below a millisecond; then either take a
 %   short T or raise P(8) until P(8) / P(9) is a few milliseconds, still

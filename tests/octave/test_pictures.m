@@ -81,8 +81,7 @@ writers = {
 
 % Hostile names, in the file name and in the folder name: nothing runs,
 % nothing lands outside the folder, the picture is where it was asked.
-hostile = {'b''; system "touch MARK"; set output ''c', 'with space', '$(touch MARK)', ...
-           '`touch MARK`', sprintf('new\nline'), 'semi;colon', 'quo"te\\'};
+hostile = hostile_names ();
 for w = 1:size (writers, 1)
   for n = 1:numel (hostile)
     for ext = {'.svg', '.png'}
@@ -149,6 +148,9 @@ diverged.summary.diverged = true;
 diverged.summary.diverged_step = 172;
 diverged.summary.diverged_time = 3.42;
 diverged.summary.mean_error = NaN;
+short = diverged;
+short.summary.time = 15 * 0.021;
+short.summary.diverged_time = 15 * 0.021;
 collided = r;
 collided.summary.collided = true;
 collided.summary.collision = struct ('step', 300, 'time', 5.98, 'x', 0.3, 'y', 0.4, 'kind', 'wall', 'index', 1);
@@ -156,6 +158,7 @@ cases = {
   empty,    {'no steps simulated'},                     {'NaN'}
   blind,    {'no valid measurement'},                   {'NaN'}
   diverged, {'diverged at 3.42 s'},                     {'NaN', 'mean error'}
+  short,    {'for 0.315 s', 'diverged at 0.32 s'},     {'for 0 s'}
   collided, {'collision at 5.98 s', 'mean error 0.018 m'}, {}};
 for n = 1:size (cases, 1)
   file = fullfile (work, sprintf ('case-%d.svg', n));

@@ -38,7 +38,11 @@ rooms = {3, 2, 0.6,   4;      % the demo's room
          2, 2, 1,     0;      % a circle
          5, 0.5, 0.25, 2;
          4, 1, 0.25,  4;
-         3, 2, 1e-3,  4};
+         3, 2, 1e-3,  4;
+         0.1 * 3, 1, 0.15, 2;  % half the width up to rounding
+         1, 0.1 * 3, 0.15, 2;
+         0.3, 1, 0.1 * 1.5, 2;
+         0.1 * 3, 0.1 * 3, 0.15, 0};
 for k = 1:rows (rooms)
   [w, h, c, wall_count] = rooms{k, :};
   name = sprintf ('room_map (%g, %g, %g)', w, h, c);
@@ -55,7 +59,7 @@ for k = 1:rows (rooms)
   lengths = [w, h, w, h];
   wall = 0;
   for s = 1:4
-    if lengths(s) > 2 * c
+    if lengths(s) - 2 * c > 1e-9
       wall = wall + 1;
       pieces{end + 1} = Walls(wall, :);
     end

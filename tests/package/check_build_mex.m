@@ -12,23 +12,41 @@ function check (condition, varargin)
   end
 end
 
+function names = listing (folder)
+  % readdir takes a name as it is; dir would read it as a pattern.
+  names = readdir (folder)';
+  names = sort (names(! ismember (names, {".", ".."})));
+end
+
 source_dir = getenv ("VELO_SOURCE_DIR");
 build_mex_dir = getenv ("VELO_BUILD_MEX_DIR");
 check (! isempty (source_dir) && ! isempty (build_mex_dir), "VELO_SOURCE_DIR and VELO_BUILD_MEX_DIR must be set");
-addpath (fullfile (source_dir, "tests", "package"));
+addpath (fullfile (source_dir, "tests", "package"), fullfile (source_dir, "tests", "octave"));
 
 work = tempname ();
 mkdir (work);
 cleanup = onCleanup (@() confirm_recursive_rmdir (false) || rmdir (work, "s"));
-% A folder name with a space and a quote: the printed addpath line must
-% still give it back.
-out_dir = fullfile (work, "mex folder's");
+% A folder under every hostile name at once, one inside the other, and a
+% space and a quote at the end: nothing runs, nothing lands beside any of
+% them, and the printed addpath line still gives the folder back.
+hostile = hostile_names ();
+levels = [hostile, {"mex folder's"}];
+out_dir = fullfile (work, levels{:});
 
 start = pwd ();
 cd (source_dir);
 printed = evalc ("returned = build_mex (out_dir);");
 cd (start);
 check (strcmp (returned, out_dir), "build_mex returned %s, not %s", returned, out_dir);
+for place = {work, source_dir, start}
+  check (! exist (fullfile (place{1}, "MARK"), "file"), "a command in the folder's name ran in %s", place{1});
+end
+level = work;
+for k = 1:numel (levels)
+  check (isequal (listing (level), levels(k)), "%s holds %s; expected only %s", level,
+         strjoin (listing (level), ", "), levels{k});
+  level = fullfile (level, levels{k});
+end
 
 % The printed addpath line, run as a user would paste it, adds the folder.
 line = regexp (printed, '^ *(addpath \(.*\)) *$', "tokens", "once", "lineanchors", "dotexceptnewline");
@@ -45,13 +63,15 @@ toolkit = regexp (text, '^\[toolkit\]\s*\n((?:toolkit/\S+\s*\n)+)', "tokens", "o
 toolkit = regexp (toolkit{1}, 'toolkit/(\S+)', "tokens");
 toolkit = [toolkit{:}];
 wanted = sort ([strcat(extensions, ".mex"), strcat(extensions, ".m"), toolkit]);
-held = sort ({dir(out_dir)(! [dir(out_dir).isdir]).name});
+held = listing (out_dir);
+held = held(cellfun (@(name) ! isfolder (fullfile (out_dir, name)), held));
 check (isequal (held, wanted), "build_mex's folder holds %s; expected %s", strjoin (held, " "), strjoin (wanted, " "));
 for name = extensions
   check (strcmp (which (name{1}), fullfile (out_dir, [name{1} ".mex"])), "%s resolves to %s", name{1}, which (name{1}));
 end
 
-% The same bits as the CMake build, on a seeded table as well.
+% The same bits as the CMake build, on a seeded table as well: the
+% extensions in the hostile folder work.
 rand ("state", 7);
 LUT = 6 * rand (41, 41) - 3;
 compare_with_build (build_mex_dir, extensions, LUT, fullfile (work, "reference"));

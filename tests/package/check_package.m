@@ -57,8 +57,10 @@ version = getenv ("VELO_PACKAGE_VERSION");
 build_mex = getenv ("VELO_BUILD_MEX_DIR");
 check (! isempty (work) && ! isempty (tarball) && ! isempty (version) && ! isempty (build_mex),
        "run through check_package.sh");
-% The helpers beside this script (compare_with_build).
+% The helpers beside this script (compare_with_build) and the tests' bit
+% comparison (same_bits), behind everything the package puts on the path.
 addpath (fileparts (getenv ("VELO_CHECK_SCRIPT")));
+addpath (fullfile (getenv ("VELO_SOURCE_DIR"), "tests", "octave"), "-end");
 % run () works in the script's own folder; everything the checks write
 % (pkg test's log, the tables of FUZGRID) goes to the throwaway folder.
 cd (fullfile (work, "run"));
@@ -153,6 +155,18 @@ end
 untested = regexp (report, '^[1-9]\d* \(of \d+\) \.m files have no tests\.', "match", "once", "lineanchors");
 check (isempty (untested), "pkg test velotoolkit: %s", untested);
 printf ("pkg test velotoolkit: %d passed, 0 failed\n", passed);
+% Where the fuzzy-logic-toolkit is not installed (package lists that name
+% nothing), the test that needs it is the runner's run-time skip and
+% prints nothing of its own.
+lists = {pkg("local_list"), pkg("global_list")};
+pkg ("local_list", fullfile (work, "no-local-packages"));
+pkg ("global_list", fullfile (work, "no-global-packages"));
+printed = evalc ("[fis_passed, fis_tests, ~, ~, ~, fis_skipped] = test ('fuzgrid_fis', 'quiet');");
+pkg ("local_list", lists{1});
+pkg ("global_list", lists{2});
+check (fis_skipped == 1 && fis_passed == fis_tests && isempty (strtrim (printed)),
+       "test fuzgrid_fis without the fuzzy-logic-toolkit: %d of %d passed, %d skipped, printed:\n%s",
+       fis_passed, fis_tests, fis_skipped, printed);
 
 % --- FUZGRID through system: the package's own program --------------------------
 runs = fullfile (work, "fuzgrid");
@@ -247,6 +261,17 @@ check (strcmp (EXEC_PATH (), [before_load.EXEC_PATH pathsep() user_folder]),
 check (! any (strcmp (ostrsplit (getenv ("PATH"), pathsep ()), bin)),
        "a program path set while loaded: PATH keeps %s after pkg unload", bin);
 EXEC_PATH (before_load.EXEC_PATH);
+setenv ("PATH", before_load.PATH);
+% A folder the user adds to PATH itself while the package is loaded stays
+% where it was put, and only the package's bin folder leaves.
+pkg load velotoolkit
+setenv ("PATH", [getenv("PATH") pathsep() user_folder]);
+pkg unload velotoolkit
+check (strcmp (getenv ("PATH"), [before_load.PATH pathsep() user_folder]),
+       "a folder added to PATH while loaded: after pkg unload PATH is\n  %s\nexpected\n  %s",
+       getenv ("PATH"), [before_load.PATH pathsep() user_folder]);
+check (strcmp (EXEC_PATH (), before_load.EXEC_PATH),
+       "a folder added to PATH while loaded: after pkg unload EXEC_PATH is %s", EXEC_PATH ());
 setenv ("PATH", before_load.PATH);
 
 % --- pkg uninstall removes everything -------------------------------------------
