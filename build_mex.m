@@ -56,16 +56,16 @@ function out_dir = build_mex (out_dir)
   names = extension_names (lists);
   octave = exist ('OCTAVE_VERSION', 'builtin') ~= 0;
   if octave
-    build = @(name, sources, includes) build_octave (root, out_dir, name, sources, includes);
+    build = @(name, sources) build_octave (root, out_dir, name, sources);
   else
     flags = matlab_exact_flags ();
-    build = @(name, sources, includes) build_matlab (root, out_dir, name, sources, includes, flags);
+    build = @(name, sources) build_matlab (root, out_dir, name, sources, flags);
   end
 
   for k = 1:numel (names)
-    [sources, includes] = extension_sources (lists, names{k});
+    sources = extension_sources (lists, names{k});
     fprintf ('build_mex: %s from %d sources\n', names{k}, numel (sources));
-    build (names{k}, sources, includes);
+    build (names{k}, sources);
     help_file = fullfile (root, names{k}, [names{k} '.m']);
     if exist (help_file, 'file')
       copy_into (help_file, out_dir);
@@ -157,9 +157,10 @@ function names = extension_names (lists)
   end
 end
 
-function [sources, includes] = extension_sources (lists, name)
+function sources = extension_sources (lists, name)
   % Every source of the extension: its own and those of each module it
-  % names; the include folders are the sources' folders and mexhost/.
+  % names.  The one include folder is the repository's root: every header
+  % is included by its module's path ("rangepair/geometry.h").
   sources = {};
   entries = section (lists, ['extension ' name]);
   for k = 1:numel (entries)
@@ -168,13 +169,6 @@ function [sources, includes] = extension_sources (lists, name)
     else
       module = section (lists, entries{k});
       sources = [sources, module];
-    end
-  end
-  includes = {'mexhost'};
-  for k = 1:numel (sources)
-    folder = fileparts (sources{k});
-    if ~ any (strcmp (includes, folder))
-      includes{end + 1} = folder;
     end
   end
 end
@@ -197,15 +191,14 @@ function flags = matlab_exact_flags ()
   end
 end
 
-function build_matlab (root, out_dir, name, sources, includes, flags)
+function build_matlab (root, out_dir, name, sources, flags)
   % One mex call: it compiles every source and links them into a fresh
   % temporary folder, from where the extension is copied into OUT_DIR, so
   % the compiler's command line never holds OUT_DIR's name.
   staging = fresh_folder ();
   remove = onCleanup (@() rmdir (staging, 's'));
-  include_flags = strcat ('-I', fullfile (root, includes));
   files = fullfile (root, sources);
-  args = [{'-R2018a', '-silent'}, include_flags, flags, {'-outdir', staging, '-output', name}, files];
+  args = [{'-R2018a', '-silent', ['-I' root]}, flags, {'-outdir', staging, '-output', name}, files];
   try
     mex (args{:});
   catch failure
@@ -214,7 +207,7 @@ function build_matlab (root, out_dir, name, sources, includes, flags)
   copy_into (fullfile (staging, [name '.' mexext()]), out_dir);
 end
 
-function build_octave (root, out_dir, name, sources, includes)
+function build_octave (root, out_dir, name, sources)
   % Octave's mkoctfile, one source at a time into a fresh temporary folder
   % (two modules may hold sources of the same name), then the link there.
   % mkoctfile hands its names to the shell as they are, so every name it
@@ -232,12 +225,11 @@ function build_octave (root, out_dir, name, sources, includes)
   here = pwd ();
   back = onCleanup (@() cd (here));
   cd (root);
-  include_flags = strcat ('-I', includes);
   objects = cell (1, numel (sources));
   for k = 1:numel (sources)
     object_name = sprintf ('%02d_%s.o', k, regexprep (sources{k}, '[/\\.]', '_'));
     objects{k} = fullfile (objects_dir, object_name);
-    [output, status] = mkoctfile ('--mex', '-R2018a', '-DMEXHOST_REAL_HOST', include_flags{:}, ...
+    [output, status] = mkoctfile ('--mex', '-R2018a', '-DMEXHOST_REAL_HOST', '-I.', ...
                                   '-c', sources{k}, '-o', objects{k});
     if status ~= 0
       error ('build_mex:compile', 'build_mex: compiling %s for %s failed:\n%s', sources{k}, name, output);

@@ -7,7 +7,7 @@
 ** interpreter's dispatch, passing five arguments, and making and returning
 ** the result.  Keeps nothing between calls.
 */
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 /* Rows of the result: the length of velostep's state. */
 static const mwSize RESULT_ROWS = 7;

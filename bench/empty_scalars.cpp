@@ -9,7 +9,7 @@
 ** interpreter's dispatch, passing the inputs, and making and returning the
 ** results.  Keeps nothing between calls.
 */
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   (void)nrhs;

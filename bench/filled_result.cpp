@@ -8,7 +8,7 @@
 ** during a call of it is the result and whatever copy of it the host makes
 ** on the way back.  Keeps nothing between calls.
 */
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <cstddef>
 

@@ -13,7 +13,7 @@
 // points our sample loop visits (each rounded its own way).  Before timing,
 // the largest difference of the two tables is printed; it is also a counter
 // of the fuzzylite table benchmark, so it lands in the JSON output.
-#include "fuzzy.h"
+#include "fuzgrid/fuzzy.h"
 
 #include <benchmark/benchmark.h>
 

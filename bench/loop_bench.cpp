@@ -10,12 +10,12 @@
 // 41 x 41 grid times DeltawMax (in memory, without the program's rounding
 // to six decimals, so the path is near the demo's, not the same).  Before
 // timing, both loops are checked to give the same log bit for bit.
-#include "fuzzy.h"
-#include "loop.h"
-#include "lookup.h"
-#include "measure.h"
-#include "measure_reference.h"
-#include "world.h"
+#include "fuzgrid/fuzzy.h"
+#include "wall_loop/loop.h"
+#include "lut_lookup/interpolation.h"
+#include "rangepair/measure.h"
+#include "tests/rangepair/measure_reference.h"
+#include "rangepair/world.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +33,10 @@ const size_t kGrid = 41;
 
 const double kRobot[14] = {1, 1, 0.15, 0.02, 0.096, 20, 1, 0.05, 1, 1e-4, 0.005, 1e-5, 1.0, 0.1};
 const double kStart[7] = {2.0, 0.6, M_PI, 0, 0, 0, 0};
-const WALL_SENSORS kSensors = {1.0, 0.2, 1.0}; // RangeLimit, Spacing, Reach
+const WALL_LOOP_SENSORS kSensors = {1.0, 0.2, 1.0}; // RangeLimit, Spacing, Reach
 
 // The demo room: 3 x 2 with corners of radius 0.6, as room_map builds it.
-SENSOR_MAP gMap;
+RANGEPAIR_SENSOR_MAP gMap;
 void LOAD_DEMO_MAP() {
   const double w = 3.0, h = 2.0, c = 0.6;
   const double walls[4][4] = {{c, 0, w - c, 0}, {w, c, w, h - c}, {w - c, h, c, h}, {0, h - c, 0, c}};
@@ -47,14 +47,14 @@ void LOAD_DEMO_MAP() {
     for (int j = 0; j < 4; ++j) wallColumns[i + 4 * j] = walls[i][j];
   for (int k = 0; k < 4; ++k)
     for (int j = 0; j < 5; ++j) arcColumns[k + 4 * j] = arcs[k][j];
-  LOAD_WALLS(&gMap, wallColumns, 4);
-  LOAD_ARCS(&gMap, arcColumns, 4);
+  RANGEPAIR_LOAD_WALLS(&gMap, wallColumns, 4);
+  RANGEPAIR_LOAD_ARCS(&gMap, arcColumns, 4);
 }
 
 struct Demo {
   VEHICLE_PARAMS params;
   std::vector<double> table; // 41 x 41, column-major, volts
-  WALL_CONTROLLER controller;
+  WALL_LOOP_CONTROLLER controller;
 };
 
 Demo MAKE_DEMO() {
@@ -73,14 +73,14 @@ Demo MAKE_DEMO() {
 // The loop as it was: the same rules, the plain-order measurement and the
 // library's model step.
 void PLAIN_LOOP(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
-                const WALL_SENSORS *s, const WALL_CONTROLLER *c) {
+                const WALL_LOOP_SENSORS *s, const WALL_LOOP_CONTROLLER *c) {
   double deltaw = 0.0, lost = 0.0;
   for (size_t n = 0; n < Steps; ++n) {
     double Range = NAN, Angle = NAN;
     const int valid = REFERENCE_SENSOR_PAIR_MEASURE(&gMap, &Range, &Angle, pState->X1, pState->X2, pState->X3,
                                                     s->RangeLimit, s->Spacing, s->Reach);
     if (valid) {
-      deltaw = LUT_LOOKUP(c->Table, c->TableRows, Range - c->d_set, Angle, c->GamaMax, c->TetaMax);
+      deltaw = LUT_LOOKUP_INTERPOLATE(c->Table, c->TableRows, Range - c->d_set, Angle, c->GamaMax, c->TetaMax);
       lost = 0.0;
     } else {
       lost = lost + 1.0;
@@ -88,35 +88,35 @@ void PLAIN_LOOP(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_
     }
     const double u1 = c->u_base + deltaw, u2 = c->u_base - deltaw;
     double *row = Log + n;
-    row[LOG_TIME * Steps] = double(n) * T;
-    for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) row[(LOG_X1 + k - 1) * Steps] = *VEHICLE_STATE_COMPONENT(pState, k);
-    row[LOG_RANGE * Steps] = Range;
-    row[LOG_ANGLE * Steps] = Angle;
-    row[LOG_VALID * Steps] = valid != 0 ? 1.0 : 0.0;
-    row[LOG_U1 * Steps] = u1;
-    row[LOG_U2 * Steps] = u2;
-    row[LOG_DELTAW * Steps] = deltaw;
+    row[WALL_LOOP_LOG_TIME * Steps] = double(n) * T;
+    for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) row[(WALL_LOOP_LOG_X1 + k - 1) * Steps] = *VEHICLE_STATE_COMPONENT(pState, k);
+    row[WALL_LOOP_LOG_RANGE * Steps] = Range;
+    row[WALL_LOOP_LOG_ANGLE * Steps] = Angle;
+    row[WALL_LOOP_LOG_VALID * Steps] = valid != 0 ? 1.0 : 0.0;
+    row[WALL_LOOP_LOG_U1 * Steps] = u1;
+    row[WALL_LOOP_LOG_U2 * Steps] = u2;
+    row[WALL_LOOP_LOG_DELTAW * Steps] = deltaw;
     VEHICLE_STEP(pState, pParams, u1, u2, T);
   }
 }
 
 typedef void (*LoopFunction)(double *, size_t, VEHICLE_STATE *, const VEHICLE_PARAMS *, double,
-                             const WALL_SENSORS *, const WALL_CONTROLLER *);
+                             const WALL_LOOP_SENSORS *, const WALL_LOOP_CONTROLLER *);
 
 int never_stop(void *) { return 0; }
 
 // The loop as it runs now, every period logged, without noise.
 void LOOP_NOW(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
-              const WALL_SENSORS *s, const WALL_CONTROLLER *c) {
-  const WALL_LOG log = {Log, Steps, 1};
-  const WALL_STOP_POLL poll = {never_stop, nullptr};
+              const WALL_LOOP_SENSORS *s, const WALL_LOOP_CONTROLLER *c) {
+  const WALL_LOOP_LOG log = {Log, Steps, 1};
+  const WALL_LOOP_STOP_POLL poll = {never_stop, nullptr};
   WALL_LOOP_STATS stats;
-  const WALL_BODY body = {-1.0, 0};
+  const WALL_LOOP_BODY body = {-1.0, 0};
   WALL_LOOP_RUN(&log, Steps, pState, pParams, T, &gMap, s, c, nullptr, 0.0, &body, &stats, &poll);
 }
 
 std::vector<double> RUN_DEMO(LoopFunction loop, Demo *d) {
-  std::vector<double> log(kSteps * LOG_COLUMNS);
+  std::vector<double> log(kSteps * WALL_LOOP_LOG_COLUMNS);
   d->controller.Table = d->table.data();
   VEHICLE_STATE state;
   VEHICLE_STATE_FROM_ARRAY(&state, kStart);
@@ -129,7 +129,7 @@ std::vector<double> gLog; // the demo run's log, for the parts' inputs
 
 // A whole demo run per iteration; time per period.
 void BM_Loop(benchmark::State &st, LoopFunction loop) {
-  std::vector<double> log(kSteps * LOG_COLUMNS);
+  std::vector<double> log(kSteps * WALL_LOOP_LOG_COLUMNS);
   for (auto _ : st) {
     VEHICLE_STATE state;
     VEHICLE_STATE_FROM_ARRAY(&state, kStart);
@@ -143,7 +143,7 @@ BENCHMARK_CAPTURE(BM_Loop, before, PLAIN_LOOP)->Unit(benchmark::kMicrosecond);
 
 double LOGGED(size_t n, int column) { return gLog[n + kSteps * size_t(column)]; }
 
-typedef int (*MeasureFunction)(const SENSOR_MAP *, double *, double *, double, double, double, double, double,
+typedef int (*MeasureFunction)(const RANGEPAIR_SENSOR_MAP *, double *, double *, double, double, double, double, double,
                                double);
 
 // The parts, each over the demo run's periods, time per period.
@@ -151,7 +151,7 @@ void BM_PartMeasure(benchmark::State &st, MeasureFunction measure) {
   for (auto _ : st)
     for (size_t n = 0; n < kSteps; ++n) {
       double Range = NAN, Angle = NAN;
-      benchmark::DoNotOptimize(measure(&gMap, &Range, &Angle, LOGGED(n, LOG_X1), LOGGED(n, LOG_X2), LOGGED(n, LOG_X3),
+      benchmark::DoNotOptimize(measure(&gMap, &Range, &Angle, LOGGED(n, WALL_LOOP_LOG_X1), LOGGED(n, WALL_LOOP_LOG_X2), LOGGED(n, WALL_LOOP_LOG_X3),
                                        kSensors.RangeLimit, kSensors.Spacing, kSensors.Reach));
       benchmark::DoNotOptimize(Range);
     }
@@ -161,11 +161,11 @@ BENCHMARK_CAPTURE(BM_PartMeasure, now, SENSOR_PAIR_MEASURE)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_PartMeasure, before, REFERENCE_SENSOR_PAIR_MEASURE)->Unit(benchmark::kMicrosecond);
 
 void BM_PartLookup(benchmark::State &st) {
-  const WALL_CONTROLLER *c = &gDemo.controller;
+  const WALL_LOOP_CONTROLLER *c = &gDemo.controller;
   for (auto _ : st)
     for (size_t n = 0; n < kSteps; ++n)
-      benchmark::DoNotOptimize(LUT_LOOKUP(c->Table, c->TableRows, LOGGED(n, LOG_RANGE) - c->d_set,
-                                          LOGGED(n, LOG_ANGLE), c->GamaMax, c->TetaMax));
+      benchmark::DoNotOptimize(LUT_LOOKUP_INTERPOLATE(c->Table, c->TableRows, LOGGED(n, WALL_LOOP_LOG_RANGE) - c->d_set,
+                                          LOGGED(n, WALL_LOOP_LOG_ANGLE), c->GamaMax, c->TetaMax));
   st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
 }
 BENCHMARK(BM_PartLookup)->Unit(benchmark::kMicrosecond);
@@ -174,10 +174,10 @@ void BM_PartStep(benchmark::State &st, void (*step)(VEHICLE_STATE *, const VEHIC
   for (auto _ : st)
     for (size_t n = 0; n < kSteps; ++n) {
       double X[7];
-      for (int k = 0; k < 7; ++k) X[k] = LOGGED(n, LOG_X1 + k);
+      for (int k = 0; k < 7; ++k) X[k] = LOGGED(n, WALL_LOOP_LOG_X1 + k);
       VEHICLE_STATE state;
       VEHICLE_STATE_FROM_ARRAY(&state, X);
-      step(&state, &gDemo.params, LOGGED(n, LOG_U1), LOGGED(n, LOG_U2), kT);
+      step(&state, &gDemo.params, LOGGED(n, WALL_LOOP_LOG_U1), LOGGED(n, WALL_LOOP_LOG_U2), kT);
       benchmark::DoNotOptimize(state);
     }
   st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
@@ -197,7 +197,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   double valid = 0;
-  for (size_t n = 0; n < kSteps; ++n) valid += LOGGED(n, LOG_VALID);
+  for (size_t n = 0; n < kSteps; ++n) valid += LOGGED(n, WALL_LOOP_LOG_VALID);
   std::printf("the loop and the plain-order loop give the same log bit for bit (%zu periods, %.1f %% valid)\n",
               kSteps, 100.0 * valid / double(kSteps));
   benchmark::Initialize(&argc, argv);

@@ -9,7 +9,7 @@
 // timing, the results of both libraries are checked to agree within a
 // tolerance scaled by the order; the benchmarks are named
 // "<operation>/<library>/<order>".
-#include "numbra.h"
+#include "numbra/numbra.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // times SENSOR_PAIR_MEASURE alone on the same maps, loaded into the world
 // tables by one gateway call first, so the two together show where a call's
 // time goes.  Each iteration takes the next of a fixed set of poses.
-#include "world.h"
-#include "standalone_host.h"
+#include "rangepair/world.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <benchmark/benchmark.h>
 
@@ -104,7 +104,7 @@ void BM_SensorPairMeasure(benchmark::State &st) {
   int p = 0, valid = 0;
   for (auto _ : st) {
     double Range = NAN, Angle = NAN;
-    valid += SENSOR_PAIR_MEASURE(&WorldMap, &Range, &Angle, poses[p].x, poses[p].y, poses[p].theta, kRangeLimit, kSpacing,
+    valid += SENSOR_PAIR_MEASURE(&RANGEPAIR_WORLD_MAP, &Range, &Angle, poses[p].x, poses[p].y, poses[p].theta, kRangeLimit, kSpacing,
                                  kReach);
     benchmark::DoNotOptimize(Range);
     benchmark::DoNotOptimize(Angle);

@@ -18,7 +18,7 @@
 //   orthogonal  max(||U'U - I||_F, ||V'V - I||_F) / (n eps)
 // A table of both, library beside library, is printed before the timings.
 // The benchmarks are named "svd/<library>/<order>".
-#include "numbra.h"
+#include "numbra/numbra.h"
 
 #include <benchmark/benchmark.h>
 

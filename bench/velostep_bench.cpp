@@ -11,7 +11,7 @@
 // and times nothing.  The step allocates its eight work records once per
 // call, so fewer than its ten sub-steps means none is made inside a
 // sub-step.
-#include "model.h"
+#include "velostep/model.h"
 
 #include <benchmark/benchmark.h>
 

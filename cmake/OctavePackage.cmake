@@ -248,6 +248,10 @@ function(_velo_package_unit_lines unit out)
       continue()
     endif()
     file(RELATIVE_PATH relative ${VELO_PACKAGE_SOURCE_DIR} ${include})
+    # The tree's root is src/ itself, where the Makefile runs.
+    if(relative STREQUAL "")
+      set(relative .)
+    endif()
     # Folders outside the tree are the host's (Octave's headers): mkoctfile
     # supplies its own.
     if(NOT relative MATCHES "^\\.\\." AND NOT "-I${relative}" IN_LIST cppflags)

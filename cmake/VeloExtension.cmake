@@ -33,7 +33,7 @@ endif()
 # the same files.
 include(SourceLists)
 
-# velo_add_host_free_library(<name> [INCLUDE <folder>] [LIBRARIES <library>...]
+# velo_add_host_free_library(<name> [LIBRARIES <library>...]
 #                            [HOST_PART <module>])
 #
 # A module that does not call the host: a static library of the sources of
@@ -41,9 +41,8 @@ include(SourceLists)
 # sources are compiled with VELO_HOST_FREE defined, which makes mexhost.h
 # stop the compile with an error: a source that calls the host belongs in a
 # module built per host (velo_add_host_library), however it reaches the
-# header.  Nor is the host interface among its include folders.
-# INCLUDE    the module's own include folder, relative to the source tree's
-#            root, a usage requirement
+# header.  Its include folder is the repository's root (velo_headers), a
+# usage requirement: its header is included by the module's path.
 # LIBRARIES  what the module's sources include or call, linked publicly;
 #            host-free modules only
 # HOST_PART  a module built per host whose functions these sources call
@@ -51,15 +50,12 @@ include(SourceLists)
 #            library's failure reporter).  Linked only: whoever links <name>
 #            gets <module>'s build for its own host after it.
 function(velo_add_host_free_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "INCLUDE;HOST_PART" "LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "HOST_PART" "LIBRARIES")
   velo_source_list(${name} sources)
   list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   add_library(${name} STATIC ${sources})
-  if(arg_INCLUDE)
-    target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/${arg_INCLUDE}>)
-  endif()
   target_compile_definitions(${name} PRIVATE VELO_HOST_FREE)
-  target_link_libraries(${name} PUBLIC velo_exact ${arg_LIBRARIES} PRIVATE velo_warnings)
+  target_link_libraries(${name} PUBLIC velo_exact velo_headers ${arg_LIBRARIES} PRIVATE velo_warnings)
   if(arg_HOST_PART)
     # The two call each other (the host part reads and writes the core's
     # records), so CMake repeats the pair on the link line as it does for
@@ -68,7 +64,7 @@ function(velo_add_host_free_library name)
   endif()
 endfunction()
 
-# velo_add_host_library(<name> [INCLUDE <folder>] [LIBRARIES <library>...])
+# velo_add_host_library(<name> [LIBRARIES <library>...])
 #
 # A module whose sources call the host (include mexhost.h): the sources of
 # its section, built once for each compile of the host interface:
@@ -86,13 +82,11 @@ endfunction()
 #                    library that is itself built once, such as the matrix
 #                    library's host part through its core: the MEX file links
 #                    that library with its own host's build of <name>.
-# INCLUDE    the module's own include folder, relative to the source tree's
-#            root, a usage requirement of every build (none where the header
-#            lives in a folder that comes anyway: input_checks.h in mexhost/,
-#            the host interface's, which every build links)
+# Every build has the repository's root as include folder (velo_headers),
+# a usage requirement: the module's header is included by its path.
 # LIBRARIES  what the module's sources include or call, linked publicly.
 function(velo_add_host_library name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "INCLUDE" "LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
   velo_source_list(${name} sources)
   list(TRANSFORM sources PREPEND ${CMAKE_SOURCE_DIR}/)
   set(builds declared ${VELO_REAL_HOSTS})
@@ -102,10 +96,7 @@ function(velo_add_host_library name)
       set(interface mexhost)
     endif()
     add_library(${name}_${build} STATIC ${sources})
-    if(arg_INCLUDE)
-      target_include_directories(${name}_${build} PUBLIC $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/${arg_INCLUDE}>)
-    endif()
-    target_link_libraries(${name}_${build} PUBLIC ${arg_LIBRARIES} ${interface} PRIVATE velo_warnings)
+    target_link_libraries(${name}_${build} PUBLIC velo_headers ${arg_LIBRARIES} ${interface} PRIVATE velo_warnings)
   endforeach()
   # Evaluated for the target that links it, not for ${name}.
   set(real_host $<TARGET_PROPERTY:VELO_REAL_HOST>)

@@ -18,7 +18,7 @@
 #ifndef CONTACT_CONTACT_H
 #define CONTACT_CONTACT_H
 
-#include "geometry.h"
+#include "rangepair/geometry.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 ** is one rounding step of both.  NaN inputs give NaN: comparisons that
 ** clamp or choose are written so that a NaN falls through them.
 */
-#include "contact.h"
+#include "contact/contact.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ double point_distance(double x, double y, double px, double py) {
 /* An angle brought into [0, 2 pi) by whole turns (2 pi itself may come
 ** out of the rounding of the product). */
 double turns_off(double angle) {
-  return angle - GEOMETRY_TWO_PI * std::floor(angle / GEOMETRY_TWO_PI);
+  return angle - RANGEPAIR_TWO_PI * std::floor(angle / RANGEPAIR_TWO_PI);
 }
 
 /* Keeps the smaller of two distances; a NaN, once kept, stays. */
@@ -52,7 +52,7 @@ double CONTACT_ARC_DISTANCE(const ARC *arc, double x, double y) {
   const double rho = std::sqrt(dx * dx + dy * dy);
   const double span = arc->AngleTo - arc->AngleFrom;
   double turn = turns_off(span);
-  if (turn == 0.0 && span != 0.0) turn = GEOMETRY_TWO_PI;
+  if (turn == 0.0 && span != 0.0) turn = RANGEPAIR_TWO_PI;
   const double offset = turns_off(std::atan2(dy, dx) - arc->AngleFrom);
   double best = INFINITY;
   if (offset <= turn) best = std::fabs(rho - arc->Radius);

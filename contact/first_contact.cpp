@@ -4,7 +4,7 @@
 ** Walls are scanned before arcs, each in table order, as body_contact.m
 ** scans the rows of Walls and Arcs; the clearance is kept over all of them.
 */
-#include "contact.h"
+#include "contact/contact.h"
 
 #include <cmath>
 

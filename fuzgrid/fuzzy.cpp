@@ -8,7 +8,7 @@
 ** the order and with the strictness written: the grades of break points and
 ** of not-a-number follow from them (a comparison with not-a-number is false).
 */
-#include "fuzzy.h"
+#include "fuzgrid/fuzzy.h"
 
 int RuleGama[RULE_COUNT];
 int RuleTeta[RULE_COUNT];

@@ -21,7 +21,7 @@
 **
 ** Platform: POSIX (mkstemp, fchmod, fsync, rename over an existing file).
 */
-#include "fuzzy.h"
+#include "fuzgrid/fuzzy.h"
 
 #include <errno.h>
 #include <fcntl.h>

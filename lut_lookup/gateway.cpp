@@ -7,8 +7,8 @@
 ** it interpolates once and returns d as a new 1 x 1 array.  Nothing is kept
 ** between calls.
 */
-#include "input_checks.h"
-#include "lookup.h"
+#include "mexhost/input_checks.h"
+#include "lut_lookup/interpolation.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const MEX_GATEWAY kGateway = {"lut_lookup", kInputCount, kInputCount, 0, 1, kInp
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kGateway, nlhs, nrhs, prhs);
-  LUT_CHECK_TABLE(&inputs, kInLut);
+  LUT_LOOKUP_CHECK_TABLE(&inputs, kInLut);
   MEX_CHECK_SCALAR(&inputs, kInGama);
   MEX_CHECK_SCALAR(&inputs, kInTeta);
   MEX_CHECK_SCALAR(&inputs, kInGamaMax);
@@ -41,5 +41,5 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const double TetaMax = mxGetScalar(prhs[kInTetaMax]);
 
   plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
-  mxGetPr(plhs[0])[0] = LUT_LOOKUP(table, rows, Gama, Teta, GamaMax, TetaMax);
+  mxGetPr(plhs[0])[0] = LUT_LOOKUP_INTERPOLATE(table, rows, Gama, Teta, GamaMax, TetaMax);
 }

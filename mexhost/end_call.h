@@ -9,7 +9,7 @@
 #ifndef MEXHOST_END_CALL_H
 #define MEXHOST_END_CALL_H
 
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <cstdlib>
 

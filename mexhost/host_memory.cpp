@@ -2,9 +2,9 @@
 ** host_memory.cpp -- host arrays with an identified allocation failure, and
 ** the physical memory (host_memory.h).
 */
-#include "host_memory.h"
+#include "mexhost/host_memory.h"
 
-#include "end_call.h"
+#include "mexhost/end_call.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@
 #ifndef MEXHOST_HOST_MEMORY_H
 #define MEXHOST_HOST_MEMORY_H
 
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <cstdint>
 

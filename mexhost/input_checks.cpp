@@ -5,9 +5,9 @@
 ** The texts are composed in static buffers: the call ends in MEX_END_CALL,
 ** and a local would be gone by the time the host shows it.
 */
-#include "input_checks.h"
+#include "mexhost/input_checks.h"
 
-#include "end_call.h"
+#include "mexhost/end_call.h"
 
 #include <cstdarg>
 #include <cstdio>

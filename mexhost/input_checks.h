@@ -41,7 +41,7 @@
 #ifndef MEXHOST_INPUT_CHECKS_H
 #define MEXHOST_INPUT_CHECKS_H
 
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 /* What the checks know of one extension's gateway. */
 typedef struct {
@@ -55,7 +55,7 @@ typedef struct {
 
 /* The inputs of one call whose counts have been checked.  Named, so that a
 ** host-free module's header can declare a function of it without this
-** header (lut_lookup/lookup.h). */
+** header (lut_lookup/interpolation.h). */
 typedef struct MEX_INPUTS {
   const MEX_GATEWAY *gateway; /* the extension called */
   const mxArray *const *prhs; /* the call's input arrays */

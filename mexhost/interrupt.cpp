@@ -1,9 +1,9 @@
 /*
 ** interrupt.cpp -- the interrupt poll of each host (interrupt.h).
 */
-#include "interrupt.h"
+#include "mexhost/interrupt.h"
 
-#include "end_call.h"
+#include "mexhost/end_call.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 ** counters, ten rounds of two 32 x 32 -> 64-bit products with the key
 ** bumped by two Weyl constants between rounds.
 */
-#include "noise.h"
+#include "noise/noise.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 ** toolkit's seeded_normals.m performs the same operations in the same
 ** order; change both together.
 */
-#include "noise.h"
+#include "noise/noise.h"
 
 #include <cmath>
 

@@ -26,7 +26,7 @@
 ** its own records only.  A record is freed on the thread that allocated
 ** it.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cstddef>
 #include <cstdint>

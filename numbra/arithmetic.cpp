@@ -8,7 +8,7 @@
 ** writes the result there after the rule returns: that is what lets a
 ** result be the same record as an operand.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 namespace {
 

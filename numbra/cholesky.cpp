@@ -7,7 +7,7 @@
 ** diagonal is kept aside in p, and at the end the diagonal is put in place
 ** and the upper triangle cleared.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 

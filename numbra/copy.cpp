@@ -3,7 +3,7 @@
 ** rows, the transposing copy, the trace, the two sums and the row and column
 ** swaps.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 #include <utility>

@@ -7,7 +7,7 @@
 ** summed from left to right; that order fixes the last bit, and the inverses
 ** compare the result against their threshold, so it must not be rearranged.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 ** an ending call: the library's code is plain C data and calls, with no
 ** destructors to skip.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
-#include "end_call.h"
-#include "fileio.h"
-#include "input_checks.h"
-#include "mexhost.h"
+#include "mexhost/end_call.h"
+#include "numbra/fileio.h"
+#include "mexhost/input_checks.h"
+#include "mexhost/mexhost.h"
 
 #include <csetjmp>
 #include <cstdio>

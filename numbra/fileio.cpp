@@ -11,7 +11,7 @@
 ** open elsewhere (as CREATE_ALWAYS with share mode 0 refuses before it
 ** truncates).
 */
-#include "fileio.h"
+#include "numbra/fileio.h"
 
 #ifdef _WIN32
 

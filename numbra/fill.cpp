@@ -5,7 +5,7 @@
 ** function; the random fills draw one number per element in its row-by-row
 ** order, so the loop order is part of their result.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 #include <cstdlib>

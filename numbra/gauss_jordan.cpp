@@ -9,7 +9,7 @@
 ** operations.  The column order of the inverse is restored at the end from
 ** the pivot rows and columns recorded per pass; the solution needs none.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 #include <utility>

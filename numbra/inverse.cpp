@@ -7,7 +7,7 @@
 ** element and never a multiplication by 1 / det: that fixes their last
 ** bits.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 ** permuted input.  scale[i] is 1 / (largest |element|) of the row now at
 ** position i, and moves with that row.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 

@@ -26,10 +26,10 @@
 ** All reader messages carry the search's name, also when the first-variable
 ** reader prints them; the library's reporter (failure.cpp) prints them.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
-#include "fileio.h"
-#include "mexhost.h"
+#include "numbra/fileio.h"
+#include "mexhost/mexhost.h"
 
 #include <cstdarg>
 #include <cstdint>

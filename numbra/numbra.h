@@ -68,7 +68,7 @@
 #ifndef NUMBRA_H
 #define NUMBRA_H
 
-#include "fileio.h"
+#include "numbra/fileio.h"
 
 #include <stdint.h>
 

@@ -18,7 +18,7 @@
 #ifndef NUMBRA_PRIVATE_H
 #define NUMBRA_PRIVATE_H
 
-#include "numbra.h"
+#include "numbra/numbra.h"
 
 #include <utility>
 

@@ -5,9 +5,9 @@
 ** Every element goes through print_element, whose three forms are literal
 ** formats, so that the compiler checks each against its arguments.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <cmath>
 

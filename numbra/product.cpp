@@ -9,7 +9,7 @@
 ** with the result element (element + sum, never a running update): that
 ** order fixes the last bit.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 ** own (decompose_unsorted to release_factors), so a failure of the
 ** decomposition frees them.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 ** second bound changes nothing in a checked call; it keeps every write
 ** inside the target.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <algorithm>
 

@@ -19,7 +19,7 @@
 ** All loops count in locals: the record cursors are touched only by the copy,
 ** fill and column operations called here.
 */
-#include "numbra_private.h"
+#include "numbra/numbra_private.h"
 
 #include <cmath>
 

@@ -11,8 +11,8 @@
 ** its row is the same bits, and measures.  The tables and that memo are the
 ** only state that outlives a call.
 */
-#include "input_checks.h"
-#include "world.h"
+#include "mexhost/input_checks.h"
+#include "rangepair/world.h"
 
 #include <cmath>
 
@@ -34,7 +34,7 @@ const MEX_GATEWAY kGateway = {"rangepair", kInputCount, kInputCount, kOutputCoun
 /* The wall rows of the latest calls and the records they built: a call on
 ** the map of an earlier one builds none of its walls again.  Only the host's
 ** thread, inside a rangepair call, touches it. */
-WALL_ROW_MEMO WallRows = {};
+RANGEPAIR_WALL_ROW_MEMO WallRows = {};
 
 /* A new 1 x 1 real double array holding value. */
 mxArray *scalar_output(double value) {
@@ -50,8 +50,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   MEX_CHECK_SCALAR(&inputs, kInX);
   MEX_CHECK_SCALAR(&inputs, kInY);
   MEX_CHECK_SCALAR(&inputs, kInTheta);
-  CHECK_MAP(&inputs, kInWalls, WALL_COLUMNS);
-  CHECK_MAP(&inputs, kInArcs, ARC_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, kInWalls, RANGEPAIR_WALL_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, kInArcs, RANGEPAIR_ARC_COLUMNS);
   MEX_CHECK_SCALAR(&inputs, kInRangeLimit);
   MEX_CHECK_SCALAR(&inputs, kInSpacing);
   MEX_CHECK_SCALAR(&inputs, kInReach);
@@ -65,14 +65,14 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const double Spacing = mxGetScalar(prhs[kInSpacing]);
   const double Reach = mxGetScalar(prhs[kInReach]);
 
-  LOAD_WALLS_MEMO(&WorldMap, &WallRows, walls, mxGetM(prhs[kInWalls]));
-  LOAD_ARCS(&WorldMap, arcs, mxGetM(prhs[kInArcs]));
+  RANGEPAIR_LOAD_WALLS_MEMO(&RANGEPAIR_WORLD_MAP, &WallRows, walls, mxGetM(prhs[kInWalls]));
+  RANGEPAIR_LOAD_ARCS(&RANGEPAIR_WORLD_MAP, arcs, mxGetM(prhs[kInArcs]));
 
   /* What a call returns when a sensor saw nothing: the measurement leaves
   ** both untouched then. */
   double Range = NAN;
   double Angle = NAN;
-  const int valid = SENSOR_PAIR_MEASURE(&WorldMap, &Range, &Angle, x, y, theta, RangeLimit, Spacing, Reach);
+  const int valid = SENSOR_PAIR_MEASURE(&RANGEPAIR_WORLD_MAP, &Range, &Angle, x, y, theta, RangeLimit, Spacing, Reach);
 
   plhs[kOutRange] = scalar_output(Range);
   plhs[kOutAngle] = scalar_output(Angle);

@@ -7,7 +7,7 @@
 ** A square is the product d * d, which is correctly rounded; pow(d, 2)
 ** is not always, and would change the last bit of some segments.
 */
-#include "geometry.h"
+#include "rangepair/geometry.h"
 
 #include <cmath>
 
@@ -28,19 +28,19 @@ void point_to_world(double *wx, double *wy, double x, double y, double cosine, d
 
 /* Signed offset of (x, y) from the segment's line: Rho - x cos Phi - y sin
 ** Phi, with lineTrig the cosine and sine of the line's Phi. */
-double line_offset(const SEGMENT *line, const ANGLE_TRIG *lineTrig, double x, double y) {
+double line_offset(const SEGMENT *line, const RANGEPAIR_ANGLE_TRIG *lineTrig, double x, double y) {
   return line->Rho - x * lineTrig->Cos - y * lineTrig->Sin;
 }
 
 } // namespace
 
 void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, double yb) {
-  SEGMENT_FIT_MEMO memo;
+  RANGEPAIR_SEGMENT_FIT_MEMO memo;
   memo.Known = 0;
-  SEGMENT_FROM_POINTS_MEMO(segment, &memo, xa, ya, xb, yb);
+  RANGEPAIR_SEGMENT_FROM_POINTS_MEMO(segment, &memo, xa, ya, xb, yb);
 }
 
-void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double xa, double ya, double xb,
+void RANGEPAIR_SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, RANGEPAIR_SEGMENT_FIT_MEMO *memo, double xa, double ya, double xb,
                               double yb) {
   const double xm = 0.5 * (xa + xb);
   const double ym = 0.5 * (ya + yb);
@@ -52,7 +52,7 @@ void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double x
   ** Phi starts at -pi/2 and the normalisation turns it to pi/2 or 3 pi/2. */
   const double normalY = -2.0 * Sxy, normalX = Syy - Sxx;
   const double squaredLength = squared_distance(xa, ya, xb, yb);
-  const bool sameFit = memo->Known == 1 && SAME_BITS(normalY, memo->NormalY) && SAME_BITS(normalX, memo->NormalX);
+  const bool sameFit = memo->Known == 1 && RANGEPAIR_SAME_BITS(normalY, memo->NormalY) && RANGEPAIR_SAME_BITS(normalX, memo->NormalX);
   if (!sameFit) {
     memo->NormalY = normalY;
     memo->NormalX = normalX;
@@ -60,13 +60,13 @@ void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double x
       /* A vertical segment (the sensors' beams): atan2(+-0, x > 0) is +-0,
       ** sin(+-0) is +-0 and cos(+-0) is 1, exactly, in IEEE arithmetic. */
       memo->Phi = 0.5 * normalY;
-      memo->PhiTrig = ANGLE_TRIG{1.0, memo->Phi};
+      memo->PhiTrig = RANGEPAIR_ANGLE_TRIG{1.0, memo->Phi};
     } else {
       memo->Phi = 0.5 * std::atan2(normalY, normalX);
-      memo->PhiTrig = ANGLE_TRIG_OF(memo->Phi);
+      memo->PhiTrig = RANGEPAIR_ANGLE_TRIG_OF(memo->Phi);
     }
   }
-  if (!sameFit || !SAME_BITS(squaredLength, memo->SquaredLength)) {
+  if (!sameFit || !RANGEPAIR_SAME_BITS(squaredLength, memo->SquaredLength)) {
     memo->SquaredLength = squaredLength;
     memo->Length = std::sqrt(squaredLength);
   }
@@ -86,22 +86,22 @@ void LINE_NORMALIZE(SEGMENT *segment) {
   ** pi, which the range reduction that follows must see. */
   if (segment->Rho < 0.0) {
     segment->Rho = -segment->Rho;
-    segment->Phi = segment->Phi + GEOMETRY_PI;
+    segment->Phi = segment->Phi + RANGEPAIR_PI;
   }
-  if (segment->Phi >= GEOMETRY_TWO_PI) segment->Phi = std::fmod(segment->Phi, GEOMETRY_TWO_PI);
-  if (segment->Phi < 0.0) segment->Phi = std::fmod(segment->Phi, GEOMETRY_TWO_PI) + GEOMETRY_TWO_PI;
+  if (segment->Phi >= RANGEPAIR_TWO_PI) segment->Phi = std::fmod(segment->Phi, RANGEPAIR_TWO_PI);
+  if (segment->Phi < 0.0) segment->Phi = std::fmod(segment->Phi, RANGEPAIR_TWO_PI) + RANGEPAIR_TWO_PI;
 }
 
-ANGLE_TRIG ANGLE_TRIG_OF(double angle) { return ANGLE_TRIG{std::cos(angle), std::sin(angle)}; }
+RANGEPAIR_ANGLE_TRIG RANGEPAIR_ANGLE_TRIG_OF(double angle) { return RANGEPAIR_ANGLE_TRIG{std::cos(angle), std::sin(angle)}; }
 
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading) {
-  const ANGLE_TRIG headingTrig = ANGLE_TRIG_OF(heading);
-  const ANGLE_TRIG normalTrig = ANGLE_TRIG_OF(in->Phi + heading);
-  SEGMENT_TO_WORLD_AT(out, in, tx, ty, heading, &headingTrig, &normalTrig);
+  const RANGEPAIR_ANGLE_TRIG headingTrig = RANGEPAIR_ANGLE_TRIG_OF(heading);
+  const RANGEPAIR_ANGLE_TRIG normalTrig = RANGEPAIR_ANGLE_TRIG_OF(in->Phi + heading);
+  RANGEPAIR_SEGMENT_TO_WORLD_AT(out, in, tx, ty, heading, &headingTrig, &normalTrig);
 }
 
-void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
-                         const ANGLE_TRIG *headingTrig, const ANGLE_TRIG *normalTrig) {
+void RANGEPAIR_SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
+                         const RANGEPAIR_ANGLE_TRIG *headingTrig, const RANGEPAIR_ANGLE_TRIG *normalTrig) {
   const double normal = in->Phi + heading;
   out->Rho = in->Rho + tx * normalTrig->Cos + ty * normalTrig->Sin;
   out->Phi = normal;
@@ -114,25 +114,25 @@ void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, 
 }
 
 int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *wall) {
-  const ANGLE_TRIG beamTrig = ANGLE_TRIG_OF(beam->Phi);
-  return SEGMENT_INTERSECT_AT(X, Y, beam, &beamTrig, wall);
+  const RANGEPAIR_ANGLE_TRIG beamTrig = RANGEPAIR_ANGLE_TRIG_OF(beam->Phi);
+  return RANGEPAIR_SEGMENT_INTERSECT_AT(X, Y, beam, &beamTrig, wall);
 }
 
-int SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
+int RANGEPAIR_SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const RANGEPAIR_ANGLE_TRIG *beamTrig,
                          const SEGMENT *wall) {
-  CROSSING_MEMO memo;
+  RANGEPAIR_CROSSING_MEMO memo;
   memo.WallKnown = 0;
   memo.SinesKnown = 0;
-  return SEGMENT_INTERSECT_MEMO(X, Y, beam, beamTrig, wall, &memo);
+  return RANGEPAIR_SEGMENT_INTERSECT_MEMO(X, Y, beam, beamTrig, wall, &memo);
 }
 
-int SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
-                           const SEGMENT *wall, CROSSING_MEMO *memo) {
+int RANGEPAIR_SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const RANGEPAIR_ANGLE_TRIG *beamTrig,
+                           const SEGMENT *wall, RANGEPAIR_CROSSING_MEMO *memo) {
   const double sA = line_offset(beam, beamTrig, wall->Xa, wall->Ya);
   const double sB = line_offset(beam, beamTrig, wall->Xb, wall->Yb);
   /* Written as "unless sA sB <= 0" so that a NaN offset also means no crossing. */
   if (!(sA * sB <= 0.0)) return 0;
-  if (memo->SinesKnown == 0 || !SAME_BITS(beam->Phi, memo->BeamPhi)) {
+  if (memo->SinesKnown == 0 || !RANGEPAIR_SAME_BITS(beam->Phi, memo->BeamPhi)) {
     memo->SinesKnown = 1;
     memo->BeamPhi = beam->Phi;
     memo->Sine = std::sin(beam->Phi - wall->Phi);
@@ -142,7 +142,7 @@ int SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const ANGL
   if (std::fabs(memo->Sine) <= 1e-12) return 0;
   if (memo->WallKnown == 0) {
     memo->WallKnown = 1;
-    memo->WallTrig = ANGLE_TRIG_OF(wall->Phi);
+    memo->WallTrig = RANGEPAIR_ANGLE_TRIG_OF(wall->Phi);
   }
   *X = (wall->Rho * beamTrig->Sin - beam->Rho * memo->WallTrig.Sin) / memo->Sine;
   *Y = (wall->Rho * beamTrig->Cos - beam->Rho * memo->WallTrig.Cos) / memo->ReverseSine;

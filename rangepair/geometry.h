@@ -21,8 +21,8 @@
 #include <cstring>
 
 /* pi and 2 pi as doubles; 2 pi is exact twice pi. */
-const double GEOMETRY_PI = 3.14159265358979323846;
-const double GEOMETRY_TWO_PI = 2.0 * GEOMETRY_PI;
+const double RANGEPAIR_PI = 3.14159265358979323846;
+const double RANGEPAIR_TWO_PI = 2.0 * RANGEPAIR_PI;
 
 /* A straight segment: its infinite line in normal form and its end points. */
 struct SEGMENT {
@@ -46,19 +46,19 @@ struct ARC {
 
 /* The cosine and sine of one angle, for a caller that uses them several
 ** times: each is the value std::cos and std::sin give, computed once. */
-struct ANGLE_TRIG {
+struct RANGEPAIR_ANGLE_TRIG {
   double Cos; /* cos of the angle */
   double Sin; /* sin of the angle */
 };
 
-/* ANGLE_TRIG_OF: the cosine and sine of angle (radians). */
-ANGLE_TRIG ANGLE_TRIG_OF(double angle);
+/* RANGEPAIR_ANGLE_TRIG_OF: the cosine and sine of angle (radians). */
+RANGEPAIR_ANGLE_TRIG RANGEPAIR_ANGLE_TRIG_OF(double angle);
 
-/* SAME_BITS: a and b are the same double to the last bit (-0.0 and +0.0
+/* RANGEPAIR_SAME_BITS: a and b are the same double to the last bit (-0.0 and +0.0
 ** differ, a NaN equals only the NaN of its own bits).  A function of one
 ** double gives one result for one argument's bits, so a value computed
 ** from an argument may be taken again for any argument of the same bits. */
-inline bool SAME_BITS(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+inline bool RANGEPAIR_SAME_BITS(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 /*
 ** SEGMENT_FROM_POINTS fills every field of segment from the end points
@@ -74,19 +74,19 @@ void SEGMENT_FROM_POINTS(SEGMENT *segment, double xa, double ya, double xb, doub
 ** segment whose operands equal them to the last bit takes the results
 ** again, which are then the values the functions give: atan2, cos, sin and
 ** sqrt give one result for one operand's bits.  Start one with Known 0. */
-struct SEGMENT_FIT_MEMO {
+struct RANGEPAIR_SEGMENT_FIT_MEMO {
   int Known;             /* 1 once the fields below hold a segment's values */
   double NormalY;        /* atan2's first operand, -2 Sxy */
   double NormalX;        /* atan2's second operand, Syy - Sxx */
   double Phi;            /* 0.5 atan2(NormalY, NormalX), before normalisation */
-  ANGLE_TRIG PhiTrig;    /* its cosine and sine */
+  RANGEPAIR_ANGLE_TRIG PhiTrig;    /* its cosine and sine */
   double SquaredLength;  /* sqrt's operand */
   double Length;         /* its square root */
 };
 
 /* SEGMENT_FROM_POINTS, bit for bit, sharing its atan2, cosine, sine and
 ** square root with the segment memo last held (memo in/out). */
-void SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, SEGMENT_FIT_MEMO *memo, double xa, double ya, double xb,
+void RANGEPAIR_SEGMENT_FROM_POINTS_MEMO(SEGMENT *segment, RANGEPAIR_SEGMENT_FIT_MEMO *memo, double xa, double ya, double xb,
                               double yb);
 
 /*
@@ -108,11 +108,11 @@ void LINE_NORMALIZE(SEGMENT *segment);
 */
 void SEGMENT_TO_WORLD(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading);
 
-/* SEGMENT_TO_WORLD_AT: SEGMENT_TO_WORLD, bit for bit, with the cosine and
+/* RANGEPAIR_SEGMENT_TO_WORLD_AT: SEGMENT_TO_WORLD, bit for bit, with the cosine and
 ** sine of the heading and of the moved normal given: headingTrig =
-** ANGLE_TRIG_OF(heading), normalTrig = ANGLE_TRIG_OF(in->Phi + heading). */
-void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
-                         const ANGLE_TRIG *headingTrig, const ANGLE_TRIG *normalTrig);
+** RANGEPAIR_ANGLE_TRIG_OF(heading), normalTrig = RANGEPAIR_ANGLE_TRIG_OF(in->Phi + heading). */
+void RANGEPAIR_SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, double heading,
+                         const RANGEPAIR_ANGLE_TRIG *headingTrig, const RANGEPAIR_ANGLE_TRIG *normalTrig);
 
 /*
 ** SEGMENT_INTERSECT tells whether the beam segment crosses the wall segment.
@@ -131,28 +131,28 @@ void SEGMENT_TO_WORLD_AT(SEGMENT *out, const SEGMENT *in, double tx, double ty, 
 */
 int SEGMENT_INTERSECT(double *X, double *Y, const SEGMENT *beam, const SEGMENT *wall);
 
-/* SEGMENT_INTERSECT_AT: SEGMENT_INTERSECT, bit for bit, with the cosine and
-** sine of the beam's Phi given (beamTrig = ANGLE_TRIG_OF(beam->Phi)); the
+/* RANGEPAIR_SEGMENT_INTERSECT_AT: SEGMENT_INTERSECT, bit for bit, with the cosine and
+** sine of the beam's Phi given (beamTrig = RANGEPAIR_ANGLE_TRIG_OF(beam->Phi)); the
 ** wall's are computed only for a wall that straddles the beam's line. */
-int SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
+int RANGEPAIR_SEGMENT_INTERSECT_AT(double *X, double *Y, const SEGMENT *beam, const RANGEPAIR_ANGLE_TRIG *beamTrig,
                          const SEGMENT *wall);
 
-/* The trigonometry SEGMENT_INTERSECT_AT takes of one wall, kept for later
+/* The trigonometry RANGEPAIR_SEGMENT_INTERSECT_AT takes of one wall, kept for later
 ** beams: the wall's own cosine and sine, and the two sines of its angle to
 ** a beam, which a later beam of the same Phi to the last bit takes again.
 ** Start one per wall with both flags 0; it serves that wall only. */
-struct CROSSING_MEMO {
+struct RANGEPAIR_CROSSING_MEMO {
   int WallKnown;        /* 1 once WallTrig holds the wall's values */
-  ANGLE_TRIG WallTrig;  /* cosine and sine of the wall's Phi */
+  RANGEPAIR_ANGLE_TRIG WallTrig;  /* cosine and sine of the wall's Phi */
   int SinesKnown;       /* 1 once the sines below hold a beam's values */
   double BeamPhi;       /* the Phi of the beam they were taken for */
   double Sine;          /* sin(beam Phi - wall Phi) */
   double ReverseSine;   /* sin(wall Phi - beam Phi) */
 };
 
-/* SEGMENT_INTERSECT_AT, bit for bit, with the wall's trigonometry taken
+/* RANGEPAIR_SEGMENT_INTERSECT_AT, bit for bit, with the wall's trigonometry taken
 ** from and kept in memo (in/out), the memo of this wall. */
-int SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const ANGLE_TRIG *beamTrig,
-                           const SEGMENT *wall, CROSSING_MEMO *memo);
+int RANGEPAIR_SEGMENT_INTERSECT_MEMO(double *X, double *Y, const SEGMENT *beam, const RANGEPAIR_ANGLE_TRIG *beamTrig,
+                           const SEGMENT *wall, RANGEPAIR_CROSSING_MEMO *memo);
 
 #endif /* RANGEPAIR_GEOMETRY_H */

@@ -11,7 +11,7 @@
 **
 ** What decides nothing is not computed, and nothing is computed twice:
 ** - the cosine and sine of the heading, of the beam direction and of each
-**   beam's normal and Phi are taken once per call (ANGLE_TRIG), the same
+**   beam's normal and Phi are taken once per call (RANGEPAIR_ANGLE_TRIG), the same
 **   values the library functions give wherever the plain order took them
 **   again, and an angle equal to the last bit to one whose trigonometry is
 **   known (the second beam's normal is mostly the heading itself, a beam's
@@ -20,7 +20,7 @@
 **   sine and square root when their operands are the same bits (they are
 **   for every finite Spacing and Reach), and a wall's cosine and sine and
 **   its two sines against a beam's Phi are taken once per call for both
-**   beams (CROSSING_MEMO): a value is shared only where its operands are
+**   beams (RANGEPAIR_CROSSING_MEMO): a value is shared only where its operands are
 **   the same to the last bit, so it is the value recomputing would give;
 ** - since the latest wall crossed gives the reading, the walls are tried
 **   from the end of the table and the first crossing found ends the search;
@@ -34,7 +34,7 @@
 ** Each result, the choice between equal candidates included, is the one of
 ** the plain order: the tests compare the two on seeded hostile sets.
 */
-#include "measure.h"
+#include "rangepair/measure.h"
 
 #include <cmath>
 
@@ -51,7 +51,7 @@ struct SENSOR {
   double Sx;           /* position in the world, X */
   double Sy;           /* position in the world, Y */
   SEGMENT beam;        /* the beam in the world frame */
-  ANGLE_TRIG beamTrig; /* cosine and sine of the beam's Phi */
+  RANGEPAIR_ANGLE_TRIG beamTrig; /* cosine and sine of the beam's Phi */
   double reading;      /* signed distance along the beam, positive to the left */
   int seen;            /* 1 once a wall or an arc gave the reading, else 0 */
 };
@@ -59,8 +59,8 @@ struct SENSOR {
 /* The vehicle's pose and the trigonometry every sensor shares. */
 struct POSE {
   double x, y;          /* the reference point */
-  ANGLE_TRIG thetaTrig; /* cosine and sine of the heading */
-  ANGLE_TRIG betaTrig;  /* cosine and sine of the beam direction */
+  RANGEPAIR_ANGLE_TRIG thetaTrig; /* cosine and sine of the heading */
+  RANGEPAIR_ANGLE_TRIG betaTrig;  /* cosine and sine of the beam direction */
 };
 
 /* The angle v brought into (-pi, pi] as atan2(sin v, cos v). */
@@ -71,7 +71,7 @@ const double kDecidedRange = 16.0;
 
 /* Margin, radians, about each edge within which only wrap_angle decides: far
 ** wider than the few 1e-15 rad by which wrap_angle(v) (sin, cos and atan2,
-** each within an ulp) and v less whole turns of GEOMETRY_TWO_PI (below) can
+** each within an ulp) and v less whole turns of RANGEPAIR_TWO_PI (below) can
 ** differ from the exact v - 2 pi k, and far narrower than any span that
 ** matters.  So a comparison decided outside the margins is the one
 ** wrap_angle gives, and the three atan2, sines and cosines are spared for
@@ -80,8 +80,8 @@ const double kEdgeMargin = 1e-9;
 
 /* v less the whole turns that bring it near (-pi, pi]; |v| <= kDecidedRange. */
 double turns_removed(double v) {
-  while (v > GEOMETRY_PI) v = v - GEOMETRY_TWO_PI;
-  while (v <= -GEOMETRY_PI) v = v + GEOMETRY_TWO_PI;
+  while (v > RANGEPAIR_PI) v = v - RANGEPAIR_TWO_PI;
+  while (v <= -RANGEPAIR_PI) v = v + RANGEPAIR_TWO_PI;
   return v;
 }
 
@@ -89,8 +89,8 @@ double turns_removed(double v) {
 int wrapped_at_least(double v, double bound) {
   if (std::fabs(v) <= kDecidedRange) { /* NaN falls through */
     const double w = turns_removed(v);
-    if (w >= bound + kEdgeMargin && w <= GEOMETRY_PI - kEdgeMargin) return 1;
-    if (w <= bound - kEdgeMargin && w >= -GEOMETRY_PI + kEdgeMargin) return 0;
+    if (w >= bound + kEdgeMargin && w <= RANGEPAIR_PI - kEdgeMargin) return 1;
+    if (w <= bound - kEdgeMargin && w >= -RANGEPAIR_PI + kEdgeMargin) return 0;
   }
   return wrap_angle(v) >= bound ? 1 : 0;
 }
@@ -99,8 +99,8 @@ int wrapped_at_least(double v, double bound) {
 int wrapped_at_most(double v, double bound) {
   if (std::fabs(v) <= kDecidedRange) { /* NaN falls through */
     const double w = turns_removed(v);
-    if (w <= bound - kEdgeMargin && w >= -GEOMETRY_PI + kEdgeMargin) return 1;
-    if (w >= bound + kEdgeMargin && w <= GEOMETRY_PI - kEdgeMargin) return 0;
+    if (w <= bound - kEdgeMargin && w >= -RANGEPAIR_PI + kEdgeMargin) return 1;
+    if (w >= bound + kEdgeMargin && w <= RANGEPAIR_PI - kEdgeMargin) return 0;
   }
   return wrap_angle(v) <= bound ? 1 : 0;
 }
@@ -116,7 +116,7 @@ int wrapped_at_most(double v, double bound) {
 */
 int arc_contains(const ARC *arc, double Px, double Py) {
   double psi = std::atan2(Py - arc->Yc, Px - arc->Xc);
-  if (psi < 0.0) psi = psi + GEOMETRY_TWO_PI;
+  if (psi < 0.0) psi = psi + RANGEPAIR_TWO_PI;
   if (wrapped_at_least(psi - arc->AngleFrom, -kArcEndTolerance) == 0) return 0;
   return wrapped_at_most(psi - arc->AngleTo, kArcEndTolerance);
 }
@@ -132,10 +132,10 @@ int arc_contains(const ARC *arc, double Px, double Py) {
 **   pose      the vehicle's reference point and heading.
 **   crossings in/out: the call's memo of each wall's trigonometry, by index.
 */
-void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose, CROSSING_MEMO crossings[]) {
+void sensor_see_walls(SENSOR *sensor, const RANGEPAIR_SENSOR_MAP *map, const POSE *pose, RANGEPAIR_CROSSING_MEMO crossings[]) {
   for (int i = map->WallCount - 1; i >= 0; --i) {
     double X, Y;
-    if (SEGMENT_INTERSECT_MEMO(&X, &Y, &sensor->beam, &sensor->beamTrig, &map->Walls[i], &crossings[i]) == 1) {
+    if (RANGEPAIR_SEGMENT_INTERSECT_MEMO(&X, &Y, &sensor->beam, &sensor->beamTrig, &map->Walls[i], &crossings[i]) == 1) {
       sensor->seen = 1;
       sensor->reading = -pose->thetaTrig.Sin * (X - pose->x) + pose->thetaTrig.Cos * (Y - pose->y);
       return;
@@ -152,7 +152,7 @@ void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose, C
 **   arc       the arc.
 **   betaTrig  cosine and sine of the beam's direction.
 */
-void sensor_see_arc(SENSOR *sensor, const ARC *arc, const ANGLE_TRIG *betaTrig) {
+void sensor_see_arc(SENSOR *sensor, const ARC *arc, const RANGEPAIR_ANGLE_TRIG *betaTrig) {
   const double a = 1.0;
   const double b = 2.0 * ((sensor->Sx - arc->Xc) * betaTrig->Cos + (sensor->Sy - arc->Yc) * betaTrig->Sin);
   const double c = (sensor->Sx - arc->Xc) * (sensor->Sx - arc->Xc) + (sensor->Sy - arc->Yc) * (sensor->Sy - arc->Yc) -
@@ -174,7 +174,7 @@ void sensor_see_arc(SENSOR *sensor, const ARC *arc, const ANGLE_TRIG *betaTrig) 
 }
 
 /* One sensor's reading: the walls first, then all arcs, in map order. */
-void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose, CROSSING_MEMO crossings[]) {
+void sensor_see(SENSOR *sensor, const RANGEPAIR_SENSOR_MAP *map, const POSE *pose, RANGEPAIR_CROSSING_MEMO crossings[]) {
   sensor_see_walls(sensor, map, pose, crossings);
   for (int k = 0; k < map->ArcCount; ++k) sensor_see_arc(sensor, &map->Arcs[k], &pose->betaTrig);
 }
@@ -184,15 +184,15 @@ void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, const POSE *pose, CROSSIN
 struct TRIG_MEMO {
   int Count;              /* angles held */
   double Angle[6];        /* the angles, in the order first taken */
-  ANGLE_TRIG Trig[6];     /* their cosines and sines */
+  RANGEPAIR_ANGLE_TRIG Trig[6];     /* their cosines and sines */
 };
 
 /* The cosine and sine of angle, from memo when it holds the angle, else
 ** computed and, while there is room, kept. */
-ANGLE_TRIG memo_trig(TRIG_MEMO *memo, double angle) {
+RANGEPAIR_ANGLE_TRIG memo_trig(TRIG_MEMO *memo, double angle) {
   for (int k = 0; k < memo->Count; ++k)
-    if (SAME_BITS(angle, memo->Angle[k])) return memo->Trig[k];
-  const ANGLE_TRIG trig = ANGLE_TRIG_OF(angle);
+    if (RANGEPAIR_SAME_BITS(angle, memo->Angle[k])) return memo->Trig[k];
+  const RANGEPAIR_ANGLE_TRIG trig = RANGEPAIR_ANGLE_TRIG_OF(angle);
   if (memo->Count < 6) {
     memo->Angle[memo->Count] = angle;
     memo->Trig[memo->Count] = trig;
@@ -204,8 +204,8 @@ ANGLE_TRIG memo_trig(TRIG_MEMO *memo, double angle) {
 /* Starts a sensor whose beam in the vehicle frame is given: its beam in the
 ** world with the cosine and sine of its normal, and nothing seen yet. */
 void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, const POSE *pose, TRIG_MEMO *trigs) {
-  const ANGLE_TRIG normalTrig = memo_trig(trigs, vehicleBeam->Phi + theta);
-  SEGMENT_TO_WORLD_AT(&sensor->beam, vehicleBeam, pose->x, pose->y, theta, &pose->thetaTrig, &normalTrig);
+  const RANGEPAIR_ANGLE_TRIG normalTrig = memo_trig(trigs, vehicleBeam->Phi + theta);
+  RANGEPAIR_SEGMENT_TO_WORLD_AT(&sensor->beam, vehicleBeam, pose->x, pose->y, theta, &pose->thetaTrig, &normalTrig);
   sensor->beamTrig = memo_trig(trigs, sensor->beam.Phi);
   sensor->reading = kReadingUnseen;
   sensor->seen = 0;
@@ -213,23 +213,23 @@ void start_sensor(SENSOR *sensor, const SEGMENT *vehicleBeam, double theta, cons
 
 } // namespace
 
-int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
+int RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS(const RANGEPAIR_SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
                                     double theta, double RangeLimit, double Spacing, double Reach,
-                                    const SENSOR_READING_ERRORS *errors) {
+                                    const RANGEPAIR_SENSOR_READING_ERRORS *errors) {
   /* Beams in the vehicle frame, end point A on the left.  They differ in X
   ** only, so the second mostly shares the first's fit. */
   SEGMENT beam1, beam2;
-  SEGMENT_FIT_MEMO fit;
+  RANGEPAIR_SEGMENT_FIT_MEMO fit;
   fit.Known = 0;
   const double h = (-Spacing) / 2.0;
-  SEGMENT_FROM_POINTS_MEMO(&beam1, &fit, h, Reach, h, -Reach);
-  SEGMENT_FROM_POINTS_MEMO(&beam2, &fit, Spacing / 2.0, Reach, Spacing / 2.0, -Reach);
+  RANGEPAIR_SEGMENT_FROM_POINTS_MEMO(&beam1, &fit, h, Reach, h, -Reach);
+  RANGEPAIR_SEGMENT_FROM_POINTS_MEMO(&beam2, &fit, Spacing / 2.0, Reach, Spacing / 2.0, -Reach);
 
-  double beta = theta + GEOMETRY_PI / 2.0;
-  if (beta > GEOMETRY_TWO_PI) beta = beta - GEOMETRY_TWO_PI;
+  double beta = theta + RANGEPAIR_PI / 2.0;
+  if (beta > RANGEPAIR_TWO_PI) beta = beta - RANGEPAIR_TWO_PI;
   TRIG_MEMO trigs;
   trigs.Count = 0;
-  const ANGLE_TRIG thetaTrig = memo_trig(&trigs, theta);
+  const RANGEPAIR_ANGLE_TRIG thetaTrig = memo_trig(&trigs, theta);
   const POSE pose = {x, y, thetaTrig, memo_trig(&trigs, beta)};
 
   /* The beams' moved normals and normalised angles are few angles: the
@@ -245,7 +245,7 @@ int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double
 
   /* The two beams are mostly parallel, of one Phi: a wall both cross takes
   ** its sines for the second from the first. */
-  CROSSING_MEMO crossings[MAP_CAPACITY];
+  RANGEPAIR_CROSSING_MEMO crossings[RANGEPAIR_MAP_CAPACITY];
   for (int i = 0; i < map->WallCount; ++i) {
     crossings[i].WallKnown = 0;
     crossings[i].SinesKnown = 0;
@@ -267,7 +267,7 @@ int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double
   return (RangeLimit > std::fabs(*Range) && std::fabs(*Angle) <= bound) ? 1 : 0;
 }
 
-int SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
+int SENSOR_PAIR_MEASURE(const RANGEPAIR_SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
                         double RangeLimit, double Spacing, double Reach) {
-  return SENSOR_PAIR_MEASURE_WITH_ERRORS(map, Range, Angle, x, y, theta, RangeLimit, Spacing, Reach, nullptr);
+  return RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS(map, Range, Angle, x, y, theta, RangeLimit, Spacing, Reach, nullptr);
 }

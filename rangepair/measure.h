@@ -2,31 +2,31 @@
 ** measure.h -- the simulated pair of range sensors and the map they look
 ** at.
 **
-** A SENSOR_MAP holds a map's walls and arcs: entries 0 .. WallCount - 1 of
+** A RANGEPAIR_SENSOR_MAP holds a map's walls and arcs: entries 0 .. WallCount - 1 of
 ** Walls and 0 .. ArcCount - 1 of Arcs are the map, in its row order;
 ** entries beyond the counts are never read.  0 <= WallCount, ArcCount <=
-** MAP_CAPACITY always holds.  The measurement only reads the map it is
+** RANGEPAIR_MAP_CAPACITY always holds.  The measurement only reads the map it is
 ** given and keeps nothing between calls, so any number of threads may
 ** measure at once, on one map or on maps of their own.
 */
 #ifndef RANGEPAIR_MEASURE_H
 #define RANGEPAIR_MEASURE_H
 
-#include "geometry.h"
+#include "rangepair/geometry.h"
 
 /* Number of walls, and of arcs, a map may hold. */
-const int MAP_CAPACITY = 20;
+const int RANGEPAIR_MAP_CAPACITY = 20;
 
 /* A map as the sensors see it: plain values, copied by assignment. */
-struct SENSOR_MAP {
-  SEGMENT Walls[MAP_CAPACITY]; /* the map's walls, in row order, normalised */
+struct RANGEPAIR_SENSOR_MAP {
+  SEGMENT Walls[RANGEPAIR_MAP_CAPACITY]; /* the map's walls, in row order, normalised */
   int WallCount;               /* walls of the map */
-  ARC Arcs[MAP_CAPACITY];      /* the map's arcs, in row order */
+  ARC Arcs[RANGEPAIR_MAP_CAPACITY];      /* the map's arcs, in row order */
   int ArcCount;                /* arcs of the map */
 };
 
 /* Errors added to the two sensors' readings before they are combined. */
-struct SENSOR_READING_ERRORS {
+struct RANGEPAIR_SENSOR_READING_ERRORS {
   double Rear;  /* sensor 1's, behind the reference point */
   double Front; /* sensor 2's, ahead of it */
 };
@@ -36,9 +36,10 @@ struct SENSOR_READING_ERRORS {
 ** (x, y, theta) against the walls and arcs of map and turns their readings
 ** into one measurement of the surface beside the vehicle.
 **
-** Hidden input: the map is not an argument.  The function reads WallTable,
-** WallCount, ArcTable and ArcCount above, as the last LOAD_WALLS and
-** LOAD_ARCS (world.h) left them; load the map first.
+** The map is an argument and the only one read besides the numbers: its
+** first WallCount walls and ArcCount arcs, as RANGEPAIR_LOAD_WALLS and
+** RANGEPAIR_LOAD_ARCS (rangepair/world.h) filled them.  Nothing else is
+** read or kept (rangepair's own map is RANGEPAIR_WORLD_MAP, its gateway's).
 **
 ** The sensors sit on the heading line through (x, y), sensor 1 Spacing / 2
 ** behind the point and sensor 2 Spacing / 2 ahead of it.  Each beam runs
@@ -63,11 +64,11 @@ struct SENSOR_READING_ERRORS {
 ** RangeLimit > |Range| and |Angle| <= |atan(2 (Reach - |Range|) / Spacing)|;
 ** else 0.
 */
-int SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
+int SENSOR_PAIR_MEASURE(const RANGEPAIR_SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
                         double RangeLimit, double Spacing, double Reach);
 
 /*
-** SENSOR_PAIR_MEASURE_WITH_ERRORS is SENSOR_PAIR_MEASURE with
+** RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS is SENSOR_PAIR_MEASURE with
 ** errors->Rear added to sensor 1's reading and errors->Front to sensor 2's
 ** once both have seen something, before anything else: Range and Angle
 ** are formed from the two sums, and the validity rules above are applied
@@ -76,8 +77,8 @@ int SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, dou
 ** even 0.0 (which would turn a reading of -0.0 into +0.0): that is
 ** SENSOR_PAIR_MEASURE.
 */
-int SENSOR_PAIR_MEASURE_WITH_ERRORS(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
+int RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS(const RANGEPAIR_SENSOR_MAP *map, double *Range, double *Angle, double x, double y,
                                     double theta, double RangeLimit, double Spacing, double Reach,
-                                    const SENSOR_READING_ERRORS *errors);
+                                    const RANGEPAIR_SENSOR_READING_ERRORS *errors);
 
 #endif /* RANGEPAIR_MEASURE_H */

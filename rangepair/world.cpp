@@ -2,30 +2,30 @@
 ** world.cpp -- rangepair's world tables and the loading of a map from
 ** host matrices.
 */
-#include "world.h"
+#include "rangepair/world.h"
 
 #include <cstring>
 
-SENSOR_MAP WorldMap = {{}, 0, {}, 0};
+RANGEPAIR_SENSOR_MAP RANGEPAIR_WORLD_MAP = {{}, 0, {}, 0};
 
-void CHECK_MAP(const MEX_INPUTS *inputs, int input, size_t columns) {
+void RANGEPAIR_CHECK_MAP(const MEX_INPUTS *inputs, int input, size_t columns) {
   MEX_CHECK_REAL_DOUBLE(inputs, input);
   const size_t rows = mxGetM(inputs->prhs[input]);
   if (rows > 0 && mxGetN(inputs->prhs[input]) < columns)
     MEX_REJECT_INPUT(inputs, input, "ter ao menos %d colunas.", int(columns));
-  if (rows > size_t(MAP_CAPACITY)) MEX_REJECT_INPUT(inputs, input, "ter no maximo %d linhas.", MAP_CAPACITY);
+  if (rows > size_t(RANGEPAIR_MAP_CAPACITY)) MEX_REJECT_INPUT(inputs, input, "ter no maximo %d linhas.", RANGEPAIR_MAP_CAPACITY);
 }
 
-void LOAD_WALLS(SENSOR_MAP *map, const double *walls, size_t rows) {
+void RANGEPAIR_LOAD_WALLS(RANGEPAIR_SENSOR_MAP *map, const double *walls, size_t rows) {
   map->WallCount = int(rows);
   for (size_t i = 0; i < rows; ++i)
     SEGMENT_FROM_POINTS(&map->Walls[i], walls[i], walls[i + rows], walls[i + 2 * rows], walls[i + 3 * rows]);
 }
 
-void LOAD_WALLS_MEMO(SENSOR_MAP *map, WALL_ROW_MEMO *memo, const double *walls, size_t rows) {
+void RANGEPAIR_LOAD_WALLS_MEMO(RANGEPAIR_SENSOR_MAP *map, RANGEPAIR_WALL_ROW_MEMO *memo, const double *walls, size_t rows) {
   map->WallCount = int(rows);
   for (size_t i = 0; i < rows; ++i) {
-    const double row[WALL_COLUMNS] = {walls[i], walls[i + rows], walls[i + 2 * rows], walls[i + 3 * rows]};
+    const double row[RANGEPAIR_WALL_COLUMNS] = {walls[i], walls[i + rows], walls[i + 2 * rows], walls[i + 3 * rows]};
     /* Compared as bits: -0.0 and +0.0, and NaNs of other bits, may build
     ** other records. */
     if (memo->Known[i] == 0 || std::memcmp(row, memo->Rows[i], sizeof row) != 0) {
@@ -37,7 +37,7 @@ void LOAD_WALLS_MEMO(SENSOR_MAP *map, WALL_ROW_MEMO *memo, const double *walls, 
   }
 }
 
-void LOAD_ARCS(SENSOR_MAP *map, const double *arcs, size_t rows) {
+void RANGEPAIR_LOAD_ARCS(RANGEPAIR_SENSOR_MAP *map, const double *arcs, size_t rows) {
   map->ArcCount = int(rows);
   for (size_t k = 0; k < rows; ++k) {
     ARC *arc = &map->Arcs[k];

@@ -6,14 +6,14 @@
 ** RangeLimit, Spacing, Reach, e_rear, e_front): e_rear is added to the rear
 ** sensor's reading and e_front to the front one's before the pair forms
 ** Range and Angle and applies its validity rules to them
-** (SENSOR_PAIR_MEASURE_WITH_ERRORS), so that the toolkit's Octave loop
+** (RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS), so that the toolkit's Octave loop
 ** measures with seeded noise exactly as the compiled loop does.  Checks
 ** and messages are rangepair's; the map is the call's own, nothing
 ** outlives a call.
 */
-#include "host_memory.h"
-#include "input_checks.h"
-#include "world.h"
+#include "mexhost/host_memory.h"
+#include "mexhost/input_checks.h"
+#include "rangepair/world.h"
 
 #include <cmath>
 
@@ -39,17 +39,17 @@ void set_scalar_output(mxArray **slot, double value) {
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kGateway, nlhs, nrhs, prhs);
   for (int input = kInX; input <= kInTheta; ++input) MEX_CHECK_SCALAR(&inputs, input);
-  CHECK_MAP(&inputs, kInWalls, WALL_COLUMNS);
-  CHECK_MAP(&inputs, kInArcs, ARC_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, kInWalls, RANGEPAIR_WALL_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, kInArcs, RANGEPAIR_ARC_COLUMNS);
   for (int input = kInRangeLimit; input <= kInFrontError; ++input) MEX_CHECK_SCALAR(&inputs, input);
 
-  SENSOR_MAP map;
-  LOAD_WALLS(&map, mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
-  LOAD_ARCS(&map, mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
-  const SENSOR_READING_ERRORS errors = {mxGetScalar(prhs[kInRearError]), mxGetScalar(prhs[kInFrontError])};
+  RANGEPAIR_SENSOR_MAP map;
+  RANGEPAIR_LOAD_WALLS(&map, mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
+  RANGEPAIR_LOAD_ARCS(&map, mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
+  const RANGEPAIR_SENSOR_READING_ERRORS errors = {mxGetScalar(prhs[kInRearError]), mxGetScalar(prhs[kInFrontError])};
   double Range = NAN;
   double Angle = NAN;
-  const int valid = SENSOR_PAIR_MEASURE_WITH_ERRORS(
+  const int valid = RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS(
       &map, &Range, &Angle, mxGetScalar(prhs[kInX]), mxGetScalar(prhs[kInY]), mxGetScalar(prhs[kInTheta]),
       mxGetScalar(prhs[kInRangeLimit]), mxGetScalar(prhs[kInSpacing]), mxGetScalar(prhs[kInReach]), &errors);
   set_scalar_output(&plhs[kOutRange], Range);

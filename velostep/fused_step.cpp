@@ -20,9 +20,9 @@
 ** so a singular M ends the call with the library's report, as
 ** VEHICLE_STEP's does; nothing else here can fail or allocate.
 */
-#include "model.h"
+#include "velostep/model.h"
 
-#include "numbra.h"
+#include "numbra/numbra.h"
 
 #include <cmath>
 

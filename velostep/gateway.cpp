@@ -8,8 +8,8 @@
 ** model step and returns the new state as a new 7 x 1 column.  The input
 ** arrays are only read, and nothing is kept between calls.
 */
-#include "input_checks.h"
-#include "model.h"
+#include "mexhost/input_checks.h"
+#include "velostep/model.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 ** model's definition, since that order fixes the last bit of the result;
 ** none may be regrouped or simplified.
 */
-#include "model.h"
+#include "velostep/model.h"
 
-#include "numbra.h"
+#include "numbra/numbra.h"
 
 #include <cmath>
 

@@ -18,7 +18,7 @@
 **             (k - 1) R + 1 .. k R.
 **   threads   most threads to run on, a whole number from 1.
 ** results is a 1 x N struct: log (as wall_loop's, 0 x 14 without a log),
-** X (the final state), the fields of wall_loop's stats (WALL_STATS_FIELDS),
+** X (the final state), the fields of wall_loop's stats (WALL_LOOP_STATS_FIELDS),
 ** failed (1 when the matrix library failed in the run, whose figures are
 ** then those of no period) and report (the library's report, as the codes
 ** of its characters, since the host interface here has no strings; empty
@@ -34,15 +34,15 @@
 ** interrupt lets the runs that were stopped start again from the start.
 ** Nothing outlives a call but the text of a refused input.
 */
-#include "batch.h"
+#include "wall_batch/batch.h"
 
-#include "end_call.h"
-#include "host_memory.h"
-#include "input_checks.h"
-#include "interrupt.h"
-#include "lookup.h"
-#include "noise.h"
-#include "world.h"
+#include "mexhost/end_call.h"
+#include "mexhost/host_memory.h"
+#include "mexhost/input_checks.h"
+#include "mexhost/interrupt.h"
+#include "lut_lookup/interpolation.h"
+#include "noise/noise.h"
+#include "rangepair/world.h"
 
 #include <climits>
 #include <cmath>
@@ -74,15 +74,15 @@ const char *const kInputNames[kInputCount] = {"X0", "P", "Settings", "Walls", "A
 ** "wall_batch:nargout" and "wall_batch:input". */
 const MEX_GATEWAY kGateway = {"wall_batch", kInputCount, kInputCount, 0, 1, kInputNames};
 
-/* The fields of a result: log, X, the statistics (WALL_STATS_FIELDS),
+/* The fields of a result: log, X, the statistics (WALL_LOOP_STATS_FIELDS),
 ** failed, report. */
-enum { kOutStats = 2, kOutFailed = kOutStats + WALL_STATS_FIELD_COUNT, kOutReport, kResultFieldCount };
+enum { kOutStats = 2, kOutFailed = kOutStats + WALL_LOOP_STATS_FIELD_COUNT, kOutReport, kResultFieldCount };
 
 /* The names of kResultFields, in order. */
 void result_fields(const char *names[kResultFieldCount]) {
   names[0] = "log";
   names[1] = "X";
-  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) names[kOutStats + f] = WALL_STATS_FIELDS[f];
+  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) names[kOutStats + f] = WALL_LOOP_STATS_FIELDS[f];
   names[kOutFailed] = "failed";
   names[kOutReport] = "report";
 }
@@ -137,7 +137,7 @@ void check_deviation_setting(const MEX_INPUTS *inputs, const double *settings, s
 }
 
 /* Rejects Maps when a map's rows lie outside Walls or Arcs, or it holds
-** more than MAP_CAPACITY walls or arcs. */
+** more than RANGEPAIR_MAP_CAPACITY walls or arcs. */
 void check_maps(const MEX_INPUTS *inputs) {
   const mxArray *maps = inputs->prhs[kInMaps];
   const double *m = mxGetPr(maps);
@@ -146,11 +146,11 @@ void check_maps(const MEX_INPUTS *inputs) {
     for (int part = 0; part < 2; ++part) {
       const double first = m[2 * part + 4 * k], count = m[2 * part + 1 + 4 * k];
       const bool whole = std::floor(first) == first && std::floor(count) == count;
-      if (!(whole && first >= 1.0 && count >= 0.0 && count <= double(MAP_CAPACITY) &&
+      if (!(whole && first >= 1.0 && count >= 0.0 && count <= double(RANGEPAIR_MAP_CAPACITY) &&
             first - 1.0 + count <= available[part]))
         MEX_REJECT_INPUT(inputs, kInMaps,
                          "indicar em cada coluna de 1 a %d %s dentro de %s; a coluna %zu pede %g a partir da %g.",
-                         MAP_CAPACITY, part == 0 ? "paredes" : "arcos", part == 0 ? "Walls" : "Arcs", k + 1,
+                         RANGEPAIR_MAP_CAPACITY, part == 0 ? "paredes" : "arcos", part == 0 ? "Walls" : "Arcs", k + 1,
                          count, first);
     }
   }
@@ -163,15 +163,15 @@ size_t check_inputs(const MEX_INPUTS *inputs) {
   check_matrix(inputs, kInState, VEHICLE_STATE_COUNT, 0);
   check_matrix(inputs, kInParams, VEHICLE_PARAMS_COUNT, runs);
   check_matrix(inputs, kInSettings, kSettingCount, runs);
-  check_stacked_map(inputs, kInWalls, WALL_COLUMNS);
-  check_stacked_map(inputs, kInArcs, ARC_COLUMNS);
+  check_stacked_map(inputs, kInWalls, RANGEPAIR_WALL_COLUMNS);
+  check_stacked_map(inputs, kInArcs, RANGEPAIR_ARC_COLUMNS);
   check_matrix(inputs, kInMaps, 4, 0);
   check_maps(inputs);
   MEX_CHECK_REAL_DOUBLE(inputs, kInTables);
   const mxArray *tables = inputs->prhs[kInTables];
   const size_t side = mxGetM(tables);
-  if (side < LUT_MIN_ROWS || mxGetN(tables) % side != 0)
-    MEX_REJECT_INPUT(inputs, kInTables, "ter tabelas quadradas de ao menos %d linhas lado a lado.", int(LUT_MIN_ROWS));
+  if (side < LUT_LOOKUP_MIN_ROWS || mxGetN(tables) % side != 0)
+    MEX_REJECT_INPUT(inputs, kInTables, "ter tabelas quadradas de ao menos %d linhas lado a lado.", int(LUT_LOOKUP_MIN_ROWS));
   MEX_CHECK_SCALAR(inputs, kInThreads);
   const double threads = mxGetScalar(inputs->prhs[kInThreads]);
   if (!(threads >= 1.0 && threads <= kThreadLimit && std::floor(threads) == threads))
@@ -206,12 +206,12 @@ void refuse_logs_beyond_memory(const double *settings, size_t runs) {
   uint64_t rows = 0;
   for (size_t k = 0; k < runs; ++k) rows += log_rows(settings, k);
   uint64_t bytes, limit;
-  if (MEX_LOGS_FIT(rows, LOG_COLUMNS, &bytes, &limit)) return;
+  if (MEX_LOGS_FIT(rows, WALL_LOOP_LOG_COLUMNS, &bytes, &limit)) return;
   std::snprintf(memory_message, sizeof memory_message,
                 "Os registros das %zu execucoes (%llu linhas de %d colunas) ocupariam %llu bytes, mais que o "
                 "limite de %llu bytes (um quarto da memoria fisica); um log_every maior, menos registros ou "
                 "horizontes mais curtos pedem menos.",
-                runs, (unsigned long long)rows, int(LOG_COLUMNS), (unsigned long long)bytes,
+                runs, (unsigned long long)rows, int(WALL_LOOP_LOG_COLUMNS), (unsigned long long)bytes,
                 (unsigned long long)limit);
   MEX_END_CALL("wall_batch:memory", memory_message);
 }
@@ -227,31 +227,31 @@ template <typename T> T *host_records(size_t count, mxArray **holder) {
 }
 
 /* Each map of Maps, loaded once. */
-SENSOR_MAP *load_maps(const MEX_INPUTS *inputs, mxArray **holder) {
+RANGEPAIR_SENSOR_MAP *load_maps(const MEX_INPUTS *inputs, mxArray **holder) {
   const mxArray *maps = inputs->prhs[kInMaps];
   const double *m = mxGetPr(maps);
   const mxArray *walls = inputs->prhs[kInWalls], *arcs = inputs->prhs[kInArcs];
   const size_t wallRows = mxGetM(walls), arcRows = mxGetM(arcs);
-  SENSOR_MAP *loaded = host_records<SENSOR_MAP>(mxGetN(maps), holder);
+  RANGEPAIR_SENSOR_MAP *loaded = host_records<RANGEPAIR_SENSOR_MAP>(mxGetN(maps), holder);
   /* A map of rows first .. first + count - 1 is loaded from a copy of those
-  ** rows, column-major, as LOAD_WALLS and LOAD_ARCS read them. */
+  ** rows, column-major, as RANGEPAIR_LOAD_WALLS and RANGEPAIR_LOAD_ARCS read them. */
   for (size_t k = 0; k < mxGetN(maps); ++k) {
-    double rows[MAP_CAPACITY * ARC_COLUMNS];
+    double rows[RANGEPAIR_MAP_CAPACITY * RANGEPAIR_ARC_COLUMNS];
     const size_t firstWall = size_t(m[4 * k]) - 1, wallCount = size_t(m[1 + 4 * k]);
     for (size_t i = 0; i < wallCount; ++i)
-      for (size_t c = 0; c < WALL_COLUMNS; ++c) rows[i + c * wallCount] = mxGetPr(walls)[firstWall + i + c * wallRows];
-    LOAD_WALLS(&loaded[k], rows, wallCount);
+      for (size_t c = 0; c < RANGEPAIR_WALL_COLUMNS; ++c) rows[i + c * wallCount] = mxGetPr(walls)[firstWall + i + c * wallRows];
+    RANGEPAIR_LOAD_WALLS(&loaded[k], rows, wallCount);
     const size_t firstArc = size_t(m[2 + 4 * k]) - 1, arcCount = size_t(m[3 + 4 * k]);
     for (size_t i = 0; i < arcCount; ++i)
-      for (size_t c = 0; c < ARC_COLUMNS; ++c) rows[i + c * arcCount] = mxGetPr(arcs)[firstArc + i + c * arcRows];
-    LOAD_ARCS(&loaded[k], rows, arcCount);
+      for (size_t c = 0; c < RANGEPAIR_ARC_COLUMNS; ++c) rows[i + c * arcCount] = mxGetPr(arcs)[firstArc + i + c * arcRows];
+    RANGEPAIR_LOAD_ARCS(&loaded[k], rows, arcCount);
   }
   return loaded;
 }
 
 /* Run k's inputs from column k of the inputs; its log, a host array, is
 ** created here and attached to the results at the end. */
-void prepare_run(WALL_BATCH_RUN *run, mxArray **log, const MEX_INPUTS *inputs, size_t k, const SENSOR_MAP *maps) {
+void prepare_run(WALL_BATCH_RUN *run, mxArray **log, const MEX_INPUTS *inputs, size_t k, const RANGEPAIR_SENSOR_MAP *maps) {
   const double *s = mxGetPr(inputs->prhs[kInSettings]) + k * kSettingCount;
   const mxArray *tables = inputs->prhs[kInTables];
   const size_t side = mxGetM(tables);
@@ -260,8 +260,8 @@ void prepare_run(WALL_BATCH_RUN *run, mxArray **log, const MEX_INPUTS *inputs, s
   run->T = s[kSetT];
   run->Steps = size_t(s[kSetSteps]);
   run->Map = &maps[size_t(s[kSetMap]) - 1];
-  run->Sensors = WALL_SENSORS{s[kSetRangeLimit], s[kSetSpacing], s[kSetReach]};
-  run->Controller = WALL_CONTROLLER{mxGetPr(tables) + (size_t(s[kSetTable]) - 1) * side * side,
+  run->Sensors = WALL_LOOP_SENSORS{s[kSetRangeLimit], s[kSetSpacing], s[kSetReach]};
+  run->Controller = WALL_LOOP_CONTROLLER{mxGetPr(tables) + (size_t(s[kSetTable]) - 1) * side * side,
                                     side,
                                     s[kSetDSet],
                                     s[kSetGamaMax],
@@ -269,14 +269,14 @@ void prepare_run(WALL_BATCH_RUN *run, mxArray **log, const MEX_INPUTS *inputs, s
                                     s[kSetUBase],
                                     s[kSetUSearch],
                                     s[kSetHoldSamples]};
-  run->Noise = WALL_NOISE{s[kSetRangeNoise], s[kSetInputNoise], uint64_t(s[kSetSeed])};
+  run->Noise = WALL_LOOP_NOISE{s[kSetRangeNoise], s[kSetInputNoise], uint64_t(s[kSetSeed])};
   run->SettleTime = s[kSetSettleTime];
-  run->Body = WALL_BODY{s[kSetBodyRadius], int(s[kSetStopAtContact])};
+  run->Body = WALL_LOOP_BODY{s[kSetBodyRadius], int(s[kSetStopAtContact])};
   const size_t every = size_t(s[kSetLogEvery]);
   const uint64_t rows = log_rows(mxGetPr(inputs->prhs[kInSettings]), k);
-  *log = MEX_CREATE_DOUBLE_MATRIX("wall_batch", rows, LOG_COLUMNS);
-  run->Log = WALL_LOG{every == 0 ? nullptr : mxGetPr(*log), size_t(rows), every == 0 ? 1 : every};
-  run->Status = WALL_RUN_PENDING;
+  *log = MEX_CREATE_DOUBLE_MATRIX("wall_batch", rows, WALL_LOOP_LOG_COLUMNS);
+  run->Log = WALL_LOOP_LOG{every == 0 ? nullptr : mxGetPr(*log), size_t(rows), every == 0 ? 1 : every};
+  run->Status = WALL_BATCH_RUN_PENDING;
 }
 
 /* The pool's poll on the host's thread: a signal the host caught. */
@@ -291,17 +291,17 @@ mxArray *scalar_array(double value) {
 /* Run k's result into element k of results. */
 void store_result(mxArray *results, const char *const names[kResultFieldCount], size_t k,
                   const WALL_BATCH_RUN *run, mxArray *log) {
-  const bool failed = run->Status == WALL_RUN_FAILED;
+  const bool failed = run->Status == WALL_BATCH_RUN_FAILED;
   /* A failed run's log is left unfinished: none is returned. */
-  mxSetField(results, k, names[0], failed ? MEX_CREATE_DOUBLE_MATRIX("wall_batch", 0, LOG_COLUMNS) : log);
+  mxSetField(results, k, names[0], failed ? MEX_CREATE_DOUBLE_MATRIX("wall_batch", 0, WALL_LOOP_LOG_COLUMNS) : log);
   mxArray *X = MEX_CREATE_DOUBLE_MATRIX("wall_batch", VEHICLE_STATE_COUNT, 1);
   VEHICLE_STATE final = failed ? run->Start : run->State;
   VEHICLE_STATE_TO_ARRAY(mxGetPr(X), &final);
   mxSetField(results, k, names[1], X);
   const WALL_LOOP_STATS none = {0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
-  double values[WALL_STATS_FIELD_COUNT];
-  WALL_STATS_VALUES(values, failed ? &none : &run->Stats);
-  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) mxSetField(results, k, names[kOutStats + f], scalar_array(values[f]));
+  double values[WALL_LOOP_STATS_FIELD_COUNT];
+  WALL_LOOP_STATS_VALUES(values, failed ? &none : &run->Stats);
+  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) mxSetField(results, k, names[kOutStats + f], scalar_array(values[f]));
   mxSetField(results, k, names[kOutFailed], scalar_array(failed ? 1.0 : 0.0));
   const size_t length = failed ? std::strlen(run->Failure.Report) : 0;
   mxArray *report = MEX_CREATE_DOUBLE_MATRIX("wall_batch", length == 0 ? 0 : 1, length);
@@ -317,7 +317,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   refuse_logs_beyond_memory(mxGetPr(prhs[kInSettings]), count);
 
   mxArray *mapHolder, *runHolder, *logHolder;
-  const SENSOR_MAP *maps = load_maps(&inputs, &mapHolder);
+  const RANGEPAIR_SENSOR_MAP *maps = load_maps(&inputs, &mapHolder);
   WALL_BATCH_RUN *runs = host_records<WALL_BATCH_RUN>(count, &runHolder);
   mxArray **logs = host_records<mxArray *>(count, &logHolder);
   for (size_t k = 0; k < count; ++k) prepare_run(&runs[k], &logs[k], &inputs, k, maps);

@@ -14,7 +14,7 @@
 ** atan2 are reentrant and give the same bits on any thread; the matrix
 ** library's list of records, its scopes and its trap are thread_local.
 */
-#include "batch.h"
+#include "wall_batch/batch.h"
 
 #include <atomic>
 #include <chrono>
@@ -52,18 +52,18 @@ void run_trapped(void *context) {
   TRAPPED_RUN *t = static_cast<TRAPPED_RUN *>(context);
   WALL_BATCH_RUN *r = t->run;
   r->State = r->Start;
-  const WALL_STOP_POLL poll = {pool_stop_requested, t->pool};
+  const WALL_LOOP_STOP_POLL poll = {pool_stop_requested, t->pool};
   t->completed = WALL_LOOP_RUN(&r->Log, r->Steps, &r->State, &r->Params, r->T, r->Map, &r->Sensors,
                                &r->Controller, &r->Noise, r->SettleTime, &r->Body, &r->Stats, &poll);
-  if (t->completed != 0) WALL_LOG_BLANK_UNSIMULATED(&r->Log, size_t(r->Stats.Steps));
+  if (t->completed != 0) WALL_LOOP_LOG_BLANK_UNSIMULATED(&r->Log, size_t(r->Stats.Steps));
 }
 
 void run_one(POOL *pool, WALL_BATCH_RUN *run) {
   TRAPPED_RUN t = {run, pool, 0};
   if (NUMBRA_CALL_TRAPPED(run_trapped, &t, &run->Failure) == 0)
-    run->Status = WALL_RUN_FAILED;
+    run->Status = WALL_BATCH_RUN_FAILED;
   else if (t.completed != 0)
-    run->Status = WALL_RUN_DONE;
+    run->Status = WALL_BATCH_RUN_DONE;
   /* else stopped: it stays pending */
 }
 
@@ -71,7 +71,7 @@ void worker(POOL *pool) {
   while (pool->stop.load(std::memory_order_relaxed) == 0) {
     const size_t i = pool->next.fetch_add(1, std::memory_order_relaxed);
     if (i >= pool->count) break;
-    if (pool->runs[i].Status == WALL_RUN_PENDING) run_one(pool, &pool->runs[i]);
+    if (pool->runs[i].Status == WALL_BATCH_RUN_PENDING) run_one(pool, &pool->runs[i]);
   }
   std::lock_guard<std::mutex> lock(pool->mutex);
   --pool->running;
@@ -81,7 +81,7 @@ void worker(POOL *pool) {
 size_t pending_runs(const WALL_BATCH_RUN *runs, size_t count) {
   size_t pending = 0;
   for (size_t i = 0; i < count; ++i)
-    if (runs[i].Status == WALL_RUN_PENDING) ++pending;
+    if (runs[i].Status == WALL_BATCH_RUN_PENDING) ++pending;
   return pending;
 }
 

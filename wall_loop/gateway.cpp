@@ -26,14 +26,14 @@
 ** returns an array without a second copy: a call peaks at twice its log,
 ** which the memory rule (a quarter of the physical memory) keeps in bounds.
 */
-#include "loop.h"
+#include "wall_loop/loop.h"
 
-#include "end_call.h"
-#include "host_memory.h"
-#include "input_checks.h"
-#include "interrupt.h"
-#include "lookup.h"
-#include "world.h"
+#include "mexhost/end_call.h"
+#include "mexhost/host_memory.h"
+#include "mexhost/input_checks.h"
+#include "mexhost/interrupt.h"
+#include "lut_lookup/interpolation.h"
+#include "rangepair/world.h"
 
 #include <climits>
 #include <cmath>
@@ -93,12 +93,12 @@ char memory_message[400];
 ** physical memory leaves the allocation itself to refuse. */
 void refuse_log_beyond_memory(uint64_t rows, uint64_t steps, uint64_t every) {
   uint64_t bytes, limit;
-  if (MEX_LOGS_FIT(rows, LOG_COLUMNS, &bytes, &limit)) return;
+  if (MEX_LOGS_FIT(rows, WALL_LOOP_LOG_COLUMNS, &bytes, &limit)) return;
   std::snprintf(memory_message, sizeof memory_message,
                 "O registro de %llu passos com log_every = %llu (%llu linhas de %d colunas) ocuparia "
                 "%llu bytes, mais que o limite de %llu bytes (um quarto da memoria fisica); "
                 "um log_every maior ou menos passos (um horizonte mais curto) pedem menos.",
-                (unsigned long long)steps, (unsigned long long)every, (unsigned long long)rows, int(LOG_COLUMNS),
+                (unsigned long long)steps, (unsigned long long)every, (unsigned long long)rows, int(WALL_LOOP_LOG_COLUMNS),
                 (unsigned long long)bytes, (unsigned long long)limit);
   MEX_END_CALL("wall_loop:memory", memory_message);
 }
@@ -110,14 +110,14 @@ mxArray *scalar_array(double value) {
   return array;
 }
 
-/* The stats output: a 1 x 1 struct of WALL_STATS_FIELDS (loop.h);
+/* The stats output: a 1 x 1 struct of WALL_LOOP_STATS_FIELDS (loop.h);
 ** collision_kind is 1 for a wall, 2 for an arc and NaN without a contact. */
 mxArray *stats_array(const WALL_LOOP_STATS *s) {
   mxArray *stats =
-      mxCreateStructMatrix(1, 1, WALL_STATS_FIELD_COUNT, const_cast<const char **>(WALL_STATS_FIELDS));
-  double values[WALL_STATS_FIELD_COUNT];
-  WALL_STATS_VALUES(values, s);
-  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) mxSetField(stats, 0, WALL_STATS_FIELDS[f], scalar_array(values[f]));
+      mxCreateStructMatrix(1, 1, WALL_LOOP_STATS_FIELD_COUNT, const_cast<const char **>(WALL_LOOP_STATS_FIELDS));
+  double values[WALL_LOOP_STATS_FIELD_COUNT];
+  WALL_LOOP_STATS_VALUES(values, s);
+  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) mxSetField(stats, 0, WALL_LOOP_STATS_FIELDS[f], scalar_array(values[f]));
   return stats;
 }
 
@@ -135,10 +135,10 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   MEX_CHECK_ELEMENTS(&inputs, kInParams, VEHICLE_PARAMS_COUNT);
   MEX_CHECK_SCALAR(&inputs, kInT);
   check_count(&inputs, kInSteps, 0);
-  CHECK_MAP(&inputs, kInWalls, WALL_COLUMNS);
-  CHECK_MAP(&inputs, kInArcs, ARC_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, kInWalls, RANGEPAIR_WALL_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, kInArcs, RANGEPAIR_ARC_COLUMNS);
   for (int input = kInRangeLimit; input <= kInReach; ++input) MEX_CHECK_SCALAR(&inputs, input);
-  LUT_CHECK_TABLE(&inputs, kInLut);
+  LUT_LOOKUP_CHECK_TABLE(&inputs, kInLut);
   for (int input = kInDSet; input <= kInHoldSamples; ++input) MEX_CHECK_SCALAR(&inputs, input);
   if (inputs.count > kInLogEvery) check_count(&inputs, kInLogEvery, 1);
   if (inputs.count > kInSettleTime) MEX_CHECK_SCALAR(&inputs, kInSettleTime);
@@ -153,17 +153,17 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const size_t steps = size_t(mxGetScalar(prhs[kInSteps]));
   const size_t every = inputs.count > kInLogEvery ? size_t(mxGetScalar(prhs[kInLogEvery])) : 1;
   const double settle_time = inputs.count > kInSettleTime ? mxGetScalar(prhs[kInSettleTime]) : 0.0;
-  const WALL_BODY body = {inputs.count > kInBodyRadius ? mxGetScalar(prhs[kInBodyRadius]) : -1.0,
+  const WALL_LOOP_BODY body = {inputs.count > kInBodyRadius ? mxGetScalar(prhs[kInBodyRadius]) : -1.0,
                           inputs.count > kInStopAtContact ? int(mxGetScalar(prhs[kInStopAtContact])) : 0};
   const size_t rows = steps == 0 ? 0 : (steps - 1) / every + 1;
   refuse_log_beyond_memory(rows, steps, every);
 
-  SENSOR_MAP map;
-  LOAD_WALLS(&map, mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
-  LOAD_ARCS(&map, mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
-  const WALL_SENSORS sensors = {mxGetScalar(prhs[kInRangeLimit]), mxGetScalar(prhs[kInSpacing]),
+  RANGEPAIR_SENSOR_MAP map;
+  RANGEPAIR_LOAD_WALLS(&map, mxGetPr(prhs[kInWalls]), mxGetM(prhs[kInWalls]));
+  RANGEPAIR_LOAD_ARCS(&map, mxGetPr(prhs[kInArcs]), mxGetM(prhs[kInArcs]));
+  const WALL_LOOP_SENSORS sensors = {mxGetScalar(prhs[kInRangeLimit]), mxGetScalar(prhs[kInSpacing]),
                                 mxGetScalar(prhs[kInReach])};
-  const WALL_CONTROLLER controller = {
+  const WALL_LOOP_CONTROLLER controller = {
       mxGetPr(prhs[kInLut]),       mxGetM(prhs[kInLut]),
       mxGetScalar(prhs[kInDSet]),  mxGetScalar(prhs[kInGamaMax]), mxGetScalar(prhs[kInTetaMax]),
       mxGetScalar(prhs[kInUBase]), mxGetScalar(prhs[kInUSearch]),
@@ -171,13 +171,13 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
 
   /* The log goes into its slot before the loop runs, so that the host owns
   ** it also when a failed model step or an interrupt ends the call. */
-  plhs[kOutLog] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", rows, LOG_COLUMNS);
-  const WALL_LOG log = {mxGetPr(plhs[kOutLog]), rows, every};
+  plhs[kOutLog] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", rows, WALL_LOOP_LOG_COLUMNS);
+  const WALL_LOOP_LOG log = {mxGetPr(plhs[kOutLog]), rows, every};
   WALL_LOOP_STATS stats;
-  const WALL_STOP_POLL poll = {end_call_if_interrupted, nullptr};
+  const WALL_LOOP_STOP_POLL poll = {end_call_if_interrupted, nullptr};
   WALL_LOOP_RUN(&log, steps, &state, &params, T, &map, &sensors, &controller, nullptr, settle_time, &body, &stats,
                 &poll);
-  WALL_LOG_BLANK_UNSIMULATED(&log, size_t(stats.Steps));
+  WALL_LOOP_LOG_BLANK_UNSIMULATED(&log, size_t(stats.Steps));
 
   if (nlhs > kOutState) {
     plhs[kOutState] = MEX_CREATE_DOUBLE_MATRIX("wall_loop", VEHICLE_STATE_COUNT, 1);

@@ -15,12 +15,12 @@
 ** contact read the state and write only the statistics, so the periods
 ** they let through keep every bit.
 */
-#include "loop.h"
+#include "wall_loop/loop.h"
 
-#include "contact.h"
-#include "lookup.h"
-#include "measure.h"
-#include "noise.h"
+#include "contact/contact.h"
+#include "lut_lookup/interpolation.h"
+#include "rangepair/measure.h"
+#include "noise/noise.h"
 
 #include <cmath>
 
@@ -51,7 +51,7 @@ bool state_finite(VEHICLE_STATE *pState) {
 
 /* Records the body's first contact, in period n (from 1), when there is
 ** one at the state's position; returns whether there was. */
-bool note_contact(WALL_LOOP_STATS *s, const SENSOR_MAP *pMap, const VEHICLE_STATE *pState, double radius,
+bool note_contact(WALL_LOOP_STATS *s, const RANGEPAIR_SENSOR_MAP *pMap, const VEHICLE_STATE *pState, double radius,
                   size_t n) {
   CONTACT c;
   if (!CONTACT_FIRST(&c, pMap->Walls, size_t(pMap->WallCount), pMap->Arcs, size_t(pMap->ArcCount), pState->X1,
@@ -66,27 +66,27 @@ bool note_contact(WALL_LOOP_STATS *s, const SENSOR_MAP *pMap, const VEHICLE_STAT
 }
 
 /* Writes row n / Every of the log for period n (from 0). */
-void log_period(const WALL_LOG *pLog, size_t n, double time, VEHICLE_STATE *pState, double Range, double Angle,
+void log_period(const WALL_LOOP_LOG *pLog, size_t n, double time, VEHICLE_STATE *pState, double Range, double Angle,
                 int valid, double u1, double u2, double deltaw) {
   const size_t rows = pLog->Rows;
   double *row = pLog->Data + n / pLog->Every;
-  row[LOG_TIME * rows] = time;
-  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) row[(LOG_X1 + k - 1) * rows] = *VEHICLE_STATE_COMPONENT(pState, k);
-  row[LOG_RANGE * rows] = Range;
-  row[LOG_ANGLE * rows] = Angle;
-  row[LOG_VALID * rows] = valid != 0 ? 1.0 : 0.0;
-  row[LOG_U1 * rows] = u1;
-  row[LOG_U2 * rows] = u2;
-  row[LOG_DELTAW * rows] = deltaw;
+  row[WALL_LOOP_LOG_TIME * rows] = time;
+  for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) row[(WALL_LOOP_LOG_X1 + k - 1) * rows] = *VEHICLE_STATE_COMPONENT(pState, k);
+  row[WALL_LOOP_LOG_RANGE * rows] = Range;
+  row[WALL_LOOP_LOG_ANGLE * rows] = Angle;
+  row[WALL_LOOP_LOG_VALID * rows] = valid != 0 ? 1.0 : 0.0;
+  row[WALL_LOOP_LOG_U1 * rows] = u1;
+  row[WALL_LOOP_LOG_U2 * rows] = u2;
+  row[WALL_LOOP_LOG_DELTAW * rows] = deltaw;
 }
 
 } // namespace
 
-int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
-                  double T, const SENSOR_MAP *pMap, const WALL_SENSORS *pSensors,
-                  const WALL_CONTROLLER *pController, const WALL_NOISE *pNoise, double SettleTime,
-                  const WALL_BODY *pBody, WALL_LOOP_STATS *pStats, const WALL_STOP_POLL *pPoll) {
-  const WALL_CONTROLLER *c = pController;
+int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
+                  double T, const RANGEPAIR_SENSOR_MAP *pMap, const WALL_LOOP_SENSORS *pSensors,
+                  const WALL_LOOP_CONTROLLER *pController, const WALL_LOOP_NOISE *pNoise, double SettleTime,
+                  const WALL_LOOP_BODY *pBody, WALL_LOOP_STATS *pStats, const WALL_LOOP_STOP_POLL *pPoll) {
+  const WALL_LOOP_CONTROLLER *c = pController;
   const bool rangeNoise = pNoise != nullptr && pNoise->RangeNoise != 0.0;
   const bool inputNoise = pNoise != nullptr && pNoise->InputNoise != 0.0;
   *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
@@ -97,7 +97,7 @@ int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, con
   double lost = 0.0;
   size_t n = 0;
   for (; n < Steps; ++n) {
-    if (n % WALL_POLL_PERIODS == 0 && pPoll->Stop(pPoll->Context) != 0) return 0;
+    if (n % WALL_LOOP_POLL_PERIODS == 0 && pPoll->Stop(pPoll->Context) != 0) return 0;
     if (!state_finite(pState)) break;
     /* Only the first contact is recorded. */
     const bool stop =
@@ -110,9 +110,9 @@ int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, con
     double Angle = NAN;
     int valid;
     if (rangeNoise) {
-      const SENSOR_READING_ERRORS errors = {pNoise->RangeNoise * draws[NOISE_REAR_SENSOR],
+      const RANGEPAIR_SENSOR_READING_ERRORS errors = {pNoise->RangeNoise * draws[NOISE_REAR_SENSOR],
                                             pNoise->RangeNoise * draws[NOISE_FRONT_SENSOR]};
-      valid = SENSOR_PAIR_MEASURE_WITH_ERRORS(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3,
+      valid = RANGEPAIR_SENSOR_PAIR_MEASURE_WITH_ERRORS(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3,
                                               pSensors->RangeLimit, pSensors->Spacing, pSensors->Reach, &errors);
     } else {
       valid = SENSOR_PAIR_MEASURE(pMap, &Range, &Angle, pState->X1, pState->X2, pState->X3, pSensors->RangeLimit,
@@ -120,7 +120,7 @@ int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, con
     }
     const double gama = Range - c->d_set;
     if (valid) {
-      deltaw = LUT_LOOKUP(c->Table, c->TableRows, gama, Angle, c->GamaMax, c->TetaMax);
+      deltaw = LUT_LOOKUP_INTERPOLATE(c->Table, c->TableRows, gama, Angle, c->GamaMax, c->TetaMax);
       lost = 0.0;
     } else {
       lost = lost + 1.0;
@@ -146,21 +146,21 @@ int WALL_LOOP_RUN(const WALL_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, con
   return 1;
 }
 
-const char *const WALL_STATS_FIELDS[WALL_STATS_FIELD_COUNT] = {
+const char *const WALL_LOOP_STATS_FIELDS[WALL_LOOP_STATS_FIELD_COUNT] = {
     "steps",          "valid",           "settled",     "error_sum",   "worst_error", "longest_lost",
     "diverged_step",  "collision_step",  "collision_kind", "collision_index", "collision_x", "collision_y"};
 
-void WALL_STATS_VALUES(double values[WALL_STATS_FIELD_COUNT], const WALL_LOOP_STATS *s) {
+void WALL_LOOP_STATS_VALUES(double values[WALL_LOOP_STATS_FIELD_COUNT], const WALL_LOOP_STATS *s) {
   const double kind = s->CollisionKind == CONTACT_NONE ? NAN : double(s->CollisionKind);
-  const double all[WALL_STATS_FIELD_COUNT] = {s->Steps,        s->Valid,         s->Settled,       s->ErrorSum,
+  const double all[WALL_LOOP_STATS_FIELD_COUNT] = {s->Steps,        s->Valid,         s->Settled,       s->ErrorSum,
                                               s->WorstError,   s->LongestLost,   s->DivergedStep,  s->CollisionStep,
                                               kind,            s->CollisionIndex, s->CollisionX,   s->CollisionY};
-  for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) values[f] = all[f];
+  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) values[f] = all[f];
 }
 
-void WALL_LOG_BLANK_UNSIMULATED(const WALL_LOG *pLog, size_t simulated) {
+void WALL_LOOP_LOG_BLANK_UNSIMULATED(const WALL_LOOP_LOG *pLog, size_t simulated) {
   if (pLog->Data == nullptr) return;
   const size_t first = simulated == 0 ? 0 : (simulated - 1) / pLog->Every + 1;
-  for (size_t c = 0; c < LOG_COLUMNS; ++c)
+  for (size_t c = 0; c < WALL_LOOP_LOG_COLUMNS; ++c)
     for (size_t row = first; row < pLog->Rows; ++row) pLog->Data[row + c * pLog->Rows] = NAN;
 }

@@ -8,9 +8,9 @@
 ** Arrays a call made and did not return (its temporaries) are freed then
 ** too, as Octave and MATLAB free them at the end of every MEX call.
 */
-#include "standalone_host.h"
+#include "mexhost/standalone/standalone_host.h"
 
-#include "interrupt.h"
+#include "mexhost/interrupt.h"
 
 #include <cstdarg>
 #include <cstdio>

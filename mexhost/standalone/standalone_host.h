@@ -12,7 +12,7 @@
 #ifndef STANDALONE_HOST_H
 #define STANDALONE_HOST_H
 
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <functional>
 #include <string>

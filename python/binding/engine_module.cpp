@@ -27,17 +27,17 @@
 ** frees the call's arrays, and the call raises what Python's handler
 ** raises: KeyboardInterrupt.
 */
-#include "python_host.h"
+#include "python/host/python_host.h"
 
-#include "contact.h"
-#include "fuzzy.h"
-#include "host_memory.h"
-#include "input_checks.h"
-#include "interrupt.h"
-#include "loop.h"
-#include "model.h"
-#include "noise.h"
-#include "world.h"
+#include "contact/contact.h"
+#include "fuzgrid/fuzzy.h"
+#include "mexhost/host_memory.h"
+#include "mexhost/input_checks.h"
+#include "mexhost/interrupt.h"
+#include "wall_loop/loop.h"
+#include "velostep/model.h"
+#include "noise/noise.h"
+#include "rangepair/world.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -479,11 +479,11 @@ const MEX_GATEWAY kContactGateway = {"body_contact", 5, 5, 2, 2, kContactInputNa
 void contact_gateway(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   const MEX_INPUTS inputs = MEX_CHECK_COUNTS(&kContactGateway, nlhs, nrhs, prhs);
   for (int input = 0; input < 3; ++input) MEX_CHECK_SCALAR(&inputs, input);
-  CHECK_MAP(&inputs, 3, WALL_COLUMNS);
-  CHECK_MAP(&inputs, 4, ARC_COLUMNS);
-  SENSOR_MAP map;
-  LOAD_WALLS(&map, mxGetPr(prhs[3]), mxGetM(prhs[3]));
-  LOAD_ARCS(&map, mxGetPr(prhs[4]), mxGetM(prhs[4]));
+  RANGEPAIR_CHECK_MAP(&inputs, 3, RANGEPAIR_WALL_COLUMNS);
+  RANGEPAIR_CHECK_MAP(&inputs, 4, RANGEPAIR_ARC_COLUMNS);
+  RANGEPAIR_SENSOR_MAP map;
+  RANGEPAIR_LOAD_WALLS(&map, mxGetPr(prhs[3]), mxGetM(prhs[3]));
+  RANGEPAIR_LOAD_ARCS(&map, mxGetPr(prhs[4]), mxGetM(prhs[4]));
   CONTACT contact;
   CONTACT_FIRST(&contact, map.Walls, size_t(map.WallCount), map.Arcs, size_t(map.ArcCount), mxGetScalar(prhs[0]),
                 mxGetScalar(prhs[1]), mxGetScalar(prhs[2]));

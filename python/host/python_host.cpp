@@ -9,7 +9,7 @@
 ** slots of a successful call belong to the caller, every other one has been
 ** freed, each struct with the arrays of its fields.
 */
-#include "python_host.h"
+#include "python/host/python_host.h"
 
 #include <cstdarg>
 #include <cstdint>

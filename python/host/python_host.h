@@ -25,7 +25,7 @@
 #ifndef PYTHON_HOST_H
 #define PYTHON_HOST_H
 
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <cstddef>
 #include <string>

@@ -3,7 +3,7 @@
 ** strtod, which rounds correctly, so a number written to round-trip comes
 ** back with the same bits.
 */
-#include "case_file.h"
+#include "tests/contact/case_file.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -8,7 +8,7 @@
 #ifndef TESTS_CONTACT_CASE_FILE_H
 #define TESTS_CONTACT_CASE_FILE_H
 
-#include "geometry.h"
+#include "rangepair/geometry.h"
 
 #include <string>
 #include <vector>

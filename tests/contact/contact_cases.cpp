@@ -4,8 +4,8 @@
 ** case, "none 0 <clearance>", "wall <row> <clearance>" or "arc <row>
 ** <clearance>", the clearance as the 16 hexadecimal digits of its bits.
 */
-#include "case_file.h"
-#include "contact.h"
+#include "tests/contact/case_file.h"
+#include "contact/contact.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -3,8 +3,8 @@
 ** same file the Octave test runs body_contact.m over), and the clearance
 ** and edge cases of the distances.
 */
-#include "case_file.h"
-#include "contact.h"
+#include "tests/contact/case_file.h"
+#include "contact/contact.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ TEST(ContactFirst, ClearanceIsTheSmallestDistanceOverTheWholeMap) {
   // The body touches wall 1, but arc 1 is nearer: the contact is the first
   // in map order, the clearance the nearest of all.
   const SEGMENT walls[] = {wall_of(0, 0, 4, 0), wall_of(0, 10, 4, 10)};
-  const ARC arcs[] = {{2, 2, 1, 3 * GEOMETRY_PI / 2 - 1, 3 * GEOMETRY_PI / 2 + 1}};
+  const ARC arcs[] = {{2, 2, 1, 3 * RANGEPAIR_PI / 2 - 1, 3 * RANGEPAIR_PI / 2 + 1}};
   CONTACT contact;
   ASSERT_EQ(CONTACT_FIRST(&contact, walls, 2, arcs, 1, 2, 0.75, 0.75), 1);
   EXPECT_EQ(contact.Kind, CONTACT_WALL);
@@ -79,11 +79,11 @@ TEST(ContactDistance, ArcSpans) {
     ARC arc;
     double x, y, distance;
   } const cases[] = {
-      {{0, 0, 1, 0, GEOMETRY_PI / 2}, 0, 3, 2},                                 // inside the span
-      {{0, 0, 1, GEOMETRY_TWO_PI, GEOMETRY_TWO_PI + GEOMETRY_PI / 2}, 0, 3, 2}, // the same, a turn on
-      {{0, 0, 1, 0, GEOMETRY_PI / 2}, -3, 0, std::sqrt(10.0)},                  // off it: to the end at (0, 1)
-      {{0, 0, 1, 0, GEOMETRY_TWO_PI}, -3, 0, 2},                                // a whole circle
-      {{0, 0, 1, -GEOMETRY_PI, GEOMETRY_PI}, 0, -3, 2},                         // a whole circle from -pi
+      {{0, 0, 1, 0, RANGEPAIR_PI / 2}, 0, 3, 2},                                 // inside the span
+      {{0, 0, 1, RANGEPAIR_TWO_PI, RANGEPAIR_TWO_PI + RANGEPAIR_PI / 2}, 0, 3, 2}, // the same, a turn on
+      {{0, 0, 1, 0, RANGEPAIR_PI / 2}, -3, 0, std::sqrt(10.0)},                  // off it: to the end at (0, 1)
+      {{0, 0, 1, 0, RANGEPAIR_TWO_PI}, -3, 0, 2},                                // a whole circle
+      {{0, 0, 1, -RANGEPAIR_PI, RANGEPAIR_PI}, 0, -3, 2},                         // a whole circle from -pi
       {{0, 0, 1, 0, 0}, 3, 0, 2},                                               // zero span: the end point
       {{0, 0, 1, 0, 0}, 0, 3, std::sqrt(10.0)},
   };

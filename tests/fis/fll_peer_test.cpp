@@ -3,7 +3,7 @@
 // $VELO_FLL_DIR/cases.txt) loaded with fuzzylite's importer and evaluated at
 // FUZGRID's 41 x 41 grid points, at the sets' break points and outside the
 // inputs' ranges, against FuzzyController.
-#include "fuzzy.h"
+#include "fuzgrid/fuzzy.h"
 
 #include <fl/Headers.h>
 #include <gtest/gtest.h>

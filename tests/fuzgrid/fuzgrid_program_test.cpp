@@ -3,7 +3,7 @@
 // checked as a user sees them, also when the file cannot be created or
 // written (a full disk, a folder it may not write, closed standard
 // descriptors).
-#include "fuzzy.h"
+#include "fuzgrid/fuzzy.h"
 
 #include <gtest/gtest.h>
 

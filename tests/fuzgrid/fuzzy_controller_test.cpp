@@ -1,7 +1,7 @@
 // The fuzzy engine: grades at the break points, not-a-number and infinities,
 // the rule table, and the controller's results to the last bit.
-#include "fuzzy.h"
-#include "same_bits.h"
+#include "fuzgrid/fuzzy.h"
+#include "tests/same_bits.h"
 
 #include <gtest/gtest.h>
 

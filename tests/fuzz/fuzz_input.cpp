@@ -1,7 +1,7 @@
 /*
 ** fuzz_input.cpp -- decoding a fuzzer's bytes into one gateway call.
 */
-#include "fuzz_input.h"
+#include "tests/fuzz/fuzz_input.h"
 
 #include <cfloat>
 #include <cmath>

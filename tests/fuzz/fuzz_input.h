@@ -29,7 +29,7 @@
 #ifndef FUZZ_INPUT_H
 #define FUZZ_INPUT_H
 
-#include "standalone_host.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cstddef>
 #include <cstdint>

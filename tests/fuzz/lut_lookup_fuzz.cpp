@@ -11,8 +11,8 @@
 ** one 1 x 1 result.  A wrong count gets its own message, inputs first.
 ** However the call ends, no host array outlives it.
 */
-#include "fuzz_input.h"
-#include "standalone_host.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cstdint>
 

@@ -12,10 +12,10 @@
 ** past a buffer, a leak and a hang are left to the sanitizers and to the
 ** fuzzer's time-out.
 */
-#include "numbra.h"
-#include "fileio.h"
-#include "fuzz_input.h"
-#include "standalone_host.h"
+#include "numbra/numbra.h"
+#include "numbra/fileio.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,8 +9,8 @@
 ** outputs may be and must be, giving three 1 x 1 results with a Valid of 0
 ** or 1.  A wrong count gets its own message, inputs first.
 */
-#include "fuzz_input.h"
-#include "standalone_host.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cstdint>
 

@@ -11,9 +11,9 @@
 ** state.  A wrong count gets its own message, inputs first.  However the
 ** call ends, no matrix record and no host array outlives it.
 */
-#include "fuzz_input.h"
-#include "numbra.h"
-#include "standalone_host.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "numbra/numbra.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cstdint>
 

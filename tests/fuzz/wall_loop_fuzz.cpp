@@ -20,9 +20,9 @@
 ** contact).
 ** However the call ends, no host array and no matrix record outlives it.
 */
-#include "fuzz_input.h"
-#include "numbra.h"
-#include "standalone_host.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "numbra/numbra.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cmath>
 #include <cstdint>

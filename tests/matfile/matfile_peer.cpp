@@ -20,8 +20,8 @@
 ** with each element's IEEE bits as 16 hexadecimal digits, column-major.
 ** Exit status 0 when everything matched, 1 otherwise (reasons on stderr).
 */
-#include "numbra.h"
-#include "standalone_host.h"
+#include "numbra/numbra.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <cinttypes>
 #include <cmath>

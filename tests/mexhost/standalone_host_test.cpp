@@ -2,9 +2,9 @@
 // and mexErrMsgTxt end the call, printing is captured, and every array of a
 // call is freed.  MEX_END_CALL passes its identifier and text through as
 // they are.
-#include "end_call.h"
-#include "input_checks.h"
-#include "standalone_host.h"
+#include "mexhost/end_call.h"
+#include "mexhost/input_checks.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 ** given on the command line as 16-digit hexadecimal bit patterns, one
 ** line per pair: noise_draws SEED PERIOD [SEED PERIOD ...].
 */
-#include "noise.h"
+#include "noise/noise.h"
 
 #include <cinttypes>
 #include <cstdio>

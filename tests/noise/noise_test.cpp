@@ -3,7 +3,7 @@
 ** known answers, the transform's own functions against the C library, and
 ** the draws' distribution on a seeded sample.
 */
-#include "noise.h"
+#include "noise/noise.h"
 
 #include <gtest/gtest.h>
 

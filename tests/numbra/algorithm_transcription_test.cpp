@@ -10,7 +10,7 @@
 // small and shows only here.  The closed-form inverses of orders 2 and 3 are
 // checked against known bits instead.  Also checks that the factorisations
 // count in locals and leave the cursors they do not own alone.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cmath>
 #include <cstring>

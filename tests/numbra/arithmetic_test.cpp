@@ -2,7 +2,7 @@
 // straightforward element rule on seeded random matrices, with every
 // aliasing of result and operands, the driving record's cursors, and the
 // reports with the order of their checks.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <gtest/gtest.h>
 

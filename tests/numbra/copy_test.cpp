@@ -1,7 +1,7 @@
 // Copies, single columns and rows, the transposing copy, traces, sums and
 // swaps: results against straightforward loops, the cursor convention, and
 // the reports with the order of their checks.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // for every report of an operation; here each kind of MAT-file failure
 // (open, damaged file, missing variable, refused write), which ends the call
 // on a path of its own, and one report of each kind for comparison.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cstdio>
 #include <filesystem>

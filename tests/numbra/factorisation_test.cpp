@@ -2,7 +2,7 @@
 // determinants: exact small cases (pivot ties, the tiny pivots, in-place
 // use), properties on seeded random matrices of orders 1 to 8 judged by
 // residual ratios, and the table of reports.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cmath>
 #include <vector>

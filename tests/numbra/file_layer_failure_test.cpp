@@ -7,7 +7,7 @@
 // failure of the n-th call.
 #ifndef _WIN32
 
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Fill patterns and special matrices: the patterns, the random fills' order
 // and range, the defining properties of the test matrices, and the reports.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <gtest/gtest.h>
 

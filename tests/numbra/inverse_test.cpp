@@ -3,7 +3,7 @@
 // elimination below |det| 1e-12, the in-place inverse that always
 // eliminates, residual ratios on random matrices of orders 1 to 8, and the
 // reports.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cmath>
 #include <vector>

@@ -1,7 +1,7 @@
 // MATLAB Level 4 MAT-files: the byte layout written, reading back bit for
 // bit, the prefix search, the name limits, the messages of failed opens and
 // writes, exclusive opening, and damaged files refused without harm.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cerrno>
 #include <algorithm>

@@ -6,9 +6,9 @@
 #ifndef MATRIX_TEST_SUPPORT_H
 #define MATRIX_TEST_SUPPORT_H
 
-#include "numbra.h"
-#include "same_bits.h"
-#include "standalone_host.h"
+#include "numbra/numbra.h"
+#include "tests/same_bits.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 

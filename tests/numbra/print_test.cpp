@@ -1,6 +1,6 @@
 // Printing: the exact texts of the five print routines, their null and row
 // checks, and that they leave the record's cursors alone.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <functional>
 #include <string>

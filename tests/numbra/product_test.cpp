@@ -2,7 +2,7 @@
 // Mahalanobis distance: results against the textbook loops to the bit, the
 // whole-sum rule of the accumulating products, aliasing that is allowed, and
 // every report with the order of its checks.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <cmath>
 #include <vector>

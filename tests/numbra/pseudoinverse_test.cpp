@@ -2,7 +2,7 @@
 // the Penrose conditions over a table of shapes, the two tolerances at their
 // edges, the derivative against a central finite difference, and the
 // failure reports.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 namespace {
 

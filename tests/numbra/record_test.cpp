@@ -1,5 +1,5 @@
 // The matrix record: reshaping within the capacity and the failure report.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <gtest/gtest.h>
 

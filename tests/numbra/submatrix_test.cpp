@@ -1,7 +1,7 @@
 // Block operations: placement (copied, added, transposed) and range fill and
 // scaling against a straightforward loop at every edge of the target, the
 // cursors they leave alone, and the reports with the order of their checks.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Singular value decomposition: properties over a table of shapes and matrix
 // kinds, the exact small cases, the sort, in-place use, not-a-number input and
 // the failure reports; the hypotenuse it is built on.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // for the mathematical value even where that value does not fit in 32 bits,
 // so that a shape or a block position can never slip past them by wrapping
 // around and have the loops that follow write outside Data.
-#include "matrix_test_support.h"
+#include "tests/numbra/matrix_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // rangepair called as MATLAB would call it, through the standalone host:
 // the count checks and their order, the input checks, the map loading and
 // the three outputs.
-#include "same_bits.h"
-#include "world.h"
-#include "standalone_host.h"
+#include "tests/same_bits.h"
+#include "rangepair/world.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-const double PI = GEOMETRY_PI;
+const double PI = RANGEPAIR_PI;
 const char *const INPUT_MESSAGE = "Sao necessarias 8 variaves de entrada.";
 const char *const OUTPUT_MESSAGE = "Sao necessarias 3 variaves de saida.";
 
@@ -139,8 +139,8 @@ TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
   std::vector<MexValue> in = good_inputs(mex_rows(20, 4, rows), rows_of(20, 5, {0, 9, 0.5, PI, 2 * PI}));
   in[5] = mex_scalar(4);
   EXPECT_TRUE(SameBits(outputs(in), {3, 0, 1}));
-  EXPECT_EQ(WorldMap.WallCount, 20);
-  EXPECT_EQ(WorldMap.ArcCount, 20);
+  EXPECT_EQ(RANGEPAIR_WORLD_MAP.WallCount, 20);
+  EXPECT_EQ(RANGEPAIR_WORLD_MAP.ArcCount, 20);
 
   rows.insert(rows.end(), {-10, 1, 10, 1});
   MexCallResult r = call(good_inputs(mex_rows(21, 4, rows)));
@@ -151,8 +151,8 @@ TEST(RangepairGateway, CapacityExactlyFullAndOneOver) {
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.error, "A entrada 5 (Arcs) deve ter no maximo 20 linhas.");
   EXPECT_EQ(r.identifier, "rangepair:input");
-  EXPECT_EQ(WorldMap.WallCount, 20) << "a rejected map must leave the tables alone";
-  EXPECT_EQ(WorldMap.ArcCount, 20);
+  EXPECT_EQ(RANGEPAIR_WORLD_MAP.WallCount, 20) << "a rejected map must leave the tables alone";
+  EXPECT_EQ(RANGEPAIR_WORLD_MAP.ArcCount, 20);
   EXPECT_EQ(mex_live_arrays(), 0u);
 }
 

@@ -1,6 +1,6 @@
 // Segments: building from end points, normalising the normal form, moving
 // into the world frame, and crossing a beam with a wall.
-#include "geometry.h"
+#include "rangepair/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-const double PI = GEOMETRY_PI;
-const double TWO_PI = GEOMETRY_TWO_PI;
+const double PI = RANGEPAIR_PI;
+const double TWO_PI = RANGEPAIR_TWO_PI;
 
 SEGMENT from_points(double xa, double ya, double xb, double yb) {
   SEGMENT s;

@@ -7,8 +7,8 @@
 // accepts without complaint (NaN, infinities, huge and subnormal numbers,
 // zero and negative radii, reversed and huge arc angles, zero and negative
 // Spacing and Reach).
-#include "measure.h"
-#include "measure_reference.h"
+#include "rangepair/measure.h"
+#include "tests/rangepair/measure_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@
 namespace {
 
 // The map every case of this file measures against.
-SENSOR_MAP TestMap;
+RANGEPAIR_SENSOR_MAP TestMap;
 
-const double PI = GEOMETRY_PI;
+const double PI = RANGEPAIR_PI;
 const double NOT_WRITTEN = -777.0; // Range and Angle before a call
 
 struct Pose {
@@ -36,7 +36,7 @@ struct Result {
   double range, angle;
 };
 
-Result run(int (*measure)(const SENSOR_MAP *, double *, double *, double, double, double, double, double, double),
+Result run(int (*measure)(const RANGEPAIR_SENSOR_MAP *, double *, double *, double, double, double, double, double, double),
            const Pose &p) {
   Result r{-1, NOT_WRITTEN, NOT_WRITTEN};
   r.valid = measure(&TestMap, &r.range, &r.angle, p.x, p.y, p.theta, p.limit, p.spacing, p.reach);
@@ -92,14 +92,14 @@ void sensor_of(const Pose &p, int which, double *Sx, double *Sy, double *beta) {
 Pose arc_heavy(Draws *d) {
   TestMap.WallCount = int(d->bits() % 4);
   for (int i = 0; i < TestMap.WallCount; ++i) random_wall(d, i);
-  TestMap.ArcCount = MAP_CAPACITY - int(d->bits() % 6);
+  TestMap.ArcCount = RANGEPAIR_MAP_CAPACITY - int(d->bits() % 6);
   for (int k = 0; k < TestMap.ArcCount; ++k) random_arc(d, k);
   return ordinary_pose(d);
 }
 
 // A full map of walls and arcs.
 Pose full_map(Draws *d) {
-  TestMap.WallCount = TestMap.ArcCount = MAP_CAPACITY;
+  TestMap.WallCount = TestMap.ArcCount = RANGEPAIR_MAP_CAPACITY;
   for (int i = 0; i < TestMap.WallCount; ++i) random_wall(d, i);
   for (int k = 0; k < TestMap.ArcCount; ++k) random_arc(d, k);
   return ordinary_pose(d);

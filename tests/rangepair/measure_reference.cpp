@@ -2,9 +2,9 @@
 // measure_reference.h, with the segment operations it was built on, as they
 // were written before the measurement was reordered.  Only the tests use it;
 // it must not change.
-#include "measure_reference.h"
+#include "tests/rangepair/measure_reference.h"
 
-#include "measure.h"
+#include "rangepair/measure.h"
 
 #include <cmath>
 
@@ -63,13 +63,13 @@ int segment_intersect(double *X, double *Y, const SEGMENT *beam, const SEGMENT *
 
 int arc_contains(const ARC *arc, double Px, double Py) {
   double psi = std::atan2(Py - arc->Yc, Px - arc->Xc);
-  if (psi < 0.0) psi = psi + GEOMETRY_TWO_PI;
+  if (psi < 0.0) psi = psi + RANGEPAIR_TWO_PI;
   const double dFrom = wrap_angle(psi - arc->AngleFrom);
   const double dTo = wrap_angle(psi - arc->AngleTo);
   return (dFrom >= -kArcEndTolerance && dTo <= kArcEndTolerance) ? 1 : 0;
 }
 
-void sensor_see_walls(SENSOR *sensor, const SENSOR_MAP *map, double x, double y, double theta) {
+void sensor_see_walls(SENSOR *sensor, const RANGEPAIR_SENSOR_MAP *map, double x, double y, double theta) {
   for (int i = 0; i < map->WallCount; ++i) {
     double X, Y;
     if (segment_intersect(&X, &Y, &sensor->beam, &map->Walls[i]) == 1) {
@@ -97,14 +97,14 @@ void sensor_see_arc(SENSOR *sensor, const ARC *arc, double beta) {
   }
 }
 
-void sensor_see(SENSOR *sensor, const SENSOR_MAP *map, double x, double y, double theta, double beta) {
+void sensor_see(SENSOR *sensor, const RANGEPAIR_SENSOR_MAP *map, double x, double y, double theta, double beta) {
   sensor_see_walls(sensor, map, x, y, theta);
   for (int k = 0; k < map->ArcCount; ++k) sensor_see_arc(sensor, &map->Arcs[k], beta);
 }
 
 } // namespace
 
-int REFERENCE_SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
+int REFERENCE_SENSOR_PAIR_MEASURE(const RANGEPAIR_SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
                                   double RangeLimit, double Spacing, double Reach) {
   SEGMENT beam1, beam2;
   const double h = (-Spacing) / 2.0;
@@ -119,8 +119,8 @@ int REFERENCE_SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *
   sensor2.Sx = x + (Spacing / 2.0) * std::cos(theta);
   sensor2.Sy = y + (Spacing / 2.0) * std::sin(theta);
 
-  double beta = theta + GEOMETRY_PI / 2.0;
-  if (beta > GEOMETRY_TWO_PI) beta = beta - GEOMETRY_TWO_PI;
+  double beta = theta + RANGEPAIR_PI / 2.0;
+  if (beta > RANGEPAIR_TWO_PI) beta = beta - RANGEPAIR_TWO_PI;
 
   sensor1.reading = sensor2.reading = kReadingUnseen;
   sensor1.seen = sensor2.seen = 0;

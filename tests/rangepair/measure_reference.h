@@ -6,10 +6,10 @@
 #ifndef TESTS_RANGEPAIR_MEASURE_REFERENCE_H
 #define TESTS_RANGEPAIR_MEASURE_REFERENCE_H
 
-#include "measure.h"
+#include "rangepair/measure.h"
 
 // Same contract as SENSOR_PAIR_MEASURE (measure.h).
-int REFERENCE_SENSOR_PAIR_MEASURE(const SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
+int REFERENCE_SENSOR_PAIR_MEASURE(const RANGEPAIR_SENSOR_MAP *map, double *Range, double *Angle, double x, double y, double theta,
                                   double RangeLimit, double Spacing, double Reach);
 
 #endif

@@ -1,7 +1,7 @@
 // The sensor pair against walls and arcs of the world tables: which surface
 // gives each reading, the Range and Angle made of them, and validity.
-#include "measure.h"
-#include "same_bits.h"
+#include "rangepair/measure.h"
+#include "tests/same_bits.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 namespace {
 
 // The map every case of this file measures against.
-SENSOR_MAP TestMap;
+RANGEPAIR_SENSOR_MAP TestMap;
 
-const double PI = GEOMETRY_PI;
+const double PI = RANGEPAIR_PI;
 const double NOT_WRITTEN = -777.0; // Range and Angle before a call
 
 typedef std::array<double, 4> WallRow; // Xa, Ya, Xb, Yb

@@ -5,7 +5,7 @@
 // what building afresh gives, after any sequence of operands: equal ones,
 // zeros of the other sign, NaNs of other bits, values one ulp apart, tables
 // that shrink, grow back and change order.
-#include "world.h"
+#include "rangepair/world.h"
 
 #include <gtest/gtest.h>
 
@@ -72,12 +72,12 @@ TEST(SegmentFitMemo, EverySegmentOfASequenceIsTheFreshRecord) {
   };
   for (const Sequence &seq : sequences) {
     SCOPED_TRACE(seq.what);
-    SEGMENT_FIT_MEMO memo;
+    RANGEPAIR_SEGMENT_FIT_MEMO memo;
     memo.Known = 0;
     for (size_t k = 0; k < seq.segments.size(); ++k) {
       const Points &p = seq.segments[k];
       SEGMENT shared;
-      SEGMENT_FROM_POINTS_MEMO(&shared, &memo, p.xa, p.ya, p.xb, p.yb);
+      RANGEPAIR_SEGMENT_FROM_POINTS_MEMO(&shared, &memo, p.xa, p.ya, p.xb, p.yb);
       EXPECT_TRUE(same_record(shared, fresh(p))) << "segment " << k;
     }
   }
@@ -94,15 +94,15 @@ TEST(SegmentFromPoints, AVerticalSegmentsNormalIsTheLibrarysValue) {
     for (const double x : seconds) {
       SCOPED_TRACE(testing::Message() << "atan2(" << y << ", " << x << ")");
       const double phi = 0.5 * std::atan2(y, x);
-      EXPECT_TRUE(SAME_BITS(phi, 0.5 * y));
-      EXPECT_TRUE(SAME_BITS(std::cos(phi), 1.0));
-      EXPECT_TRUE(SAME_BITS(std::sin(phi), phi));
+      EXPECT_TRUE(RANGEPAIR_SAME_BITS(phi, 0.5 * y));
+      EXPECT_TRUE(RANGEPAIR_SAME_BITS(std::cos(phi), 1.0));
+      EXPECT_TRUE(RANGEPAIR_SAME_BITS(std::sin(phi), phi));
     }
 }
 
 TEST(CrossingMemo, EveryBeamOfASequenceCrossesAsAFreshOne) {
   // One wall, the beams in turn with one memo of it: each result, and X
-  // and Y written or left alone, as SEGMENT_INTERSECT_AT gives them.
+  // and Y written or left alone, as RANGEPAIR_SEGMENT_INTERSECT_AT gives them.
   struct Sequence {
     const char *what;
     Points wall;
@@ -126,16 +126,16 @@ TEST(CrossingMemo, EveryBeamOfASequenceCrossesAsAFreshOne) {
   for (const Sequence &seq : sequences) {
     SCOPED_TRACE(seq.what);
     const SEGMENT wall = fresh(seq.wall);
-    CROSSING_MEMO memo;
+    RANGEPAIR_CROSSING_MEMO memo;
     memo.WallKnown = 0;
     memo.SinesKnown = 0;
     for (size_t k = 0; k < seq.beams.size(); ++k) {
       const SEGMENT beam = fresh(seq.beams[k]);
-      const ANGLE_TRIG beamTrig = ANGLE_TRIG_OF(beam.Phi);
+      const RANGEPAIR_ANGLE_TRIG beamTrig = RANGEPAIR_ANGLE_TRIG_OF(beam.Phi);
       double X = NOT_WRITTEN, Y = NOT_WRITTEN, freshX = NOT_WRITTEN, freshY = NOT_WRITTEN;
-      const int crossed = SEGMENT_INTERSECT_MEMO(&X, &Y, &beam, &beamTrig, &wall, &memo);
-      EXPECT_EQ(crossed, SEGMENT_INTERSECT_AT(&freshX, &freshY, &beam, &beamTrig, &wall)) << "beam " << k;
-      EXPECT_TRUE(SAME_BITS(X, freshX) && SAME_BITS(Y, freshY)) << "beam " << k;
+      const int crossed = RANGEPAIR_SEGMENT_INTERSECT_MEMO(&X, &Y, &beam, &beamTrig, &wall, &memo);
+      EXPECT_EQ(crossed, RANGEPAIR_SEGMENT_INTERSECT_AT(&freshX, &freshY, &beam, &beamTrig, &wall)) << "beam " << k;
+      EXPECT_TRUE(RANGEPAIR_SAME_BITS(X, freshX) && RANGEPAIR_SAME_BITS(Y, freshY)) << "beam " << k;
     }
   }
 }
@@ -162,8 +162,8 @@ TEST(WallRowMemo, EveryLoadGivesTheFreshTablesBitForBit) {
       {"the rows in reverse order", {{1, 1, 1, 1}, {5, 5, 6, 6}, {3, -1, 3, 4}, {-10, 2, 10, 2}}},
       {"equal rows", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}}},
   };
-  WALL_ROW_MEMO memo = {};
-  SENSOR_MAP kept = {};
+  RANGEPAIR_WALL_ROW_MEMO memo = {};
+  RANGEPAIR_SENSOR_MAP kept = {};
   for (const Call &call : calls) {
     SCOPED_TRACE(call.what);
     const size_t rows = call.rows.size();
@@ -175,9 +175,9 @@ TEST(WallRowMemo, EveryLoadGivesTheFreshTablesBitForBit) {
       columns[i + 2 * rows] = p.xb;
       columns[i + 3 * rows] = p.yb;
     }
-    SENSOR_MAP fresh_map = {};
-    LOAD_WALLS(&fresh_map, columns.data(), rows);
-    LOAD_WALLS_MEMO(&kept, &memo, columns.data(), rows);
+    RANGEPAIR_SENSOR_MAP fresh_map = {};
+    RANGEPAIR_LOAD_WALLS(&fresh_map, columns.data(), rows);
+    RANGEPAIR_LOAD_WALLS_MEMO(&kept, &memo, columns.data(), rows);
     ASSERT_EQ(kept.WallCount, fresh_map.WallCount);
     for (size_t i = 0; i < rows; ++i) EXPECT_TRUE(same_record(kept.Walls[i], fresh_map.Walls[i])) << "row " << i;
   }

@@ -1,11 +1,11 @@
 // The velostep gateway through the standalone host: argument counts and
 // their precedence, how the state and the parameters are read and the new
 // state returned, and the refusal of inputs it cannot read safely.
-#include "mexhost.h"
-#include "same_bits.h"
-#include "model.h"
-#include "numbra.h"
-#include "standalone_host.h"
+#include "mexhost/mexhost.h"
+#include "tests/same_bits.h"
+#include "velostep/model.h"
+#include "numbra/numbra.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 

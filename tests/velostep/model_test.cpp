@@ -7,10 +7,10 @@
 // and only where Octave runs, while this one checks VEHICLE_STEP itself,
 // with its records, scopes and failure paths, in every C++ build: under the
 // sanitizers and valgrind, in the cross builds and with no host at all.
-#include "model.h"
-#include "numbra.h"
-#include "same_bits.h"
-#include "standalone_host.h"
+#include "velostep/model.h"
+#include "numbra/numbra.h"
+#include "tests/same_bits.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 // NaN outputs fold as one canonical NaN: which operand's NaN an operation
 // on two NaNs passes on is the register order the compiler chose, not a
 // result of the model.
-#include "model.h"
-#include "standalone_host.h"
+#include "velostep/model.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 

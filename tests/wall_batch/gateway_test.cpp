@@ -4,10 +4,10 @@
 // the number of threads: a batch mixes maps, tables, logs, seeds, noise on
 // and off and runs whose model fails.  Then the stop on an interrupt
 // request, and the inputs the gateway refuses.
-#include "batch.h"
-#include "same_bits.h"
-#include "standalone_host.h"
-#include "world.h"
+#include "wall_batch/batch.h"
+#include "tests/same_bits.h"
+#include "mexhost/standalone/standalone_host.h"
+#include "rangepair/world.h"
 
 #include <gtest/gtest.h>
 
@@ -104,25 +104,25 @@ struct Alone {
 int never(void *) { return 0; }
 
 struct AloneCall {
-  WALL_LOG log;
+  WALL_LOOP_LOG log;
   size_t steps;
   VEHICLE_STATE *state;
   VEHICLE_PARAMS params;
-  SENSOR_MAP map;
-  WALL_SENSORS sensors;
-  WALL_CONTROLLER controller;
-  WALL_NOISE noise;
+  RANGEPAIR_SENSOR_MAP map;
+  WALL_LOOP_SENSORS sensors;
+  WALL_LOOP_CONTROLLER controller;
+  WALL_LOOP_NOISE noise;
   bool noisy;
-  WALL_BODY body;
+  WALL_LOOP_BODY body;
   WALL_LOOP_STATS *stats;
 };
 
 void run_alone_body(void *context) {
   AloneCall *a = static_cast<AloneCall *>(context);
-  const WALL_STOP_POLL poll = {never, nullptr};
+  const WALL_LOOP_STOP_POLL poll = {never, nullptr};
   WALL_LOOP_RUN(&a->log, a->steps, a->state, &a->params, 0.02, &a->map, &a->sensors, &a->controller,
                 a->noisy ? &a->noise : nullptr, 2.0, &a->body, a->stats, &poll);
-  WALL_LOG_BLANK_UNSIMULATED(&a->log, size_t(a->stats->Steps));
+  WALL_LOOP_LOG_BLANK_UNSIMULATED(&a->log, size_t(a->stats->Steps));
 }
 
 Alone run_alone(size_t k, const std::vector<double> &table) {
@@ -131,9 +131,9 @@ Alone run_alone(size_t k, const std::vector<double> &table) {
   const size_t every = size_t(c.log_every);
   const size_t steps = size_t(c.steps);
   const size_t rows = every == 0 || steps == 0 ? 0 : (steps - 1) / every + 1;
-  out.log.assign(rows * LOG_COLUMNS, 0.0);
+  out.log.assign(rows * WALL_LOOP_LOG_COLUMNS, 0.0);
   AloneCall a;
-  a.log = WALL_LOG{every == 0 ? nullptr : out.log.data(), rows, every == 0 ? 1 : every};
+  a.log = WALL_LOOP_LOG{every == 0 ? nullptr : out.log.data(), rows, every == 0 ? 1 : every};
   a.steps = steps;
   VEHICLE_STATE_FROM_ARRAY(&out.state, start(k).data());
   a.state = &out.state;
@@ -147,14 +147,14 @@ Alone run_alone(size_t k, const std::vector<double> &table) {
     for (size_t j = 0; j < 4; ++j) w[i + walls * j] = kWallRows[(firstWall + i) * 4 + j];
   for (size_t i = 0; i < arcs; ++i)
     for (size_t j = 0; j < 5; ++j) r[i + arcs * j] = kArcRows[(firstArc + i) * 5 + j];
-  LOAD_WALLS(&a.map, w.data(), walls);
-  LOAD_ARCS(&a.map, r.data(), arcs);
-  a.sensors = WALL_SENSORS{1.0, 0.2, 1.0};
-  a.controller = WALL_CONTROLLER{table.data() + (size_t(c.table) - 1) * kSide * kSide, kSide, c.d_set, 0.1, 0.2,
+  RANGEPAIR_LOAD_WALLS(&a.map, w.data(), walls);
+  RANGEPAIR_LOAD_ARCS(&a.map, r.data(), arcs);
+  a.sensors = WALL_LOOP_SENSORS{1.0, 0.2, 1.0};
+  a.controller = WALL_LOOP_CONTROLLER{table.data() + (size_t(c.table) - 1) * kSide * kSide, kSide, c.d_set, 0.1, 0.2,
                                  3.0, 0.5, 10};
-  a.noise = WALL_NOISE{c.range_noise, c.input_noise, uint64_t(c.seed)};
+  a.noise = WALL_LOOP_NOISE{c.range_noise, c.input_noise, uint64_t(c.seed)};
   a.noisy = c.range_noise != 0 || c.input_noise != 0;
-  a.body = WALL_BODY{c.body_radius, int(c.stop_at_contact)};
+  a.body = WALL_LOOP_BODY{c.body_radius, int(c.stop_at_contact)};
   a.stats = &out.stats;
   NUMBRA_FAILURE failure;
   out.failed = NUMBRA_CALL_TRAPPED(run_alone_body, &a, &failure) == 0;
@@ -202,7 +202,7 @@ TEST(WallBatchGateway, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
       const MexValue &report = array_field(results, k, "report");
       EXPECT_EQ(std::string(report.re.begin(), report.re.end()), a.report);
       const MexValue &log = array_field(results, k, "log");
-      EXPECT_EQ(log.n, size_t(LOG_COLUMNS));
+      EXPECT_EQ(log.n, size_t(WALL_LOOP_LOG_COLUMNS));
       if (a.failed) {
         EXPECT_EQ(log.m, 0u) << "a failed run returns no log";
         EXPECT_TRUE(std::isnan(field(results, k, "worst_error")));
@@ -214,10 +214,10 @@ TEST(WallBatchGateway, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
       VEHICLE_STATE state = a.state;
       VEHICLE_STATE_TO_ARRAY(X, &state);
       EXPECT_TRUE(SameBits(array_field(results, k, "X").re.data(), VEHICLE_STATE_COUNT, X, VEHICLE_STATE_COUNT));
-      double stats[WALL_STATS_FIELD_COUNT], got[WALL_STATS_FIELD_COUNT];
-      WALL_STATS_VALUES(stats, &a.stats);
-      for (int f = 0; f < WALL_STATS_FIELD_COUNT; ++f) got[f] = field(results, k, WALL_STATS_FIELDS[f]);
-      EXPECT_TRUE(SameBits(got, WALL_STATS_FIELD_COUNT, stats, WALL_STATS_FIELD_COUNT)) << "the statistics differ";
+      double stats[WALL_LOOP_STATS_FIELD_COUNT], got[WALL_LOOP_STATS_FIELD_COUNT];
+      WALL_LOOP_STATS_VALUES(stats, &a.stats);
+      for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) got[f] = field(results, k, WALL_LOOP_STATS_FIELDS[f]);
+      EXPECT_TRUE(SameBits(got, WALL_LOOP_STATS_FIELD_COUNT, stats, WALL_LOOP_STATS_FIELD_COUNT)) << "the statistics differ";
     }
   }
   EXPECT_EQ(mex_live_arrays(), 0u);
@@ -232,10 +232,10 @@ TEST(WallBatchGateway, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesT
     c.input_noise = input_noise;
     c.seed = seed;
     AloneCall a;
-    std::vector<double> log(size_t(c.steps) * LOG_COLUMNS);
+    std::vector<double> log(size_t(c.steps) * WALL_LOOP_LOG_COLUMNS);
     VEHICLE_STATE state;
     WALL_LOOP_STATS stats;
-    a.log = WALL_LOG{log.data(), size_t(c.steps), 1};
+    a.log = WALL_LOOP_LOG{log.data(), size_t(c.steps), 1};
     a.steps = size_t(c.steps);
     VEHICLE_STATE_FROM_ARRAY(&state, start(0).data());
     a.state = &state;
@@ -245,13 +245,13 @@ TEST(WallBatchGateway, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesT
       for (size_t j = 0; j < 4; ++j) w[i + 4 * j] = kWallRows[i * 4 + j];
     for (size_t i = 0; i < 4; ++i)
       for (size_t j = 0; j < 5; ++j) r[i + 4 * j] = kArcRows[i * 5 + j];
-    LOAD_WALLS(&a.map, w.data(), 4);
-    LOAD_ARCS(&a.map, r.data(), 4);
-    a.sensors = WALL_SENSORS{1.0, 0.2, 1.0};
-    a.controller = WALL_CONTROLLER{table.data(), kSide, c.d_set, 0.1, 0.2, 3.0, 0.5, 10};
-    a.noise = WALL_NOISE{range_noise, input_noise, uint64_t(seed)};
+    RANGEPAIR_LOAD_WALLS(&a.map, w.data(), 4);
+    RANGEPAIR_LOAD_ARCS(&a.map, r.data(), 4);
+    a.sensors = WALL_LOOP_SENSORS{1.0, 0.2, 1.0};
+    a.controller = WALL_LOOP_CONTROLLER{table.data(), kSide, c.d_set, 0.1, 0.2, 3.0, 0.5, 10};
+    a.noise = WALL_LOOP_NOISE{range_noise, input_noise, uint64_t(seed)};
     a.noisy = noise_given;
-    a.body = WALL_BODY{-1, 0};
+    a.body = WALL_LOOP_BODY{-1, 0};
     a.stats = &stats;
     run_alone_body(&a);
     return log;
@@ -265,10 +265,10 @@ TEST(WallBatchGateway, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesT
   // Sensor noise alone moves the first Range and leaves the inputs
   // u_base +- deltaw.
   const std::vector<double> sensed = logged(0.01, 0, 77, true);
-  EXPECT_NE(sensed[LOG_RANGE * 700], clean[LOG_RANGE * 700]);
+  EXPECT_NE(sensed[WALL_LOOP_LOG_RANGE * 700], clean[WALL_LOOP_LOG_RANGE * 700]);
   for (size_t row = 0; row < 700; ++row) {
-    ASSERT_EQ(sensed[row + LOG_U1 * 700], 3.0 + sensed[row + LOG_DELTAW * 700]);
-    ASSERT_EQ(sensed[row + LOG_U2 * 700], 3.0 - sensed[row + LOG_DELTAW * 700]);
+    ASSERT_EQ(sensed[row + WALL_LOOP_LOG_U1 * 700], 3.0 + sensed[row + WALL_LOOP_LOG_DELTAW * 700]);
+    ASSERT_EQ(sensed[row + WALL_LOOP_LOG_U2 * 700], 3.0 - sensed[row + WALL_LOOP_LOG_DELTAW * 700]);
   }
 }
 

@@ -4,9 +4,9 @@
 // the outputs asked for, and a call the library ends leaving no array of
 // the host and no record of the library behind (the memory checks and the
 // sanitizer build run these tests too).
-#include "mexhost.h"
-#include "numbra.h"
-#include "standalone_host.h"
+#include "mexhost/mexhost.h"
+#include "numbra/numbra.h"
+#include "mexhost/standalone/standalone_host.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 ** command line or a DLL or export not found; the stand-in host ends the
 ** process with 3 when the call ends through mexErrMsgIdAndTxt.
 */
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -4,7 +4,7 @@
 ** printing "mexErrMsgIdAndTxt: <identifier>: <text>" (or "mexErrMsgTxt:
 ** <text>").
 */
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <stdarg.h>
 #include <stdio.h>

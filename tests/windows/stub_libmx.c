@@ -5,7 +5,7 @@
 ** An array is rows x columns real doubles, column-major; it lives until the
 ** process ends (a call of the loader is the whole process).
 */
-#include "mexhost.h"
+#include "mexhost/mexhost.h"
 
 #include <stdio.h>
 #include <stdlib.h>

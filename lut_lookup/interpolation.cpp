@@ -1,5 +1,5 @@
 /*
-** lookup.cpp -- bilinear interpolation in a FUZGRID table.
+** interpolation.cpp -- bilinear interpolation in a FUZGRID table.
 **
 ** Every expression is the Octave code's, in its order of evaluation, and
 ** Octave's min and max of two scalars are written out as that code meets
@@ -7,7 +7,7 @@
 ** result: max (v, 0) is v only when v > 0 (a NaN v gives 0), min (v, n) is
 ** v only when v < n.
 */
-#include "lookup.h"
+#include "lut_lookup/interpolation.h"
 
 #include <cmath>
 
@@ -35,7 +35,7 @@ double cell_start(double position, double n) {
 
 } // namespace
 
-double LUT_LOOKUP(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
+double LUT_LOOKUP_INTERPOLATE(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax) {
   const double n = double(Rows - 1);
   const double fr = grid_position(Gama, GamaMax, n);

@@ -1,5 +1,5 @@
 /*
-** lookup.h -- bilinear interpolation in a FUZGRID table.
+** interpolation.h -- bilinear interpolation in a FUZGRID table.
 **
 ** A table is the controller tabulated on an n x n grid of intervals: Rows =
 ** n + 1 rows, one per Gama = (r / n * 2 - 1) * GamaMax for r = 0 .. n (the
@@ -12,8 +12,8 @@
 ** so both give the same double to the last bit for every input, NaN and
 ** infinities and zero scales included.
 */
-#ifndef LUT_LOOKUP_LOOKUP_H
-#define LUT_LOOKUP_LOOKUP_H
+#ifndef LUT_LOOKUP_INTERPOLATION_H
+#define LUT_LOOKUP_INTERPOLATION_H
 
 #include <cstddef>
 
@@ -22,13 +22,13 @@
 struct MEX_INPUTS;
 
 /* Fewest rows (and columns) a table may have: one grid interval. */
-const size_t LUT_MIN_ROWS = 2;
+const size_t LUT_LOOKUP_MIN_ROWS = 2;
 
 /*
-** LUT_LOOKUP reads the table at the point (Gama, Teta) by bilinear
+** LUT_LOOKUP_INTERPOLATE reads the table at the point (Gama, Teta) by bilinear
 ** interpolation between the four grid points around it.
 **   Table     column-major elements, Rows x (at least Rows).
-**   Rows      number of rows, at least LUT_MIN_ROWS (not checked).
+**   Rows      number of rows, at least LUT_LOOKUP_MIN_ROWS (not checked).
 **   Gama, Teta       the point, in the units of GamaMax and TetaMax.
 **   GamaMax, TetaMax the scales the table was made with: the grid spans
 **             -GamaMax .. GamaMax and -TetaMax .. TetaMax.
@@ -36,12 +36,13 @@ const size_t LUT_MIN_ROWS = 2;
 ** is not a number (NaN, or 0 / 0 from a zero scale) to the grid's first row
 ** or column, as Octave's max ignores a NaN.  Returns the interpolated value.
 */
-double LUT_LOOKUP(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
+double LUT_LOOKUP_INTERPOLATE(const double *Table, size_t Rows, double Gama, double Teta, double GamaMax,
                   double TetaMax);
 
-/* LUT_CHECK_TABLE (table_check.cpp, which calls the host) rejects an input that is not a real double array, or a
-** table the look-up cannot read within its elements: fewer than
-** LUT_MIN_ROWS rows, or fewer columns than rows. */
-void LUT_CHECK_TABLE(const MEX_INPUTS *inputs, int input);
+/* LUT_LOOKUP_CHECK_TABLE (table_check.cpp, which calls the host) rejects
+** an input that is not a real double array, or a table the look-up cannot
+** read within its elements: fewer than LUT_LOOKUP_MIN_ROWS rows, or fewer
+** columns than rows. */
+void LUT_LOOKUP_CHECK_TABLE(const MEX_INPUTS *inputs, int input);
 
-#endif /* LUT_LOOKUP_LOOKUP_H */
+#endif /* LUT_LOOKUP_INTERPOLATION_H */
