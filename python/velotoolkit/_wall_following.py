@@ -724,13 +724,13 @@ def _warn(identifier, message):
     warnings.warn(warning, stacklevel=3)
 
 
-def _octave_number(value, spec="%.9g"):
-    """value as Octave's fprintf writes it with spec (NaN, Inf, -Inf spelt its way)."""
+def _octave_number(value, form="%.9g"):
+    """value as Octave's fprintf writes it with form (NaN, Inf, -Inf spelt its way)."""
     if math.isnan(value):
         return "NaN"
     if math.isinf(value):
-        return ("+Inf" if "+" in spec else "Inf") if value > 0 else "-Inf"
-    return spec % value
+        return ("+Inf" if "+" in form else "Inf") if value > 0 else "-Inf"
+    return form % value
 
 
 def _write_files(result):
