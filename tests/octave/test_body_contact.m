@@ -5,11 +5,6 @@
    % (the program contact_cases) over those cases and a seeded set, many of
    % them with the radius set exactly at, or just below, the clearance.
 
-function check (condition, what)
-  if ~condition
-    error ('test_body_contact: %s', what);
-  end
-end
 
 function cases = read_cases (path)
   % The cases of a case file: name, x, y, radius, Walls, Arcs, expected.

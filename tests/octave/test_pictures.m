@@ -2,11 +2,6 @@
    % the words of every picture in both formats and nothing cut at the edges,
    % runs with nothing to show, and the part of an arc the sensors see.
 
-function check (condition, what)
-  if ~condition
-    error ('test_pictures: %s', what);
-  end
-end
 
 function names = listing (folder)
   % readdir and stat take a name as it is; dir would read it as a pattern.

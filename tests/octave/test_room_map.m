@@ -3,11 +3,6 @@
    % map_check, its outline is closed, and rangepair sees each side at the
    % distance the room has there; the cases it refuses say why.
 
-function check (condition, what)
-  if ~condition
-    error ('test_room_map: %s', what);
-  end
-end
 
 function p = piece_ends (piece)
   % Start and end point of a wall (4 numbers) or an arc (5 numbers).

@@ -3,11 +3,6 @@
    % without bound, for inputs that drive and turn the robot; its texts name
    % the mode and the parameters; P it cannot use is refused.
 
-function check (condition, what)
-  if ~condition
-    error ('test_stable_period: %s', what);
-  end
-end
 
 function growth = growth_in_motion (P, T, v)
   % How much a small disturbance of steady straight motion at speed v (0:

@@ -3,11 +3,6 @@
    % body's first contact recorded or stopping it, the map checked once per
    % call, and what the summary and verbose report.
 
-function check (condition, what)
-  if ~condition
-    error ('test_wall_following_checks: %s', what);
-  end
-end
 
 function same_bits (a, b, what)
   check (isequal (size (a), size (b)) ...

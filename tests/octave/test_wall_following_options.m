@@ -6,11 +6,6 @@
    % the machine is refused before it is taken; a controller handle that
    % fails or gives a wrong value stops the run at the period it did so.
 
-function check (condition, what)
-  if ~condition
-    error ('test_wall_following_options: %s', what);
-  end
-end
 
 function err = call_error (options)
   % The error of wall_following (options); an error of this test when there is none.
