@@ -163,82 +163,418 @@ function result = wall_following (options, varargin)
   %   See also velostep, rangepair, fuzgrid_table, lut_lookup, wall_loop,
   %   wall_following_batch, seeded_normals, room_map, map_check,
   %   stable_period, body_contact, body_radius, plot_run.
-  % Made once a session: the default options, FUZGRID's table (when a run
-  % first needs it; its last scaled copy is kept too) and the memory limit;
-  % the stability bound and the body's radius of the last few robots, and
-  % map_check's findings on the last few maps, each keyed on the exact bits
-  % of what it was computed from (see key_index).
-  % A run without plots and files does nothing else before its first period.
+  % Made once a session (session_cache): the default options and the
+  % template, the defaults completed as a run without options completes
+  % them (FUZGRID's table added when a run first needs it); the memory
+  % limit; the stability bound and the body's radius of the last few
+  % robots, and map_check's findings on the last few maps, each keyed on
+  % the exact bits of what it was computed from (see key_index).  A run
+  % starts from the template and completes again only what its given
+  % options change; without plots and files it does nothing else before
+  % its first period.
   persistent cache;
   if isempty (cache)
-    cache = struct ('defaults', make_default_options (), 'unit_table', [], 'table', [], 'table_scale', NaN, ...
-                    'memory_limit', physical_memory () / 4, ...
-                    'robots', {{}}, 'robot_keys', {{}}, 'maps', {{}}, 'map_keys', {{}}, 'have_loop', false, ...
-                    'default_robot', [], 'default_map', {{}}, ...
-                    'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
-                    'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
-                                 'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'}});
+    cache = session_cache ();
   end
   if nargin < 1
     options = struct ();
-  end
-  if ischar (options) && size (options, 1) == 1
-    switch options
-      case 'defaults'
-        result = cache.defaults;
-        return;
-      case 'prepare'
-        [o, steps, cache] = prepared_options (varargin{1}, cache);
-        result = struct ('options', o, 'steps', steps, 'settings', loop_settings (o, steps), ...
-                         'memory_limit', cache.memory_limit);
-        return;
-      case 'finish'
-        [samples, stats] = loop_outputs (varargin{2}, varargin{3}, varargin{1});
-        [result, cache] = finished (struct ('log', samples), stats, varargin{1}, cache);
-        return;
-    end
+  elseif ischar (options)
+    [result, cache] = other_form (options, varargin, cache);
+    return;
   end
   [o, steps, cache] = prepared_options (options, cache);
   % The log goes straight into the result: no second copy of it is made.
-  if strcmp (o.engine, 'compiled') && o.range_noise == 0 && o.input_noise == 0
-    [result.log, stats] = compiled_loop (o, steps);
-  elseif strcmp (o.engine, 'compiled')
-    % With noise: the same loop as one run of wall_batch.
-    [result.log, stats] = compiled_noisy_loop (o, steps);
-  else
+  if ~strcmp (o.engine, 'compiled')
     [result.log, stats] = octave_loop (o, steps);
+    collision = stats.collision;
+  elseif o.range_noise == 0 && o.input_noise == 0
+    [result.log, stats, collision] = compiled_loop (o, steps);
+  else
+    % With noise: the same loop as one run of wall_batch.
+    [result.log, stats, collision] = compiled_noisy_loop (o, steps);
   end
-  [result, cache] = finished (result, stats, o, cache);
+  [result, cache] = finished (result, stats, collision, o, cache);
+end
+
+function cache = session_cache ()
+  defaults = make_default_options ();
+  cache = struct ('defaults', defaults, 'template', defaults, 'unit_table', [], 'table', [], 'table_scale', NaN, ...
+                  'memory_limit', physical_memory () / 4, ...
+                  'robots', {{}}, 'robot_keys', {{}}, 'maps', {{}}, 'map_keys', {{}}, 'have_loop', false, ...
+                  'auto_engine', 'octave', 'default_robot', [], 'default_findings', [], 'default_warns', false, 'default_table', [], ...
+                  'octave', exist ('OCTAVE_VERSION', 'builtin') ~= 0, ...
+                  'columns', {{'time', 'X1', 'X2', 'X3', 'X4', 'X5', 'X6', 'X7', ...
+                               'Range', 'Angle', 'Valid', 'u1', 'u2', 'Deltaw'}});
+  % The template: the default robot's radius, the engine as 'auto' finds
+  % it; the default robot's bounds and the default map's findings (a sound
+  % map has none) are kept beside it.  The default T is within the default
+  % robot's stable period, so a run that changes neither is not checked.
+  [robot, cache] = robot_bounds (defaults, cache);
+  [cache, findings] = check_map (defaults, cache);
+  cache.default_robot = robot;
+  cache.default_findings = findings;
+  cache.default_warns = ~isempty (findings);
+  cache.template.body_radius = robot.radius;
+  cache = look_for_loop (cache);
+end
+
+function cache = look_for_loop (cache)
+  % The engine 'auto' takes without a controller handle.  exist costs a
+  % tenth of a run of no period: once wall_loop was found it is taken to
+  % stay on the path; until then every run looks again.
+  cache.have_loop = exist ('wall_loop') == 3;
+  if cache.have_loop
+    cache.auto_engine = 'compiled';
+  else
+    cache.auto_engine = 'octave';
+  end
+end
+
+function [result, cache] = other_form (form, arguments, cache)
+  % wall_following ('defaults'), ('prepare', runs), ('finish', O, logs, stats).
+  switch form
+    case 'defaults'
+      result = cache.defaults;
+    case 'prepare'
+      [result, cache] = prepared_many (arguments{1}, cache);
+    case 'finish'
+      [result, cache] = finished_many (arguments{:}, cache);
+    otherwise
+      % Refused as any other value that is not an options struct.
+      prepared_options (form, cache);
+  end
+end
+
+function [p, cache] = prepared_many (runs, cache)
+  % The 'prepare' form: each element of the struct array runs checked and
+  % completed as prepared_options does it for one run, a field left empty
+  % ([], not '') taking its default; a run whose options are refused gets
+  % its error in p.errors and runs nothing.  Each distinct value of an
+  % option is checked once, and what is completed again for a run's
+  % touched groups is completed for those runs only: a sweep's runs differ
+  % in a few scalars.  map_check's findings are given once per distinct
+  % map (the warnings of the first run on it).
+  count = numel (runs);
+  O = repmat (cache.template, count, 1);
+  touched = false (count, 8);
+  errors = cell (1, count);
+  names = fieldnames (runs);
+  for f = 1:numel (names)
+    name = names{f};
+    values = {runs.(name)};
+    given = find (~(cellfun ('isempty', values) & ~cellfun ('isclass', values, 'char')));
+    if isempty (given)
+      continue;
+    end
+    [expected, groups] = values_problems (name, values(given));
+    for k = find (~cellfun ('isempty', expected))
+      run = given(k);
+      if isempty (errors{run})
+        errors{run} = struct ('identifier', 'wall_following:option', ...
+                              'message', option_message (name, expected{k}, values{run}));
+      end
+    end
+    [O(given).(name)] = values{given};
+    touched(given, groups) = true;
+  end
+  ok = cellfun ('isempty', errors);
+  for k = find (touched(:, 5)' & ok)
+    O(k).X0 = O(k).X0(:);
+  end
+  live = find (ok);
+  [dset_ok, spacing_ok] = pairs_hold ([O(live).d_set], [O(live).RangeLimit], [O(live).Spacing], [O(live).Reach]);
+  [errors, ok] = caught (@(o) check_option_pairs (o), O, live(~(dset_ok & spacing_ok)), errors, ok);
+  live = find (ok);
+  steps = zeros (1, count);
+  steps(live) = round ([O(live).horizon] ./ [O(live).T]);
+  [errors, ok] = caught (@(o) refuse_steps (o, round (o.horizon / o.T)), O, find (steps > 2147483647), errors, ok);
+  unsettled = find (cellfun ('isempty', {O.settle_time}) & ok);
+  settle_times = num2cell (min (10, [O(unsettled).horizon] / 3));
+  [O(unsettled).settle_time] = settle_times{:};
+  if ~cache.have_loop
+    cache = look_for_loop (cache);
+  end
+  [O(~touched(:, 6)' & ok).engine] = deal (cache.auto_engine);
+  [errors, ok, O] = chosen_engines (O, find (touched(:, 6)' & ok), errors, ok);
+  live = find (ok);
+  rows = ceil (steps(live) ./ [O(live).log_every]);
+  [errors, ok] = caught (@(o) refuse_memory (o, round (o.horizon / o.T), cache.memory_limit), O, ...
+                         live(rows * 112 > cache.memory_limit), errors, ok);
+  for k = find (any (touched(:, [1, 2, 8]), 2)' & ok)
+    % The map is checked below, once for each distinct map.
+    o = O(k);
+    o.map_check = false;
+    [o, cache] = check_robot_and_map (o, touched(k, :), cache);
+    o.map_check = O(k).map_check;
+    O(k) = o;
+  end
+  [map, maps, cache] = distinct_maps (O, touched(:, 3)', ok, cache);
+  [O, table, tables, cache] = distinct_tables (O, touched(:, 7)', ok, cache);
+  O = reshape (O, size (runs));
+  settings = zeros (18, count);
+  if any (ok)
+    settings(:, ok) = loop_settings (O(ok), steps(ok));
+  end
+  p = struct ('options', O, 'steps', steps, 'settings', settings, 'errors', {errors}, 'map', map, ...
+              'maps', {maps}, 'table', table, 'tables', {tables}, 'memory_limit', cache.memory_limit);
+end
+
+function [errors, ok, O] = chosen_engines (O, which, errors, ok)
+  % choose_engine for the runs that gave an engine or a controller.
+  for k = which
+    try
+      O(k).engine = choose_engine (O(k));
+    catch err
+      [errors, ok] = refused (errors, ok, k, err);
+    end
+  end
+end
+
+function [map, maps, cache] = distinct_maps (O, own, ok, cache)
+  % Each run's map numbered in maps, a list of {Walls, Arcs} (the
+  % template's first); map_check on each distinct map that a run checking
+  % its map uses, once, as its first such run would check it.
+  template = cache.template;
+  maps = {{template.Walls, template.Arcs}};
+  checked = false;
+  map = zeros (1, numel (O));
+  map(ok) = 1;
+  for k = find (own & ok)
+    map(k) = 0;
+    for m = numel (maps):-1:1
+      if same_value (maps{m}{1}, O(k).Walls) && same_value (maps{m}{2}, O(k).Arcs)
+        map(k) = m;
+        break;
+      end
+    end
+    if map(k) == 0
+      maps{end + 1} = {O(k).Walls, O(k).Arcs};
+      checked(end + 1) = false;
+      map(k) = numel (maps);
+    end
+    if O(k).map_check && ~checked(map(k))
+      cache = check_map (O(k), cache);
+      checked(map(k)) = true;
+    end
+  end
+  if cache.default_warns && any ([O(~own & ok).map_check])
+    warn_findings (cache.default_findings);
+  end
+end
+
+function [O, table, tables, cache] = distinct_tables (O, own, ok, cache)
+  % Each run's table numbered in tables, the default table first when a
+  % run takes it; the tables of runs that gave their own, a DeltawMax or a
+  % controller completed as with_table completes them.  A run steered by
+  % a controller handle has no table (0).
+  tables = {};
+  table = zeros (1, numel (O));
+  plain = ~own & ok;
+  if any (plain)
+    if isempty (cache.default_table)
+      cache = with_default_table (cache);
+    end
+    tables = {cache.default_table};
+    [O(plain).LUT] = deal (tables{1});
+    table(plain) = 1;
+  end
+  for k = find (own & ok)
+    [O(k), cache] = with_table (O(k), cache);
+    if isempty (O(k).LUT)
+      continue;
+    end
+    for t = numel (tables):-1:1
+      if same_value (tables{t}, O(k).LUT)
+        table(k) = t;
+        break;
+      end
+    end
+    if table(k) == 0
+      tables{end + 1} = O(k).LUT;
+      table(k) = numel (tables);
+    end
+  end
+end
+
+function [expected, groups] = values_problems (name, values)
+  % option_problem of each of values (a cell row), each distinct value
+  % asked once: runs of a sweep share most of their values.
+  [first, groups] = option_problem (name, values{1});
+  expected = repmat ({first}, size (values));
+  if numel (values) == 1
+    return;
+  end
+  plain = all (cellfun ('isclass', values, 'double')) && all (cellfun ('prodofsize', values) == 1) ...
+          && all (cellfun ('isreal', values));
+  if plain
+    x = [values{:}];
+    if ~issparse (x)
+      % Every value a full real double scalar: one look at each distinct one.
+      [distinct, ~, back] = unique (x);
+      verdicts = cell (1, numel (distinct));
+      for k = 1:numel (distinct)
+        verdicts{k} = option_problem (name, distinct(k));
+      end
+      expected = reshape (verdicts(back), size (values));
+      return;
+    end
+  end
+  for k = 2:numel (values)
+    if same_value (values{k}, values{k - 1})
+      expected{k} = expected{k - 1};
+    else
+      expected{k} = option_problem (name, values{k});
+    end
+  end
+end
+
+function same = same_value (a, b)
+  % Whether a and b are the same value: equal arrays of one class, shape
+  % and sparsity (quicker than isequal for the arrays options hold).
+  same = strcmp (class (a), class (b)) && isequal (size (a), size (b)) && issparse (a) == issparse (b);
+  if same && (isnumeric (a) || ischar (a) || islogical (a))
+    same = isreal (a) == isreal (b) && all (a(:) == b(:));
+  elseif same
+    same = isequal (a, b);
+  end
+end
+
+function [errors, ok] = caught (check, O, which, errors, ok)
+  % check (O(k)) for each run k in which, the error it raises kept as run
+  % k's.
+  for k = find (which)
+    try
+      check (O(k));
+    catch err
+      [errors, ok] = refused (errors, ok, k, err);
+    end
+  end
+end
+
+function [errors, ok] = refused (errors, ok, k, err)
+  errors{k} = struct ('identifier', err.identifier, 'message', err.message);
+  ok(k) = false;
+end
+
+function [results, cache] = finished_many (O, logs, stats, cache)
+  % The 'finish' form: the results of many runs from their logs (a cell)
+  % and their counts (a struct array as wall_batch returns them, or of
+  % wall_loop's stats), O their options; each result is, field for field,
+  % what finished makes of the run alone, with its warnings and files.
+  count = numel (O);
+  collisions = cell (1, count);
+  for k = find (~(isnan ([stats.diverged_step]) & isnan ([stats.collision_step])))
+    [logs{k}, collisions{k}] = loop_outputs (logs{k}, stats(k), O(k));
+  end
+  summaries = split_fields (run_summary (stats, ~cellfun ('isempty', collisions), collisions, O), count);
+  results = struct ('log', reshape (logs, size (O)), 'columns', {cache.columns}, ...
+                    'summary', reshape (num2cell (summaries), size (O)), 'options', num2cell (O), 'files', {{}});
+  notable = [summaries.diverged] | [summaries.collided] | [O.plot] | [O.verbose] | ~cellfun ('isempty', {O.out_dir});
+  for k = find (notable(:)')
+    [results(k), cache] = after_run (results(k), O(k), cache);
+  end
+end
+
+function s = split_fields (v, count)
+  % A 1 x count struct array from the struct v whose fields are rows of
+  % count values (a cell row giving one element to each).
+  names = fieldnames (v);
+  values = struct2cell (v);
+  for f = 1:numel (values)
+    if ~iscell (values{f})
+      values{f} = num2cell (values{f});
+    end
+    values{f} = reshape (values{f}, 1, count);
+  end
+  s = cell2struct (vertcat (values{:}), names, 1)';
 end
 
 function [o, steps, cache] = prepared_options (options, cache)
   % The options checked and completed, the engine chosen, the memory rule
   % applied and the table made: all that comes before the first period.
-  [o, steps, given] = complete_options (options, cache.defaults, cache.octave);
-  % 'auto' without a controller handle, the common case, is settled here.
-  % exist costs a tenth of a run of no period: once wall_loop was found it
-  % is taken to stay on the path; until then every run looks again.
-  if ~cache.have_loop
-    cache.have_loop = exist ('wall_loop') == 3;
+  % The template is valid by construction, so only the given fields are
+  % checked, each once, before anything runs; then what depends on two of
+  % them (the number of periods, the bounds that tie two together).
+  % touched(g) tells that a given option changes what the template holds
+  % for group g (option_problem lists the groups); the rest is completed
+  % again only for those groups.
+  if ~isstruct (options) || numel (options) ~= 1
+    error ('wall_following:option', 'wall_following: the options must be one struct or ''defaults''; given %s', ...
+           describe (options));
   end
-  if strcmp (o.engine, 'auto') && isempty (o.controller) && cache.have_loop
-    o.engine = 'compiled';
+  o = cache.template;
+  touched = false (1, 8);
+  if cache.octave
+    given = feval ('__fieldnames__', options);   % fieldnames without its own checks
   else
+    given = fieldnames (options);
+  end
+  for k = 1:numel (given)
+    name = given{k};
+    value = options.(name);
+    [expected, groups] = option_problem (name, value);
+    if ~isempty (expected)
+      error ('wall_following:option', '%s', option_message (name, expected, value));
+    end
+    o.(name) = value;
+    touched(groups) = true;
+  end
+  if touched(5)
+    o.X0 = o.X0(:);
+  end
+  if touched(4)
+    check_option_pairs (o);
+  end
+  steps = round (o.horizon / o.T);
+  if steps > 2147483647
+    refuse_steps (o, steps);
+  end
+  if isempty (o.settle_time)
+    o.settle_time = min (10, o.horizon / 3);
+  end
+  if touched(6)
     o.engine = choose_engine (o);
+  else
+    if ~cache.have_loop
+      cache = look_for_loop (cache);
+    end
+    o.engine = cache.auto_engine;
   end
   % The log is ceil (periods / log_every) rows of 14 doubles; the limit is
   % the one wall_loop applies, so its own refusal is not reached from here.
-  if ceil (steps / o.log_every) * 14 * 8 > cache.memory_limit
+  if steps * 112 > cache.memory_limit && ceil (steps / o.log_every) * 112 > cache.memory_limit
     refuse_memory (o, steps, cache.memory_limit);
   end
-  [o, cache] = check_robot_and_map (o, given, cache);
-  if isempty (o.controller) && isempty (o.LUT)
-    % FUZGRID's table does not depend on the input scales beyond rounding:
-    % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
-    if isempty (cache.unit_table)
-      cache.unit_table = fuzgrid_table (1, 1, 1);
+  if any (touched([1, 2, 3, 8]))
+    [o, cache] = check_robot_and_map (o, touched, cache);
+  elseif cache.default_warns && o.map_check
+    warn_findings (cache.default_findings);
+  end
+  if touched(7)
+    [o, cache] = with_table (o, cache);
+  else
+    if isempty (cache.default_table)
+      cache = with_default_table (cache);
     end
+    o.LUT = cache.default_table;
+  end
+end
+
+function cache = with_default_table (cache)
+  % The table of the runs that give neither LUT, controller nor DeltawMax,
+  % made when a run first needs it.
+  [o, cache] = with_table (cache.template, cache);
+  cache.default_table = o.LUT;
+end
+
+function [o, cache] = with_table (o, cache)
+  % FUZGRID's table does not depend on the input scales beyond rounding:
+  % one table of scales 1 1 1 times DeltawMax serves every GamaMax, TetaMax.
+  if isempty (o.LUT) && isempty (o.controller)
     if cache.table_scale ~= o.DeltawMax
+      if isempty (cache.unit_table)
+        cache.unit_table = fuzgrid_table (1, 1, 1);
+      end
       cache.table = cache.unit_table * o.DeltawMax;
       cache.table_scale = o.DeltawMax;
     end
@@ -246,19 +582,46 @@ function [o, steps, cache] = prepared_options (options, cache)
   end
 end
 
-function [result, cache] = finished (result, stats, o, cache)
+function [result, cache] = finished (result, stats, collision, o, cache)
   % The rest of the result around its log, the warnings about the run,
   % the files and the printout.
   result.columns = cache.columns;
-  result.summary = summarise (stats, o);
-  if result.summary.diverged
-    [robot, cache] = robot_bounds (o, cache);
-    warn_about_run (result.summary, o, robot.T_max);
-  elseif result.summary.collided
-    warn_about_run (result.summary, o, NaN);
-  end
+  result.summary = run_summary (stats, ~isempty (collision), collision, o);
   result.options = o;
   result.files = {};
+  if ~isnan (stats.diverged_step) || ~isempty (collision) || o.plot || o.verbose || ~isempty (o.out_dir)
+    [result, cache] = after_run (result, o, cache);
+  end
+end
+
+function summary = run_summary (stats, collided, collision, o)
+  % The summary of one run, or of many: stats and o a struct or struct
+  % array, collided whether each run touched the map, collision the one
+  % run's contact ([] when none) or a cell of each run's.  Both engines
+  % count every period the same way, so the figures come from their counts
+  % alone, without a pass over the log; for many runs each field holds a
+  % row, one element a run (split_fields makes a struct array of it).
+  steps = [stats.steps];
+  T = [o.T];
+  longest = [stats.longest_lost];
+  diverged_step = [stats.diverged_step];
+  summary = struct ('steps', steps, 'time', steps .* T, 'valid_share', [stats.valid] ./ steps, ...
+                    'settle_time', [o.settle_time], 'mean_error', [stats.error_sum] ./ [stats.settled], ...
+                    'worst_error', [stats.worst_error], 'longest_lost', longest, 'longest_lost_time', longest .* T, ...
+                    'diverged', ~isnan (diverged_step), 'diverged_step', diverged_step, ...
+                    'diverged_time', (diverged_step - 1) .* T, 'collided', collided, 'collision', {collision});
+end
+
+function [result, cache] = after_run (result, o, cache)
+  % What a run that diverged, touched the map or asked for files or a
+  % printout needs beyond its result.
+  s = result.summary;
+  if s.diverged
+    [robot, cache] = robot_bounds (o, cache);
+    warn_about_run (s, o, robot.T_max);
+  elseif s.collided
+    warn_about_run (s, o, NaN);
+  end
   if o.plot || ~isempty (o.out_dir)
     result.files = write_files (result);
   end
@@ -268,19 +631,18 @@ function [result, cache] = finished (result, stats, o, cache)
 end
 
 function settings = loop_settings (o, steps)
-  % The scalars of one run of wall_batch (rows 1 to 18 of its Settings),
-  % the last two also wall_loop's body_radius (-1: no contact check) and
-  % stop_at_contact; the map and the table are the caller's to number.
-  radius = o.body_radius;
-  if strcmp (o.collision, 'off')
-    radius = -1;
-  end
-  settings = [o.T; steps; o.RangeLimit; o.Spacing; o.Reach; o.d_set; o.GamaMax; o.TetaMax; o.u_base; ...
-              o.u_search; o.hold_samples; o.log_every; o.settle_time; o.range_noise; o.input_noise; o.seed; ...
-              radius; double(strcmp (o.collision, 'stop'))];
+  % The scalars of runs of wall_batch (rows 1 to 18 of its Settings), a
+  % column for each element of the struct array o; the last two rows are
+  % also wall_loop's body_radius (-1: no contact check) and
+  % stop_at_contact.  The map and the table are the caller's to number.
+  radius = [o.body_radius];
+  radius(strcmp ({o.collision}, 'off')) = -1;
+  settings = [[o.T]; steps; [o.RangeLimit]; [o.Spacing]; [o.Reach]; [o.d_set]; [o.GamaMax]; [o.TetaMax]; ...
+              [o.u_base]; [o.u_search]; [o.hold_samples]; [o.log_every]; [o.settle_time]; [o.range_noise]; ...
+              [o.input_noise]; [o.seed]; radius; double(strcmp ({o.collision}, 'stop'))];
 end
 
-function [samples, stats] = compiled_noisy_loop (o, steps)
+function [samples, stats, collision] = compiled_noisy_loop (o, steps)
   % One run of wall_batch on one thread; a failure of the model step ends
   % the run as wall_loop's does, with the library's report printed.
   maps = [1; size(o.Walls, 1); 1; size(o.Arcs, 1)];
@@ -289,7 +651,8 @@ function [samples, stats] = compiled_noisy_loop (o, steps)
     fprintf ('\n%s', char (r.report));
     error ('wall_loop:numbra', 'Aborting...');
   end
-  [samples, stats] = loop_outputs (r.log, r, o);
+  stats = r;
+  [samples, collision] = loop_outputs (r.log, stats, o);
 end
 
 function o = make_default_options ()
@@ -318,105 +681,90 @@ function o = make_default_options ()
               'body_radius', [], 'collision', 'record', 'range_noise', 0, 'input_noise', 0, 'seed', 0);
 end
 
-function [o, steps, given] = complete_options (options, defaults, octave)
-  % The defaults are valid by construction, so only the given fields are
-  % checked, each once, before anything runs; then what depends on two of
-  % them (the number of periods).
-  if ~isstruct (options) || numel (options) ~= 1
-    error ('wall_following:option', 'wall_following: the options must be one struct or ''defaults''; given %s', ...
-           describe (options));
-  end
-  o = defaults;
-  if octave
-    given = feval ('__fieldnames__', options);   % fieldnames without its own checks
-  else
-    given = fieldnames (options);
-  end
-  for k = 1:numel (given)
-    name = given{k};
-    value = options.(name);
-    expected = option_problem (name, value);
-    if ~isempty (expected)
-      error ('wall_following:option', 'wall_following: option ''%s'' must be %s; given %s', ...
-             name, expected, describe (value));
-    end
-    o.(name) = value;
-  end
-  if size (o.X0, 2) ~= 1
-    o.X0 = o.X0(:);
-  end
-  check_option_pairs (o);
-  % The compiled loop counts the periods in a 32-bit integer; the Octave
-  % loop keeps the same limit, so both engines take the same options.
-  steps = round (o.horizon / o.T);
-  if steps > 2147483647
-    error ('wall_following:option', ...
-           'wall_following: option ''horizon'' (%g s) at T = %g s is %g sample periods; at most 2147483647 are simulated', ...
-           o.horizon, o.T, steps);
-  end
-  if isempty (o.settle_time)
-    o.settle_time = min (10, o.horizon / 3);
-  end
-end
-
-function expected = option_problem (name, v)
+function [expected, groups] = option_problem (name, v)
   % '' when v is a value the option name takes, else what it expects; an
-  % unknown name is an error here.
+  % unknown name is an error here.  groups: what else the option changes
+  % beyond its own value, as indices of prepared_options's touched flags:
+  %   1 the robot's bounds and radius (P, u_base, DeltawMax, u_search)
+  %   2 the stability check of T against those bounds (T)
+  %   3 the map and its check (Walls, Arcs)
+  %   4 the bounds that tie two options (d_set, RangeLimit, Spacing, Reach)
+  %   5 the start state's shape (X0)
+  %   6 the engine (engine, controller)
+  %   7 the table (LUT, DeltawMax, controller)
+  %   8 the body's radius (body_radius)
   expected = '';
+  groups = [];
+  % Most options take one finite real double: tested once, here.
+  scalar = isa (v, 'double') && isscalar (v) && isreal (v) && ~issparse (v) && isfinite (v);
   switch name
     case 'horizon'
-      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (s)';  end
+      if ~(scalar && v >= 0), expected = 'a finite real double scalar >= 0 (s)';  end
     case 'T'
-      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (s)';  end
-    case {'Spacing', 'd_set', 'Reach', 'RangeLimit', 'GamaMax'}
-      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
+      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (s)';  end
+      groups = 2;
+    case {'Spacing', 'd_set', 'Reach', 'RangeLimit'}
+      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
+      groups = 4;
+    case 'GamaMax'
+      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
     case 'TetaMax'
-      if ~(real_scalar (v) && v > 0), expected = 'a finite real double scalar > 0 (rad)';  end
-    case {'DeltawMax', 'u_base', 'u_search'}
-      if ~real_scalar (v), expected = 'a finite real double scalar';  end
+      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (rad)';  end
+    case {'u_base', 'u_search'}
+      if ~scalar, expected = 'a finite real double scalar';  end
+      groups = 1;
+    case 'DeltawMax'
+      if ~scalar, expected = 'a finite real double scalar';  end
+      groups = [1, 7];
     case 'hold_samples'
-      if ~(real_scalar (v) && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
+      if ~(scalar && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
     case 'log_every'
       % The compiled loop counts in 32-bit integers, as it counts the periods.
-      if ~(real_scalar (v) && v >= 1 && v <= 2147483647 && v == floor (v))
+      if ~(scalar && v >= 1 && v <= 2147483647 && v == floor (v))
         expected = 'a whole number from 1 to 2147483647 (a double)';
       end
     case 'range_noise'
-      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
+      if ~(scalar && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
     case 'input_noise'
-      if ~(real_scalar (v) && v >= 0), expected = 'a finite real double scalar >= 0 (V)';  end
+      if ~(scalar && v >= 0), expected = 'a finite real double scalar >= 0 (V)';  end
     case 'seed'
-      if ~(real_scalar (v) && v >= 0 && v <= 2^53 - 1 && v == floor (v))
+      if ~(scalar && v >= 0 && v <= 2^53 - 1 && v == floor (v))
         expected = 'a whole number from 0 to 2^53 - 1 (a double)';
       end
     case 'P'
       if ~(real_array (v) && isvector (v) && numel (v) == 14)
         expected = 'a vector of 14 finite real doubles';
       end
+      groups = 1;
     case 'X0'
       if ~(real_array (v) && isvector (v) && numel (v) == 7)
         expected = 'a vector of 7 finite real doubles';
       end
+      groups = 5;
     case 'LUT'
       if ~(empty_double (v) || (real_array (v) && ndims (v) == 2 && size (v, 1) == 41 && size (v, 2) == 41))
         expected = '[] or a 41 x 41 table of finite real doubles (V)';
       end
+      groups = 7;
     case {'Walls', 'Arcs'}
       columns = 4 + strcmp (name, 'Arcs');
       % rangepair's map holds at most 20 walls and 20 arcs.
       if ~(real_array (v) && ndims (v) == 2 && (size (v, 2) == columns || size (v, 1) == 0) && size (v, 1) <= 20)
         expected = sprintf ('an N x %d array of finite real doubles, N from 0 to 20', columns);
       end
+      groups = 3;
     case 'controller'
       if ~(empty_double (v) || isa (v, 'function_handle'))
         expected = '[] or a function handle deltaw = controller (gama, teta)';
       end
+      groups = [6, 7];
     case 'engine'
       if ~(ischar (v) && size (v, 1) == 1 && any (strcmp (v, {'auto', 'octave', 'compiled'})))
         expected = '''auto'', ''octave'' or ''compiled''';
       end
+      groups = 6;
     case 'settle_time'
-      if ~(empty_double (v) || (real_scalar (v) && v >= 0))
+      if ~(empty_double (v) || (scalar && v >= 0))
         expected = '[] or a finite real double scalar >= 0 (s)';
       end
     case 'out_dir'
@@ -424,9 +772,10 @@ function expected = option_problem (name, v)
         expected = 'a folder name (a row of characters) or ''''';
       end
     case 'body_radius'
-      if ~(empty_double (v) || (real_scalar (v) && v >= 0))
+      if ~(empty_double (v) || (scalar && v >= 0))
         expected = '[] or a finite real double scalar >= 0 (m)';
       end
+      groups = 8;
     case 'collision'
       if ~(ischar (v) && size (v, 1) == 1 && any (strcmp (v, {'record', 'stop', 'off'})))
         expected = '''record'', ''stop'' or ''off''';
@@ -441,22 +790,37 @@ function expected = option_problem (name, v)
   end
 end
 
+function text = option_message (name, expected, value)
+  text = sprintf ('wall_following: option ''%s'' must be %s; given %s', name, expected, describe (value));
+end
+
+function refuse_steps (o, steps)
+  % The compiled loop counts the periods in a 32-bit integer; the Octave
+  % loop keeps the same limit, so both engines take the same options.
+  error ('wall_following:option', ...
+         'wall_following: option ''horizon'' (%g s) at T = %g s is %g sample periods; at most 2147483647 are simulated', ...
+         o.horizon, o.T, steps);
+end
+
+function [dset_ok, spacing_ok] = pairs_hold (d_set, RangeLimit, Spacing, Reach)
+  % The bounds that tie two options together, element by element (each
+  % option already a finite positive scalar): a set distance the sensors
+  % can report as valid, and a sensor pair no farther apart than two beams
+  % reach across.
+  dset_ok = d_set < RangeLimit;
+  spacing_ok = Spacing <= 2 * Reach;
+end
+
 function check_option_pairs (o)
-  % The bounds that tie two options together (each already a finite
-  % positive scalar): a set distance the sensors can report as valid, and
-  % a sensor pair no farther apart than two beams reach across.
-  if ~(o.d_set < o.RangeLimit)
+  [dset_ok, spacing_ok] = pairs_hold (o.d_set, o.RangeLimit, o.Spacing, o.Reach);
+  if ~dset_ok
     error ('wall_following:option', ...
            'wall_following: option ''d_set'' must be below RangeLimit (%g m); given double %g', o.RangeLimit, o.d_set);
   end
-  if ~(o.Spacing <= 2 * o.Reach)
+  if ~spacing_ok
     error ('wall_following:option', ...
            'wall_following: option ''Spacing'' must be at most 2 Reach (%g m); given double %g', 2 * o.Reach, o.Spacing);
   end
-end
-
-function ok = real_scalar (v)
-  ok = isa (v, 'double') && isscalar (v) && isreal (v) && ~issparse (v) && isfinite (v);
 end
 
 function ok = real_array (v)
@@ -532,38 +896,31 @@ function bytes = physical_memory ()
   end
 end
 
-function [o, cache] = check_robot_and_map (o, given, cache)
-  % Before the run, after every option is checked: a sample period beyond
-  % what the model's sub-steps integrate stably, and a map that rangepair
-  % sees otherwise than drawn, are warned about; the body's radius
-  % defaults to the disc that holds the robot.  The bounds and map_check's
-  % findings are kept: a run that gives neither robot nor map takes the
-  % defaults' without a look at their elements.
-  if any (strcmp (given, 'P') | strcmp (given, 'u_base') | strcmp (given, 'DeltawMax') | strcmp (given, 'u_search'))
+function [o, cache] = check_robot_and_map (o, touched, cache)
+  % Before the run, after every option is checked, for a run whose given
+  % options touch the robot, T, the map or the body's radius (touched, as
+  % prepared_options makes it): a sample period beyond what the model's
+  % sub-steps integrate stably, and a map that rangepair sees otherwise
+  % than drawn, are warned about; the body's radius defaults to the disc
+  % that holds the robot.  The bounds and map_check's findings are kept.
+  if touched(1)
     [robot, cache] = robot_bounds (o, cache);
-  elseif isempty (cache.default_robot)
-    [robot, cache] = robot_bounds (o, cache);
-    cache.default_robot = robot;
   else
     robot = cache.default_robot;
   end
-  if o.T > robot.T_max
+  if (touched(1) || touched(2)) && o.T > robot.T_max
     warning ('wall_following:stability', ...
              'wall_following: T = %g s is beyond the longest stable sample period for this P, %g s: %s', ...
              o.T, robot.T_max, robot.T_limit);
   end
   if o.map_check
-    if any (strcmp (given, 'Walls') | strcmp (given, 'Arcs'))
+    if touched(3)
       cache = check_map (o, cache);
-    elseif isempty (cache.default_map)
-      % Kept in a cell: a sound map's findings are empty.
-      [cache, findings] = check_map (o, cache);
-      cache.default_map = {findings};
     else
-      warn_findings (cache.default_map{1});
+      warn_findings (cache.default_findings);
     end
   end
-  if isempty (o.body_radius)
+  if (touched(1) && ~touched(8)) || isempty (o.body_radius)
     o.body_radius = robot.radius;
   end
 end
@@ -626,7 +983,7 @@ function [values, keys] = kept (value, key, values, keys)
   values{end + 1} = value;
 end
 
-function [samples, stats] = compiled_loop (o, steps)
+function [samples, stats, collision] = compiled_loop (o, steps)
   % The same loop in one call of the MEX file wall_loop: the same samples
   % to the last bit (its speed: bench/RESULTS.md); stats covers every period.
   % A radius of -1 turns its contact check off.
@@ -634,31 +991,36 @@ function [samples, stats] = compiled_loop (o, steps)
   if strcmp (o.collision, 'off')
     radius = -1;
   end
-  [samples, ~, s] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
-                               o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
-                               o.u_search, o.hold_samples, o.log_every, o.settle_time, radius, ...
-                               double (strcmp (o.collision, 'stop')));
-  [samples, stats] = loop_outputs (samples, s, o);
+  [samples, ~, stats] = wall_loop (o.X0, o.P, o.T, steps, o.Walls, o.Arcs, o.RangeLimit, o.Spacing, ...
+                                   o.Reach, o.LUT, o.d_set, o.GamaMax, o.TetaMax, o.u_base, ...
+                                   o.u_search, o.hold_samples, o.log_every, o.settle_time, radius, ...
+                                   double (strcmp (o.collision, 'stop')));
+  % A run that ran every period needs nothing of loop_outputs.
+  collision = [];
+  if ~(isnan (stats.diverged_step) && isnan (stats.collision_step))
+    [samples, collision] = loop_outputs (samples, stats, o);
+  end
 end
 
-function [samples, stats] = loop_outputs (samples, s, o)
-  % The compiled loop's log and stats (wall_loop's or one run of
-  % wall_batch's) as the Octave loop gives them: the rows of periods a run
-  % that ended early did not simulate cut off, the contact as a struct.
+function [samples, collision] = loop_outputs (samples, s, o)
+  % The log and the contact of a compiled run (wall_loop's or one run of
+  % wall_batch's, whose counts are named as the Octave loop's) as the
+  % Octave loop gives them: the rows of the periods a run that ended early
+  % did not simulate cut off, the contact as a struct ([] when none).
+  collision = [];
+  if isnan (s.diverged_step) && isnan (s.collision_step)
+    return;   % every period ran
+  end
   rows = ceil (s.steps / o.log_every);
   if rows < size (samples, 1)
     samples = samples(1:rows, :);
   end
-  collision = [];
   if ~isnan (s.collision_step)
     kinds = {'wall', 'arc'};
     collision = struct ('step', s.collision_step, 'time', (s.collision_step - 1) * o.T, ...
                         'x', s.collision_x, 'y', s.collision_y, 'kind', kinds{s.collision_kind}, ...
                         'index', s.collision_index);
   end
-  stats = struct ('steps', s.steps, 'valid', s.valid, 'settled', s.settled, 'error_sum', s.error_sum, ...
-                  'worst_error', s.worst_error, 'longest_lost', s.longest_lost, ...
-                  'diverged_step', s.diverged_step, 'collision', collision);
 end
 
 function [samples, stats] = octave_loop (o, steps)
@@ -825,18 +1187,6 @@ function deltaw = controller_output (controller, gama, teta, n, T)
             'it must return a finite real scalar'], describe (deltaw), n, (n - 1) * T, gama, teta);
   end
   deltaw = double (deltaw);
-end
-
-function summary = summarise (stats, o)
-  % Both engines count every period the same way, so the figures come from
-  % their counts alone, without a pass over the log.
-  % One struct call: a field assignment each costs as much as the rest.
-  summary = struct ('steps', stats.steps, 'time', stats.steps * o.T, 'valid_share', stats.valid / stats.steps, ...
-                    'settle_time', o.settle_time, 'mean_error', stats.error_sum / stats.settled, ...
-                    'worst_error', stats.worst_error, 'longest_lost', stats.longest_lost, ...
-                    'longest_lost_time', stats.longest_lost * o.T, 'diverged', ~isnan (stats.diverged_step), ...
-                    'diverged_step', stats.diverged_step, 'diverged_time', (stats.diverged_step - 1) * o.T, ...
-                    'collided', ~isempty (stats.collision), 'collision', {stats.collision});
 end
 
 function warn_about_run (s, o, T_max)

@@ -48,25 +48,26 @@ function [results, failed] = wall_following_batch (runs, varargin)
   %   See also wall_following, wall_batch, seeded_normals.
   [runs, threads, logs] = batch_arguments (runs, varargin);
   count = numel (runs);
-  prepared = cell (count, 1);
-  for k = 1:count
-    prepared{k} = prepare_run (runs(k), k, logs);
+  if isfinite (logs) && logs >= 1
+    [runs.log_every] = deal (logs);
   end
-  prepared = check_maps_once (prepared);
-  refused = cellfun (@(p) ~isempty (p.error), prepared);
-  compiled = cellfun (@(p) isempty (p.error) && strcmp (p.options.engine, 'compiled'), prepared);
+  % Every run checked and completed in one pass, each distinct value and
+  % map once.
+  p = wall_following ('prepare', runs);
+  refused = ~cellfun ('isempty', p.errors);
+  compiled = ~refused & strcmp ({p.options.engine}, 'compiled');
   if exist ('wall_batch') ~= 3
     compiled(:) = false;
   end
   results = repmat (empty_result (), size (runs));
   if any (compiled)
-    results(compiled) = run_compiled (prepared(compiled), find (compiled), threads);
+    results(compiled) = run_compiled (p, find (compiled), threads, logs ~= 0);
   end
-  for k = find (refused(:))'
-    results(k) = refused_result (prepared{k}, k);
+  if any (refused)
+    results(refused) = refused_results (runs, p.errors, find (refused));
   end
   for k = find (~compiled(:) & ~refused(:))'
-    results(k) = run_serially (k, prepared{k});
+    results(k) = run_serially (k, p.options(k), logs ~= 0);
   end
   failed = [results.error];
   if ~isempty (failed)
@@ -135,161 +136,47 @@ function runs = laid_over (base, settings)
     end
   end
   runs = repmat (template, size (settings));
-  for k = 1:numel (settings)
-    for f = 1:numel (names)
-      value = settings(k).(names{f});
-      if ~given_empty (value)
-        runs(k).(names{f}) = value;
-      end
-    end
-  end
-end
-
-function empty = given_empty (value)
-  % A field left empty in one element of a struct array; '' is a value.
-  empty = isempty (value) && ~ischar (value);
-end
-
-function p = prepare_run (run, k, logs)
-  % wall_following's own checks and completion, for run k: its empty
-  % fields dropped (a struct array's elements share their fields).
-  names = fieldnames (run);
   for f = 1:numel (names)
-    if given_empty (run.(names{f}))
-      run = rmfield (run, names{f});
-    end
-  end
-  if isfinite (logs) && logs >= 1
-    run.log_every = logs;
-  end
-  % The map is checked once for all the runs that share it (check_maps_once).
-  map_check = ~isfield (run, 'map_check') || (isscalar (run.map_check) && run.map_check == 1);
-  if map_check
-    run.map_check = false;
-  end
-  try
-    p = wall_following ('prepare', run);
-  catch err
-    % A run whose options are refused fails alone, before anything runs.
-    p = struct ('options', run, 'error', err, 'logged', false);
-    return;
-  end
-  p.error = [];
-  p.logged = logs ~= 0;
-  p.map_check = map_check;
-  % Runs that leave the map or the table to the defaults share them
-  % without a comparison of their elements.
-  p.own_map = isfield (run, 'Walls') || isfield (run, 'Arcs');
-  p.own_table = isfield (run, 'LUT');
-  if map_check
-    p.options.map_check = true;
+    values = {settings.(names{f})};
+    given = ~given_empty (values);
+    [runs(given).(names{f})] = values{given};
   end
 end
 
-function prepared = check_maps_once (prepared)
-  % map_check on each distinct map of the runs that ask for it, once: the
-  % same warnings as each run's own check, without their repetition.
-  checked = {};
-  default_checked = false;
-  for k = 1:numel (prepared)
-    p = prepared{k};
-    if ~(isempty (p.error) && p.map_check)
-      continue;
-    end
-    if ~p.own_map
-      if default_checked, continue;  end
-      default_checked = true;
-      map_check (p.options.Walls, p.options.Arcs);
-      continue;
-    end
-    count = numel (checked);
-    [checked, number] = numbered ({p.options.Walls, p.options.Arcs}, checked);
-    if number > count
-      map_check (p.options.Walls, p.options.Arcs);
-    end
+function empty = given_empty (values)
+  % Which of values (a cell) are fields left empty in an element of a
+  % struct array; '' is a value.
+  empty = cellfun ('isempty', values) & ~cellfun ('isclass', values, 'char');
+end
+
+function results = run_compiled (p, index, threads, logged)
+  % One call of wall_batch for the runs index of p: their columns, each
+  % distinct map and table once.
+  O = p.options(index);
+  settings = [p.settings(:, index); p.map(index); p.table(index)];
+  settings(12, :) = settings(12, :) * logged;   % 0: no log
+  refuse_memory (settings, O(1), p.memory_limit);
+  [Walls, Arcs, Maps] = stacked_maps (p.maps);
+  r = wall_batch ([O.X0], parameter_columns (O), settings, Walls, Arcs, Maps, [p.tables{:}], threads);
+  failed = [r.failed] ~= 0;
+  results = repmat (empty_result (), numel (index), 1);
+  if any (~failed)
+    done = wall_following ('finish', O(~failed), {r(~failed).log}, r(~failed));
+    [done.error] = deal ([]);
+    results(~failed) = done;
+  end
+  for k = find (failed)
+    results(k) = failed_result (O(k), r(k), index(k), 'wall_loop:numbra', 'Aborting...', char (r(k).report));
   end
 end
 
-function results = run_compiled (prepared, index, threads)
-  % One call of wall_batch: the runs' columns, each distinct map and table
-  % once.
-  count = numel (prepared);
-  first = prepared{1}.options;
-  X0 = zeros (7, count);  P = zeros (14, count);  settings = zeros (20, count);
-  maps = {};  tables = {};
-  default_map = 0;  scales = [];  scaled = [];
-  for k = 1:count
-    p = prepared{k};
-    o = p.options;
-    X0(:, k) = o.X0;
-    P(:, k) = o.P(:);
-    settings(1:18, k) = p.settings;
-    if p.own_map
-      [maps, settings(19, k)] = numbered ({o.Walls, o.Arcs}, maps);
-    else
-      if default_map == 0
-        maps{end + 1} = {o.Walls, o.Arcs};
-        default_map = numel (maps);
-      end
-      settings(19, k) = default_map;
-    end
-    if p.own_table
-      [tables, settings(20, k)] = numbered (o.LUT, tables);
-    else
-      % The default table is FUZGRID's times DeltawMax.
-      known = find (scales == o.DeltawMax, 1);
-      if isempty (known)
-        tables{end + 1} = o.LUT;
-        scales(end + 1) = o.DeltawMax;
-        scaled(end + 1) = numel (tables);
-        known = numel (scales);
-      end
-      settings(20, k) = scaled(known);
-    end
-  end
-  settings(12, :) = logged_every (prepared);
-  refuse_memory (settings, first, prepared{1}.memory_limit);
-  [Walls, Arcs, Maps] = stacked_maps (maps);
-  r = wall_batch (X0, P, settings, Walls, Arcs, Maps, [tables{:}], threads);
-  results = repmat (empty_result (), count, 1);
-  for k = 1:count
-    if r(k).failed
-      results(k) = failed_result (prepared{k}.options, r(k), index(k), 'wall_loop:numbra', 'Aborting...', ...
-                                  char (r(k).report));
-    else
-      results(k) = with_error_field (wall_following ('finish', prepared{k}.options, r(k).log, r(k)), []);
-    end
-  end
-end
-
-function every = logged_every (prepared)
-  % Row 12 of the settings: 0 for no log, else the run's log_every (which
-  % prepare_run set from 'logs' when that is a number).
-  every = zeros (1, numel (prepared));
-  for k = 1:numel (prepared)
-    every(k) = prepared{k}.settings(12) * prepared{k}.logged;
-  end
-end
-
-function [list, number] = numbered (item, list)
-  % item's position in list, appended when new; the latest first, as runs
-  % mostly share their neighbours' map and table.  item is an array or a
-  % cell of arrays, all finite (wall_following checked them).
-  for number = numel (list):-1:1
-    if same_arrays (list{number}, item)
-      return;
-    end
-  end
-  list{end + 1} = item;
-  number = numel (list);
-end
-
-function same = same_arrays (a, b)
-  % Equal finite double arrays, or cells of them; quicker than isequal.
-  if iscell (a)
-    same = same_arrays (a{1}, b{1}) && same_arrays (a{2}, b{2});
+function P = parameter_columns (O)
+  % The runs' P side by side, 14 x N, whether each was given as a row or
+  % a column.
+  if all (cellfun ('size', {O.P}, 1) == 14)
+    P = [O.P];
   else
-    same = ndims (a) == ndims (b) && all (size (a) == size (b)) && all (a(:) == b(:));
+    P = reshape ([O.P], 14, numel (O));
   end
 end
 
@@ -319,36 +206,57 @@ function refuse_memory (settings, o, limit)
   end
 end
 
-function result = run_serially (k, p)
-  % A run the threads cannot take, through wall_following itself.
+function result = run_serially (k, o, logged)
+  % A run the threads cannot take, through wall_following itself; its map
+  % was checked with the others'.
+  checked = o;
+  checked.map_check = false;
   try
-    result = with_error_field (wall_following (p.options), []);
+    result = with_error_field (wall_following (checked), []);
   catch err
-    none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
-                   'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
-    result = failed_result (p.options, none, k, err.identifier, err.message, '');
+    result = failed_result (o, no_period (), k, err.identifier, err.message, '');
     return;
   end
-  if ~p.logged
+  result.options.map_check = o.map_check;
+  if ~logged
     result.log = zeros (0, 14);
   end
 end
 
-function result = refused_result (p, k)
-  % A run whose options wall_following refused: the summary of no period
-  % under the defaults, the options as given, and the refusal.
+function results = refused_results (runs, errors, index)
+  % The runs whose options wall_following refused: the summary of no
+  % period under the defaults, the options as given (without the fields
+  % left empty), and the refusal.
+  defaults = wall_following ('prepare', struct ('map_check', false));
+  results = repmat (empty_result (), numel (index), 1);
+  for j = 1:numel (index)
+    k = index(j);
+    e = errors{k};
+    results(j) = failed_result (defaults.options, no_period (), k, e.identifier, e.message, '');
+    results(j).options = given_fields (runs(k));
+  end
+end
+
+function run = given_fields (run)
+  % A run's options without the fields it left empty.
+  names = fieldnames (run);
+  for f = 1:numel (names)
+    if given_empty ({run.(names{f})})
+      run = rmfield (run, names{f});
+    end
+  end
+end
+
+function none = no_period ()
   none = struct ('steps', 0, 'valid', 0, 'settled', 0, 'error_sum', 0, 'worst_error', NaN, ...
                  'longest_lost', 0, 'diverged_step', NaN, 'collision_step', NaN);
-  defaults = wall_following ('prepare', struct ('map_check', false));
-  result = failed_result (defaults.options, none, k, p.error.identifier, p.error.message, '');
-  result.options = p.options;
 end
 
 function result = failed_result (o, none, k, identifier, message, report)
   % A failed run: the summary of no period, no file written, and its error.
   quiet = o;
   quiet.out_dir = '';  quiet.plot = false;  quiet.verbose = false;
-  result = wall_following ('finish', quiet, zeros (0, 14), none);
+  result = wall_following ('finish', quiet, {zeros(0, 14)}, none);
   result.options = o;
   result.error = struct ('index', k, 'identifier', identifier, 'message', message, 'report', report);
 end
