@@ -442,7 +442,7 @@ end
 function [errors, ok] = caught (check, O, which, errors, ok)
   % check (O(k)) for each run k in which, the error it raises kept as run
   % k's.
-  for k = find (which)
+  for k = which
     try
       check (O(k));
     catch err

@@ -151,6 +151,48 @@ for k = 1:rows (hostile)
   check (~exist (out, 'dir'), [what, ': out_dir was created']);
 end
 
+% The same values in one batch, among runs that are fine and repeats of
+% both (each distinct value is looked at once there): each refused run
+% gets the single call's error, word for word, and the others run.  A
+% field left empty takes its default in a batch, so empty values are not
+% among them.
+runs = {};
+for k = 1:rows (hostile)
+  value = hostile{k, 2};
+  if isempty (value) && ~ischar (value)
+    continue;
+  end
+  options = struct ('horizon', 0.1, 'out_dir', out, 'plot', false);
+  options.(hostile{k, 1}) = value;
+  runs(end + 1, :) = {options, call_error(options)};
+  runs(end + 1, :) = {struct('horizon', 0.1 + k / 100), []};
+  runs(end + 1, :) = {options, call_error(options)};
+end
+runs(end + 1, :) = {struct('horizon', 1e12), call_error(struct ('horizon', 1e12))};
+runs(end + 1, :) = {struct('d_set', 0.99, 'RangeLimit', 0.9), call_error(struct ('d_set', 0.99, 'RangeLimit', 0.9))};
+batch = runs{1, 1};
+for k = 2:rows (runs)
+  names = fieldnames (runs{k, 1});
+  for f = 1:numel (names)
+    batch(k).(names{f}) = runs{k, 1}.(names{f});
+  end
+end
+state = warning ('off', 'wall_following_batch:failed');
+[results, failed] = wall_following_batch (batch);
+warning (state);
+for k = 1:rows (runs)
+  wanted = runs{k, 2};
+  if isempty (wanted)
+    check (isempty (results(k).error), sprintf ('batch run %d: refused though fine', k));
+  else
+    got = results(k).error;
+    check (~isempty (got) && strcmp (got.identifier, wanted.identifier) && strcmp (got.message, wanted.message), ...
+           sprintf ('batch run %d: %s, not the single call''s %s', k, disp (got), wanted.message));
+  end
+end
+check (numel (failed) == sum (~cellfun ('isempty', runs(:, 2))), 'the batch lists every refused run');
+check (~exist (out, 'dir'), 'a batch of refused runs wrote nothing');
+
 % Values the checks must let through, with what they become.
 o = wall_following (struct ('horizon', 0.1, 'X0', [2 0.6 pi 0 0 0 0], 'P', P', 'Walls', zeros (0, 4), ...
                             'Arcs', [], 'plot', 0, 'verbose', false, 'settle_time', 0, ...
