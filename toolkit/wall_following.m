@@ -110,11 +110,20 @@ function result = wall_following (options, varargin)
   %   runs as one run of wall_batch.
   %
   %   Forms for wall_following_batch, which runs many runs at once:
-  %   p = wall_following ('prepare', options) checks and completes options
-  %   as a run does (p.options, p.steps, p.settings: the run's column of
-  %   wall_batch's Settings, p.memory_limit) and runs nothing;
-  %   result = wall_following ('finish', p.options, log, stats) makes the
-  %   result of a run from its log and stats as wall_loop returns them.
+  %   p = wall_following ('prepare', runs) checks and completes each
+  %   element of the struct array runs as a run's options (a field left
+  %   empty, [] but not '', taking its default), each distinct value and
+  %   map once, and runs nothing: p.options (the completed options, the
+  %   size of runs), p.steps, p.settings (rows 1 to 18 of wall_batch's
+  %   Settings, a column a run), p.errors (a cell: [] or the identifier
+  %   and message of the run's refusal, word for word a single call's),
+  %   p.map and p.maps (each run's map numbered in a list of {Walls, Arcs}),
+  %   p.table and p.tables (likewise its table; 0 for a controller
+  %   handle), p.memory_limit; map_check warns once about each distinct
+  %   map.  results = wall_following ('finish', options, logs, stats)
+  %   makes the results of runs from their options (a struct array), logs
+  %   (a cell) and stats (a struct array as wall_batch returns them), each
+  %   as a single call makes it.
   %
   %   A log larger than a quarter of the machine's physical memory is
   %   refused before the run ("wall_following:memory", the message naming
@@ -399,7 +408,7 @@ end
 function [expected, groups] = values_problems (name, values)
   % option_problem of each of values (a cell row), each distinct value
   % asked once: runs of a sweep share most of their values.
-  [first, groups] = option_problem (name, values{1});
+  [first, groups, elementwise] = option_problem (name, values{1});
   expected = repmat ({first}, size (values));
   if numel (values) == 1
     return;
@@ -408,6 +417,9 @@ function [expected, groups] = values_problems (name, values)
           && all (cellfun ('isreal', values));
   if plain
     x = [values{:}];
+    if ~issparse (x) && elementwise && isempty (option_problem (name, x, true))
+      return;   % one test of them all: every value is taken
+    end
     if ~issparse (x)
       % Every value a full real double scalar: one look at each distinct one.
       [distinct, ~, back] = unique (x);
@@ -681,7 +693,7 @@ function o = make_default_options ()
               'body_radius', [], 'collision', 'record', 'range_noise', 0, 'input_noise', 0, 'seed', 0);
 end
 
-function [expected, groups] = option_problem (name, v)
+function [expected, groups, elementwise] = option_problem (name, v, each)
   % '' when v is a value the option name takes, else what it expects; an
   % unknown name is an error here.  groups: what else the option changes
   % beyond its own value, as indices of prepared_options's touched flags:
@@ -693,44 +705,65 @@ function [expected, groups] = option_problem (name, v)
   %   6 the engine (engine, controller)
   %   7 the table (LUT, DeltawMax, controller)
   %   8 the body's radius (body_radius)
+  % elementwise is true for the options that take one number: their test
+  % can be asked of many values at once.  With each given, v is a row of
+  % full real doubles, each a value given alone, and expected is '' when
+  % every one of them is taken.
   expected = '';
   groups = [];
+  elementwise = false;
   % Most options take one finite real double: tested once, here.
-  scalar = isa (v, 'double') && isscalar (v) && isreal (v) && ~issparse (v) && isfinite (v);
+  if nargin < 3
+    scalar = isa (v, 'double') && isscalar (v) && isreal (v) && ~issparse (v) && isfinite (v);
+  else
+    scalar = all (isfinite (v));
+  end
   switch name
     case 'horizon'
-      if ~(scalar && v >= 0), expected = 'a finite real double scalar >= 0 (s)';  end
+      if ~(scalar && all (v >= 0)), expected = 'a finite real double scalar >= 0 (s)';  end
+      elementwise = true;
     case 'T'
-      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (s)';  end
+      if ~(scalar && all (v > 0)), expected = 'a finite real double scalar > 0 (s)';  end
+      elementwise = true;
       groups = 2;
     case {'Spacing', 'd_set', 'Reach', 'RangeLimit'}
-      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
+      if ~(scalar && all (v > 0)), expected = 'a finite real double scalar > 0 (m)';  end
+      elementwise = true;
       groups = 4;
     case 'GamaMax'
-      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (m)';  end
+      if ~(scalar && all (v > 0)), expected = 'a finite real double scalar > 0 (m)';  end
+      elementwise = true;
     case 'TetaMax'
-      if ~(scalar && v > 0), expected = 'a finite real double scalar > 0 (rad)';  end
+      if ~(scalar && all (v > 0)), expected = 'a finite real double scalar > 0 (rad)';  end
+      elementwise = true;
     case {'u_base', 'u_search'}
       if ~scalar, expected = 'a finite real double scalar';  end
+      elementwise = true;
       groups = 1;
     case 'DeltawMax'
       if ~scalar, expected = 'a finite real double scalar';  end
+      elementwise = true;
       groups = [1, 7];
     case 'hold_samples'
-      if ~(scalar && v >= 0 && v == floor (v)), expected = 'a whole number >= 0 (a double)';  end
+      if ~(scalar && all (v >= 0 & v == floor (v))), expected = 'a whole number >= 0 (a double)';  end
+      elementwise = true;
     case 'log_every'
       % The compiled loop counts in 32-bit integers, as it counts the periods.
-      if ~(scalar && v >= 1 && v <= 2147483647 && v == floor (v))
+      if ~(scalar && all (v >= 1 & v <= 2147483647 & v == floor (v)))
         expected = 'a whole number from 1 to 2147483647 (a double)';
       end
+      elementwise = true;
     case 'range_noise'
-      if ~(scalar && v >= 0), expected = 'a finite real double scalar >= 0 (m)';  end
+      if ~(scalar && all (v >= 0)), expected = 'a finite real double scalar >= 0 (m)';  end
+      elementwise = true;
     case 'input_noise'
-      if ~(scalar && v >= 0), expected = 'a finite real double scalar >= 0 (V)';  end
+      if ~(scalar && all (v >= 0)), expected = 'a finite real double scalar >= 0 (V)';  end
+      elementwise = true;
     case 'seed'
-      if ~(scalar && v >= 0 && v <= 2^53 - 1 && v == floor (v))
+      if ~(scalar && all (v >= 0 & v <= 2^53 - 1 & v == floor (v)))
         expected = 'a whole number from 0 to 2^53 - 1 (a double)';
       end
+      elementwise = true;
     case 'P'
       if ~(real_array (v) && isvector (v) && numel (v) == 14)
         expected = 'a vector of 14 finite real doubles';
@@ -764,17 +797,19 @@ function [expected, groups] = option_problem (name, v)
       end
       groups = 6;
     case 'settle_time'
-      if ~(empty_double (v) || (scalar && v >= 0))
+      if ~(empty_double (v) || (scalar && all (v >= 0)))
         expected = '[] or a finite real double scalar >= 0 (s)';
       end
+      elementwise = true;
     case 'out_dir'
       if ~(ischar (v) && (isempty (v) || (ndims (v) == 2 && size (v, 1) == 1)))
         expected = 'a folder name (a row of characters) or ''''';
       end
     case 'body_radius'
-      if ~(empty_double (v) || (scalar && v >= 0))
+      if ~(empty_double (v) || (scalar && all (v >= 0)))
         expected = '[] or a finite real double scalar >= 0 (m)';
       end
+      elementwise = true;
       groups = 8;
     case 'collision'
       if ~(ischar (v) && size (v, 1) == 1 && any (strcmp (v, {'record', 'stop', 'off'})))
