@@ -122,8 +122,8 @@ function result = wall_following (options, varargin)
   %   handle), p.memory_limit; map_check warns once about each distinct
   %   map.  results = wall_following ('finish', options, logs, stats)
   %   makes the results of runs from their options (a struct array), logs
-  %   (a cell) and stats (a struct array as wall_batch returns them), each
-  %   as a single call makes it.
+  %   (a cell) and stats (one struct of rows, as wall_batch returns them),
+  %   each as a single call makes it.
   %
   %   A log larger than a quarter of the machine's physical memory is
   %   refused before the run ("wall_following:memory", the message naming
@@ -470,20 +470,32 @@ end
 
 function [results, cache] = finished_many (O, logs, stats, cache)
   % The 'finish' form: the results of many runs from their logs (a cell)
-  % and their counts (a struct array as wall_batch returns them, or of
-  % wall_loop's stats), O their options; each result is, field for field,
-  % what finished makes of the run alone, with its warnings and files.
+  % and their counts (one struct of rows, element k run k's, as wall_batch
+  % returns them; wall_loop's stats for one run), O their options; each
+  % result is, field for field, what finished makes of the run alone,
+  % with its warnings and files.
   count = numel (O);
   collisions = cell (1, count);
-  for k = find (~(isnan ([stats.diverged_step]) & isnan ([stats.collision_step])))
-    [logs{k}, collisions{k}] = loop_outputs (logs{k}, stats(k), O(k));
+  for k = find (~(isnan (stats.diverged_step) & isnan (stats.collision_step)))
+    [logs{k}, collisions{k}] = loop_outputs (logs{k}, run_counts (stats, k), O(k));
   end
-  summaries = split_fields (run_summary (stats, ~cellfun ('isempty', collisions), collisions, O), count);
+  summaries = split_fields (run_summary (stats, ~cellfun ('isempty', collisions), collisions, [O.T], ...
+                                         [O.settle_time]), count);
   results = struct ('log', reshape (logs, size (O)), 'columns', {cache.columns}, ...
                     'summary', reshape (num2cell (summaries), size (O)), 'options', num2cell (O), 'files', {{}});
   notable = [summaries.diverged] | [summaries.collided] | [O.plot] | [O.verbose] | ~cellfun ('isempty', {O.out_dir});
   for k = find (notable(:)')
     [results(k), cache] = after_run (results(k), O(k), cache);
+  end
+end
+
+function s = run_counts (stats, k)
+  % Run k's counts out of a struct of rows.
+  s = struct ();
+  names = fieldnames (stats);
+  for f = 1:numel (names)
+    rows = stats.(names{f});
+    s.(names{f}) = rows(:, k);
   end
 end
 
@@ -598,7 +610,7 @@ function [result, cache] = finished (result, stats, collision, o, cache)
   % The rest of the result around its log, the warnings about the run,
   % the files and the printout.
   result.columns = cache.columns;
-  result.summary = run_summary (stats, ~isempty (collision), collision, o);
+  result.summary = run_summary (stats, ~isempty (collision), collision, o.T, o.settle_time);
   result.options = o;
   result.files = {};
   if ~isnan (stats.diverged_step) || ~isempty (collision) || o.plot || o.verbose || ~isempty (o.out_dir)
@@ -606,20 +618,20 @@ function [result, cache] = finished (result, stats, collision, o, cache)
   end
 end
 
-function summary = run_summary (stats, collided, collision, o)
-  % The summary of one run, or of many: stats and o a struct or struct
-  % array, collided whether each run touched the map, collision the one
-  % run's contact ([] when none) or a cell of each run's.  Both engines
-  % count every period the same way, so the figures come from their counts
-  % alone, without a pass over the log; for many runs each field holds a
-  % row, one element a run (split_fields makes a struct array of it).
-  steps = [stats.steps];
-  T = [o.T];
-  longest = [stats.longest_lost];
-  diverged_step = [stats.diverged_step];
-  summary = struct ('steps', steps, 'time', steps .* T, 'valid_share', [stats.valid] ./ steps, ...
-                    'settle_time', [o.settle_time], 'mean_error', [stats.error_sum] ./ [stats.settled], ...
-                    'worst_error', [stats.worst_error], 'longest_lost', longest, 'longest_lost_time', longest .* T, ...
+function summary = run_summary (stats, collided, collision, T, settle_time)
+  % The summary of one run, or of many: the counts in stats, collided
+  % (whether the run touched the map), T and settle_time scalars, or rows
+  % with an element a run; collision the one run's contact ([] when none)
+  % or a cell row of each run's.  Both engines count every period the same
+  % way, so the figures come from their counts alone, without a pass over
+  % the log; for many runs each field holds a row (split_fields makes a
+  % struct array of it).
+  steps = stats.steps;
+  longest = stats.longest_lost;
+  diverged_step = stats.diverged_step;
+  summary = struct ('steps', steps, 'time', steps .* T, 'valid_share', stats.valid ./ steps, ...
+                    'settle_time', settle_time, 'mean_error', stats.error_sum ./ stats.settled, ...
+                    'worst_error', stats.worst_error, 'longest_lost', longest, 'longest_lost_time', longest .* T, ...
                     'diverged', ~isnan (diverged_step), 'diverged_step', diverged_step, ...
                     'diverged_time', (diverged_step - 1) .* T, 'collided', collided, 'collision', {collision});
 end
@@ -658,13 +670,12 @@ function [samples, stats, collision] = compiled_noisy_loop (o, steps)
   % One run of wall_batch on one thread; a failure of the model step ends
   % the run as wall_loop's does, with the library's report printed.
   maps = [1; size(o.Walls, 1); 1; size(o.Arcs, 1)];
-  r = wall_batch (o.X0, o.P, [loop_settings(o, steps); 1; 1], o.Walls, o.Arcs, maps, o.LUT, 1);
-  if r.failed
-    fprintf ('\n%s', char (r.report));
+  [run, stats] = wall_batch (o.X0, o.P, [loop_settings(o, steps); 1; 1], o.Walls, o.Arcs, maps, o.LUT, 1);
+  if stats.failed
+    fprintf ('\n%s', char (run.report));
     error ('wall_loop:numbra', 'Aborting...');
   end
-  stats = r;
-  [samples, collision] = loop_outputs (r.log, stats, o);
+  [samples, collision] = loop_outputs (run.log, stats, o);
 end
 
 function o = make_default_options ()

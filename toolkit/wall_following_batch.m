@@ -157,16 +157,20 @@ function results = run_compiled (p, index, threads, logged)
   settings(12, :) = settings(12, :) * logged;   % 0: no log
   refuse_memory (settings, O(1), p.memory_limit);
   [Walls, Arcs, Maps] = stacked_maps (p.maps);
-  r = wall_batch ([O.X0], parameter_columns (O), settings, Walls, Arcs, Maps, [p.tables{:}], threads);
-  failed = [r.failed] ~= 0;
-  results = repmat (empty_result (), numel (index), 1);
-  if any (~failed)
-    done = wall_following ('finish', O(~failed), {r(~failed).log}, r(~failed));
-    [done.error] = deal ([]);
-    results(~failed) = done;
-  end
-  for k = find (failed)
-    results(k) = failed_result (O(k), r(k), index(k), 'wall_loop:numbra', 'Aborting...', char (r(k).report));
+  [runs, stats] = wall_batch ([O.X0], parameter_columns (O), settings, Walls, Arcs, Maps, [p.tables{:}], threads);
+  % A run the model's library failed has the figures of no period and no
+  % log; it is finished without its files.
+  failed = find (stats.failed);
+  finish = O;
+  [finish(failed).out_dir] = deal ('');
+  [finish(failed).plot] = deal (false);
+  [finish(failed).verbose] = deal (false);
+  results = wall_following ('finish', finish, {runs.log}, stats);
+  [results.error] = deal ([]);
+  for k = failed
+    results(k).options = O(k);
+    results(k).error = struct ('index', index(k), 'identifier', 'wall_loop:numbra', 'message', 'Aborting...', ...
+                               'report', char (runs(k).report));
   end
 end
 

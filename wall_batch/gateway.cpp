@@ -2,7 +2,7 @@
 ** gateway.cpp -- the MATLAB entry point of wall_batch: many wall_loop runs
 ** in one call, on a pool of threads.
 **
-** results = wall_batch(X0, P, Settings, Walls, Arcs, Maps, Tables, threads)
+** [runs, stats] = wall_batch(X0, P, Settings, Walls, Arcs, Maps, Tables, threads)
 **   X0        7 x N: run k's start state in column k.
 **   P         14 x N: its model parameters.
 **   Settings  20 x N: its scalars, by row (kSet... below): T, steps,
@@ -17,12 +17,13 @@
 **   Tables    R x (R K): K square tables side by side, table k in columns
 **             (k - 1) R + 1 .. k R.
 **   threads   most threads to run on, a whole number from 1.
-** results is a 1 x N struct: log (as wall_loop's, 0 x 14 without a log),
-** X (the final state), the fields of wall_loop's stats (WALL_LOOP_STATS_FIELDS),
-** failed (1 when the matrix library failed in the run, whose figures are
-** then those of no period) and report (the library's report, as the codes
-** of its characters, since the host interface here has no strings; empty
-** when none).
+** runs is a 1 x N struct: log (as wall_loop's, 0 x 14 without a log) and
+** report (the library's report when the run failed, as the codes of its
+** characters, since the host interface here has no strings; empty when
+** none).  stats is one struct of rows, element k run k's: X (7 x N, the
+** final states), the fields of wall_loop's stats (WALL_LOOP_STATS_FIELDS)
+** and failed (1 when the matrix library failed in the run, whose figures
+** are then those of no period).
 **
 ** The call checks every input, then refuses results larger than the memory
 ** rule allows, before anything is allocated; then it builds each map once,
@@ -70,21 +71,23 @@ const char *const kSettingNames[kSettingCount] = {
 
 const char *const kInputNames[kInputCount] = {"X0", "P", "Settings", "Walls", "Arcs", "Maps", "Tables", "threads"};
 
-/* Exactly eight inputs and one output; errors "wall_batch:nargin",
+/* Exactly eight inputs and up to two outputs; errors "wall_batch:nargin",
 ** "wall_batch:nargout" and "wall_batch:input". */
-const MEX_GATEWAY kGateway = {"wall_batch", kInputCount, kInputCount, 0, 1, kInputNames};
+const MEX_GATEWAY kGateway = {"wall_batch", kInputCount, kInputCount, 0, 2, kInputNames};
 
-/* The fields of a result: log, X, the statistics (WALL_LOOP_STATS_FIELDS),
-** failed, report. */
-enum { kOutStats = 2, kOutFailed = kOutStats + WALL_LOOP_STATS_FIELD_COUNT, kOutReport, kResultFieldCount };
+/* The fields of an element of the first output, one a run: log, report. */
+const char *const kRunFields[] = {"log", "report"};
 
-/* The names of kResultFields, in order. */
-void result_fields(const char *names[kResultFieldCount]) {
-  names[0] = "log";
-  names[1] = "X";
-  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) names[kOutStats + f] = WALL_LOOP_STATS_FIELDS[f];
-  names[kOutFailed] = "failed";
-  names[kOutReport] = "report";
+/* The fields of the second output, a row (X: a column) for every run: X,
+** the statistics (WALL_LOOP_STATS_FIELDS), failed.  One struct of rows
+** is handed to the host as a few arrays where a struct a run would be
+** many. */
+enum { kStatsX, kStatsCounts, kStatsFailed = kStatsCounts + WALL_LOOP_STATS_FIELD_COUNT, kStatsFieldCount };
+
+void stats_fields(const char *names[kStatsFieldCount]) {
+  names[kStatsX] = "X";
+  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) names[kStatsCounts + f] = WALL_LOOP_STATS_FIELDS[f];
+  names[kStatsFailed] = "failed";
 }
 
 /* Most periods of a run and most rows between logged ones: the log's rows
@@ -282,31 +285,39 @@ void prepare_run(WALL_BATCH_RUN *run, mxArray **log, const MEX_INPUTS *inputs, s
 /* The pool's poll on the host's thread: a signal the host caught. */
 int host_signalled(void *) { return MEX_INTERRUPT_SIGNALLED(); }
 
-mxArray *scalar_array(double value) {
-  mxArray *array = MEX_CREATE_DOUBLE_MATRIX("wall_batch", 1, 1);
-  *mxGetPr(array) = value;
-  return array;
-}
-
-/* Run k's result into element k of results. */
-void store_result(mxArray *results, const char *const names[kResultFieldCount], size_t k,
-                  const WALL_BATCH_RUN *run, mxArray *log) {
+/* Run k's log and report into element k of runs. */
+void store_run(mxArray *runs, size_t k, const WALL_BATCH_RUN *run, mxArray *log) {
   const bool failed = run->Status == WALL_BATCH_RUN_FAILED;
   /* A failed run's log is left unfinished: none is returned. */
-  mxSetField(results, k, names[0], failed ? MEX_CREATE_DOUBLE_MATRIX("wall_batch", 0, WALL_LOOP_LOG_COLUMNS) : log);
-  mxArray *X = MEX_CREATE_DOUBLE_MATRIX("wall_batch", VEHICLE_STATE_COUNT, 1);
-  VEHICLE_STATE final = failed ? run->Start : run->State;
-  VEHICLE_STATE_TO_ARRAY(mxGetPr(X), &final);
-  mxSetField(results, k, names[1], X);
-  const WALL_LOOP_STATS none = {0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
-  double values[WALL_LOOP_STATS_FIELD_COUNT];
-  WALL_LOOP_STATS_VALUES(values, failed ? &none : &run->Stats);
-  for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) mxSetField(results, k, names[kOutStats + f], scalar_array(values[f]));
-  mxSetField(results, k, names[kOutFailed], scalar_array(failed ? 1.0 : 0.0));
+  mxSetField(runs, k, kRunFields[0], failed ? MEX_CREATE_DOUBLE_MATRIX("wall_batch", 0, WALL_LOOP_LOG_COLUMNS) : log);
   const size_t length = failed ? std::strlen(run->Failure.Report) : 0;
   mxArray *report = MEX_CREATE_DOUBLE_MATRIX("wall_batch", length == 0 ? 0 : 1, length);
   for (size_t i = 0; i < length; ++i) mxGetPr(report)[i] = double((unsigned char)run->Failure.Report[i]);
-  mxSetField(results, k, names[kOutReport], report);
+  mxSetField(runs, k, kRunFields[1], report);
+}
+
+/* The second output: every run's final state, statistics and failure, a
+** column each; a failed run's figures are those of no period and its
+** state the one it started from. */
+mxArray *stats_of(const WALL_BATCH_RUN *runs, size_t count) {
+  const char *names[kStatsFieldCount];
+  stats_fields(names);
+  mxArray *stats = mxCreateStructMatrix(1, 1, kStatsFieldCount, names);
+  mxArray *fields[kStatsFieldCount];
+  fields[kStatsX] = MEX_CREATE_DOUBLE_MATRIX("wall_batch", VEHICLE_STATE_COUNT, count);
+  for (int f = kStatsCounts; f < kStatsFieldCount; ++f) fields[f] = MEX_CREATE_DOUBLE_MATRIX("wall_batch", 1, count);
+  const WALL_LOOP_STATS none = {0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
+  for (size_t k = 0; k < count; ++k) {
+    const bool failed = runs[k].Status == WALL_BATCH_RUN_FAILED;
+    VEHICLE_STATE final = failed ? runs[k].Start : runs[k].State;
+    VEHICLE_STATE_TO_ARRAY(mxGetPr(fields[kStatsX]) + k * VEHICLE_STATE_COUNT, &final);
+    double values[WALL_LOOP_STATS_FIELD_COUNT];
+    WALL_LOOP_STATS_VALUES(values, failed ? &none : &runs[k].Stats);
+    for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) mxGetPr(fields[kStatsCounts + f])[k] = values[f];
+    mxGetPr(fields[kStatsFailed])[k] = failed ? 1.0 : 0.0;
+  }
+  for (int f = 0; f < kStatsFieldCount; ++f) mxSetField(stats, 0, names[f], fields[f]);
+  return stats;
 }
 
 } // namespace
@@ -332,8 +343,7 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
     MEX_END_CALL_IF_INTERRUPTED("wall_batch");
   }
 
-  const char *names[kResultFieldCount];
-  result_fields(names);
-  plhs[0] = mxCreateStructMatrix(1, count, kResultFieldCount, names);
-  for (size_t k = 0; k < count; ++k) store_result(plhs[0], names, k, &runs[k], logs[k]);
+  plhs[0] = mxCreateStructMatrix(1, count, 2, const_cast<const char **>(kRunFields));
+  for (size_t k = 0; k < count; ++k) store_run(plhs[0], k, &runs[k], logs[k]);
+  if (nlhs > 1) plhs[1] = stats_of(runs, count);
 }

@@ -440,13 +440,28 @@ py::tuple rangepair_noisy(py::args args) {
   return py::make_tuple(scalar_of(out[0]), scalar_of(out[1]), scalar_of(out[2]) != 0.0);
 }
 
-/* The compiled batch: wall_batch's 8 inputs -> a list of one dict per run.
+/* Column e of a field of a struct of rows: a float for a row, an (m, 1)
+** array of a copy of the column otherwise. */
+py::object column_value(const mxArray *field, size_t e) {
+  if (field->m == 1) return py::float_(field->data[e]);
+  py::array_t<double, py::array::f_style> copy({py::ssize_t(field->m), py::ssize_t(1)});
+  std::memcpy(copy.mutable_data(), field->data + e * field->m, field->m * sizeof(double));
+  return std::move(copy);
+}
+
+/* The compiled batch: wall_batch's 8 inputs -> a list of one dict per run,
+** its log and report with its column of every row of the statistics.
 ** Its threads never call the host; the caller's thread polls for Ctrl-C. */
 py::list wall_batch(py::args args) {
-  OUTPUT out[1] = {own(nullptr)};
-  call_long("wall_batch", velo_mex_wall_batch, args, 1, out);
+  OUTPUT out[2] = {own(nullptr), own(nullptr)};
+  call_long("wall_batch", velo_mex_wall_batch, args, 2, out);
+  const mxArray *stats = out[1].get();
   py::list runs;
-  for (size_t e = 0; e < out[0]->m * out[0]->n; ++e) runs.append(dict_of(out[0], e));
+  for (size_t e = 0; e < out[0]->m * out[0]->n; ++e) {
+    py::dict run = dict_of(out[0], e);
+    for (size_t f = 0; f < stats->names.size(); ++f) run[stats->names[f].c_str()] = column_value(stats->fields[f], e);
+    runs.append(run);
+  }
   return runs;
 }
 

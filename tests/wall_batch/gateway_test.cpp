@@ -162,19 +162,29 @@ Alone run_alone(size_t k, const std::vector<double> &table) {
   return out;
 }
 
-double field(const MexValue &results, size_t k, const std::string &name) {
-  for (size_t f = 0; f < results.field_names.size(); ++f)
-    if (results.field_names[f] == name) return results.fields[k * results.field_names.size() + f].re.at(0);
-  ADD_FAILURE() << "no field " << name;
-  return NAN;
-}
-
-const MexValue &array_field(const MexValue &results, size_t k, const std::string &name) {
-  for (size_t f = 0; f < results.field_names.size(); ++f)
-    if (results.field_names[f] == name) return results.fields[k * results.field_names.size() + f];
+/* Field name of element k of the struct array runs (the first output). */
+const MexValue &run_field(const MexValue &runs, size_t k, const std::string &name) {
+  for (size_t f = 0; f < runs.field_names.size(); ++f)
+    if (runs.field_names[f] == name) return runs.fields[k * runs.field_names.size() + f];
   static const MexValue none;
   ADD_FAILURE() << "no field " << name;
   return none;
+}
+
+/* Run k's column of the field name of stats (the second output, one
+** struct of rows): its one element for a row, its column for X. */
+std::vector<double> stats_column(const MexValue &stats, size_t k, const std::string &name) {
+  const MexValue *rows = mex_field(stats, name);
+  if (rows == nullptr || k >= rows->n) {
+    ADD_FAILURE() << "no column " << k << " of field " << name;
+    return {NAN};
+  }
+  return std::vector<double>(rows->re.begin() + std::ptrdiff_t(k * rows->m),
+                             rows->re.begin() + std::ptrdiff_t((k + 1) * rows->m));
+}
+
+double stats_field(const MexValue &stats, size_t k, const std::string &name) {
+  return stats_column(stats, k, name).at(0);
 }
 
 } // namespace
@@ -191,21 +201,23 @@ TEST(WallBatchGateway, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
   const double all = double(std::thread::hardware_concurrency() == 0 ? 4 : std::thread::hardware_concurrency());
   for (const double threads : {1.0, 2.0, 7.0, all}) {
     SCOPED_TRACE("threads " + std::to_string(int(threads)));
-    const MexCallResult r = mex_call(mexFunction, batch_inputs(threads), 1);
+    const MexCallResult r = mex_call(mexFunction, batch_inputs(threads), 2);
     ASSERT_FALSE(r.failed) << r.error;
-    const MexValue &results = r.outputs[0];
-    ASSERT_EQ(results.n, kRunCount);
+    const MexValue &runs = r.outputs[0];
+    const MexValue &stats_rows = r.outputs[1];
+    ASSERT_EQ(runs.n, kRunCount);
+    ASSERT_EQ(stats_rows.m * stats_rows.n, 1u) << "one struct of rows";
     for (size_t k = 0; k < kRunCount; ++k) {
       SCOPED_TRACE(kRuns[k].what);
       const Alone &a = alone[k];
-      ASSERT_EQ(field(results, k, "failed"), a.failed ? 1.0 : 0.0);
-      const MexValue &report = array_field(results, k, "report");
+      ASSERT_EQ(stats_field(stats_rows, k, "failed"), a.failed ? 1.0 : 0.0);
+      const MexValue &report = run_field(runs, k, "report");
       EXPECT_EQ(std::string(report.re.begin(), report.re.end()), a.report);
-      const MexValue &log = array_field(results, k, "log");
+      const MexValue &log = run_field(runs, k, "log");
       EXPECT_EQ(log.n, size_t(WALL_LOOP_LOG_COLUMNS));
       if (a.failed) {
         EXPECT_EQ(log.m, 0u) << "a failed run returns no log";
-        EXPECT_TRUE(std::isnan(field(results, k, "worst_error")));
+        EXPECT_TRUE(std::isnan(stats_field(stats_rows, k, "worst_error")));
         continue;
       }
       ASSERT_EQ(log.re.size(), a.log.size());
@@ -213,10 +225,10 @@ TEST(WallBatchGateway, EveryRunEqualsTheLoopAloneAtAnyThreadCount) {
       double X[VEHICLE_STATE_COUNT];
       VEHICLE_STATE state = a.state;
       VEHICLE_STATE_TO_ARRAY(X, &state);
-      EXPECT_TRUE(SameBits(array_field(results, k, "X").re.data(), VEHICLE_STATE_COUNT, X, VEHICLE_STATE_COUNT));
+      EXPECT_TRUE(SameBits(stats_column(stats_rows, k, "X").data(), VEHICLE_STATE_COUNT, X, VEHICLE_STATE_COUNT));
       double stats[WALL_LOOP_STATS_FIELD_COUNT], got[WALL_LOOP_STATS_FIELD_COUNT];
       WALL_LOOP_STATS_VALUES(stats, &a.stats);
-      for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) got[f] = field(results, k, WALL_LOOP_STATS_FIELDS[f]);
+      for (int f = 0; f < WALL_LOOP_STATS_FIELD_COUNT; ++f) got[f] = stats_field(stats_rows, k, WALL_LOOP_STATS_FIELDS[f]);
       EXPECT_TRUE(SameBits(got, WALL_LOOP_STATS_FIELD_COUNT, stats, WALL_LOOP_STATS_FIELD_COUNT)) << "the statistics differ";
     }
   }
