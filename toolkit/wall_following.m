@@ -291,14 +291,15 @@ function [p, cache] = prepared_many (runs, cache)
     O(k).X0 = O(k).X0(:);
   end
   live = find (ok);
-  [dset_ok, spacing_ok] = pairs_hold ([O(live).d_set], [O(live).RangeLimit], [O(live).Spacing], [O(live).Reach]);
+  [dset_ok, spacing_ok] = pairs_hold (values_of (O, 'd_set', live), values_of (O, 'RangeLimit', live), ...
+                                     values_of (O, 'Spacing', live), values_of (O, 'Reach', live));
   [errors, ok] = caught (@(o) check_option_pairs (o), O, live(~(dset_ok & spacing_ok)), errors, ok);
   live = find (ok);
   steps = zeros (1, count);
-  steps(live) = round ([O(live).horizon] ./ [O(live).T]);
+  steps(live) = round (values_of (O, 'horizon', live) ./ values_of (O, 'T', live));
   [errors, ok] = caught (@(o) refuse_steps (o, round (o.horizon / o.T)), O, find (steps > 2147483647), errors, ok);
   unsettled = find (cellfun ('isempty', {O.settle_time}) & ok);
-  settle_times = num2cell (min (10, [O(unsettled).horizon] / 3));
+  settle_times = num2cell (min (10, values_of (O, 'horizon', unsettled) / 3));
   [O(unsettled).settle_time] = settle_times{:};
   if ~cache.have_loop
     cache = look_for_loop (cache);
@@ -306,7 +307,7 @@ function [p, cache] = prepared_many (runs, cache)
   [O(~touched(:, 6)' & ok).engine] = deal (cache.auto_engine);
   [errors, ok, O] = chosen_engines (O, find (touched(:, 6)' & ok), errors, ok);
   live = find (ok);
-  rows = ceil (steps(live) ./ [O(live).log_every]);
+  rows = ceil (steps(live) ./ values_of (O, 'log_every', live));
   [errors, ok] = caught (@(o) refuse_memory (o, round (o.horizon / o.T), cache.memory_limit), O, ...
                          live(rows * 112 > cache.memory_limit), errors, ok);
   for k = find (any (touched(:, [1, 2, 8]), 2)' & ok)
@@ -326,6 +327,13 @@ function [p, cache] = prepared_many (runs, cache)
   end
   p = struct ('options', O, 'steps', steps, 'settings', settings, 'errors', {errors}, 'map', map, ...
               'maps', {maps}, 'table', table, 'tables', {tables}, 'memory_limit', cache.memory_limit);
+end
+
+function values = values_of (O, name, which)
+  % The field name of the runs which of O, side by side (quicker than a
+  % struct array of those runs).
+  all_values = {O.(name)};
+  values = [all_values{which}];
 end
 
 function [errors, ok, O] = chosen_engines (O, which, errors, ok)
