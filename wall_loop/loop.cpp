@@ -95,7 +95,10 @@ int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState
   ** saves its time, not a result. */
   bool check_contact = pBody->Radius >= 0.0;
   /* What the contact check needs of each arc alone, made once for the run
-  ** (the map does not change during it), on this run's own stack. */
+  ** (the map does not change during it), on this run's own stack.  The check
+  ** runs on finite states only, but the map may hold any value its gateway
+  ** let through: CONTACT_TOUCHED finds CONTACT_FIRST's wall or arc for NaN
+  ** and infinite entries too. */
   CONTACT_ARC_ENDS arcEnds[RANGEPAIR_MAP_CAPACITY];
   if (check_contact)
     for (int k = 0; k < pMap->ArcCount; ++k) arcEnds[k] = CONTACT_ARC_ENDS_OF(&pMap->Arcs[k]);
