@@ -2,14 +2,18 @@
 // as the loop runs now (WALL_LOOP_RUN: the reordered measurement and the
 // fused model step) and as it ran before (the plain-order measurement kept
 // in tests/rangepair and VEHICLE_STEP), with the per-part profile of a
-// period: the measurement, the table look-up and the model step, each
-// timed alone on the poses, look-ups and inputs of the demo run.
+// period: the measurement, the table look-up, the model step and the
+// body's contact check, each timed alone on the poses, look-ups and inputs
+// of the demo run.  The loop runs without the contact check (body radius
+// -1) and with it, at the toolkit's default body (radius 0.1425 m,
+// contacts recorded, not stopping), as wall_following runs it.
 //
 // The demo: room_map (3, 2, 0.6), wall_following's robot, start state,
 // sensors and controller rules, and the controller tabulated on FUZGRID's
 // 41 x 41 grid times DeltawMax (in memory, without the program's rounding
 // to six decimals, so the path is near the demo's, not the same).  Before
 // timing, both loops are checked to give the same log bit for bit.
+#include "contact/contact.h"
 #include "fuzgrid/fuzzy.h"
 #include "wall_loop/loop.h"
 #include "lut_lookup/interpolation.h"
@@ -105,14 +109,30 @@ typedef void (*LoopFunction)(double *, size_t, VEHICLE_STATE *, const VEHICLE_PA
 
 int never_stop(void *) { return 0; }
 
-// The loop as it runs now, every period logged, without noise.
-void LOOP_NOW(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
-              const WALL_LOOP_SENSORS *s, const WALL_LOOP_CONTROLLER *c) {
+// The toolkit's default body: body_radius of the demo robot.
+const double kBodyRadius = 0.02 + std::sqrt(0.015);
+
+// The loop as it runs now, every period logged, without noise, for the body.
+void LOOP_WITH_BODY(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
+                    const WALL_LOOP_SENSORS *s, const WALL_LOOP_CONTROLLER *c, const WALL_LOOP_BODY *body) {
   const WALL_LOOP_LOG log = {Log, Steps, 1};
   const WALL_LOOP_STOP_POLL poll = {never_stop, nullptr};
   WALL_LOOP_STATS stats;
+  WALL_LOOP_RUN(&log, Steps, pState, pParams, T, &gMap, s, c, nullptr, 0.0, body, &stats, &poll);
+}
+
+// Without the contact check.
+void LOOP_NOW(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
+              const WALL_LOOP_SENSORS *s, const WALL_LOOP_CONTROLLER *c) {
   const WALL_LOOP_BODY body = {-1.0, 0};
-  WALL_LOOP_RUN(&log, Steps, pState, pParams, T, &gMap, s, c, nullptr, 0.0, &body, &stats, &poll);
+  LOOP_WITH_BODY(Log, Steps, pState, pParams, T, s, c, &body);
+}
+
+// With it, as wall_following's defaults ask.
+void LOOP_NOW_CONTACT(double *Log, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double T,
+                      const WALL_LOOP_SENSORS *s, const WALL_LOOP_CONTROLLER *c) {
+  const WALL_LOOP_BODY body = {kBodyRadius, 0};
+  LOOP_WITH_BODY(Log, Steps, pState, pParams, T, s, c, &body);
 }
 
 std::vector<double> RUN_DEMO(LoopFunction loop, Demo *d) {
@@ -139,6 +159,7 @@ void BM_Loop(benchmark::State &st, LoopFunction loop) {
   st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
 }
 BENCHMARK_CAPTURE(BM_Loop, now, LOOP_NOW)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Loop, now_with_contact, LOOP_NOW_CONTACT)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Loop, before, PLAIN_LOOP)->Unit(benchmark::kMicrosecond);
 
 double LOGGED(size_t n, int column) { return gLog[n + kSteps * size_t(column)]; }
@@ -185,6 +206,38 @@ void BM_PartStep(benchmark::State &st, void (*step)(VEHICLE_STATE *, const VEHIC
 BENCHMARK_CAPTURE(BM_PartStep, now, VEHICLE_FUSED_STEP)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PartStep, before, VEHICLE_STEP)->Unit(benchmark::kMicrosecond);
 
+// The contact check of every period at the default body: the loop's, with
+// the arcs' ends made once per run as the loop makes them, and
+// CONTACT_FIRST, which the loop called before.  Returns the contacts found.
+size_t CONTACTS_NOW() {
+  CONTACT_ARC_ENDS ends[RANGEPAIR_MAP_CAPACITY];
+  for (int k = 0; k < gMap.ArcCount; ++k) ends[k] = CONTACT_ARC_ENDS_OF(&gMap.Arcs[k]);
+  size_t found = 0;
+  for (size_t n = 0; n < kSteps; ++n) {
+    size_t index;
+    found += CONTACT_TOUCHED(&index, gMap.Walls, size_t(gMap.WallCount), gMap.Arcs, ends, size_t(gMap.ArcCount),
+                             LOGGED(n, WALL_LOOP_LOG_X1), LOGGED(n, WALL_LOOP_LOG_X2), kBodyRadius) != CONTACT_NONE;
+  }
+  return found;
+}
+
+size_t CONTACTS_BEFORE() {
+  size_t found = 0;
+  for (size_t n = 0; n < kSteps; ++n) {
+    CONTACT c;
+    found += size_t(CONTACT_FIRST(&c, gMap.Walls, size_t(gMap.WallCount), gMap.Arcs, size_t(gMap.ArcCount),
+                                  LOGGED(n, WALL_LOOP_LOG_X1), LOGGED(n, WALL_LOOP_LOG_X2), kBodyRadius));
+  }
+  return found;
+}
+
+void BM_PartContact(benchmark::State &st, size_t (*contacts)()) {
+  for (auto _ : st) benchmark::DoNotOptimize(contacts());
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+}
+BENCHMARK_CAPTURE(BM_PartContact, now, CONTACTS_NOW)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PartContact, before, CONTACTS_BEFORE)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -194,6 +247,12 @@ int main(int argc, char **argv) {
   const std::vector<double> plain = RUN_DEMO(PLAIN_LOOP, &gDemo);
   if (std::memcmp(gLog.data(), plain.data(), gLog.size() * sizeof(double)) != 0) {
     std::fprintf(stderr, "the loop and the plain-order loop give different logs; nothing timed\n");
+    return 1;
+  }
+  // The check reads the state only: the loop gives the same log with it.
+  const std::vector<double> withContact = RUN_DEMO(LOOP_NOW_CONTACT, &gDemo);
+  if (std::memcmp(gLog.data(), withContact.data(), gLog.size() * sizeof(double)) != 0) {
+    std::fprintf(stderr, "the loop gives another log with the contact check; nothing timed\n");
     return 1;
   }
   double valid = 0;

@@ -157,6 +157,9 @@ measure_before = figure_of (loop, 'BM_PartMeasure/before');
 step_now = figure_of (loop, 'BM_PartStep/now');
 step_before = figure_of (loop, 'BM_PartStep/before');
 lookup_part = figure_of (loop, 'BM_PartLookup');
+loop_contact = figure_of (loop, 'BM_Loop/now_with_contact');
+contact_now = figure_of (loop, 'BM_PartContact/now');
+contact_before = figure_of (loop, 'BM_PartContact/before');
 step = figure_of (velo, 'BM_VehicleStep');
 fused = figure_of (velo, 'BM_FusedStep');
 ours = figure_of (fuzzy, 'BM_FuzzyController');
@@ -251,13 +254,17 @@ fprintf (f, ['The demo''s 6000 periods (bench/loop_bench.cpp: the demo room, rob
              'tabulated in memory on FUZGRID''s grid) per iteration, time per period. "Before" is the same loop ' ...
              'with the plain-order measurement kept in tests/rangepair/measure_reference.cpp and VEHICLE_STEP; ' ...
              'both loops were first checked to give the same log bit for bit. Each part is timed alone on the ' ...
-             'poses, look-ups and inputs of the run.\n\n']);
+             'poses, look-ups and inputs of the run. The whole loop is timed without the contact check (body radius -1).\n\n']);
 fprintf (f, '| Per period | Now: median (range) | Before: median (range) | Before / now |\n|---|---|---|---|\n');
 per = @(x) struct ('ns', x.ns / 6000, 'lo', x.lo / 6000, 'hi', x.hi / 6000);
 fprintf (f, '| the whole loop | %s | %s | %s |\n', timed (per (loop_now)), timed (per (loop_before)), ratio (loop_before.ns, loop_now.ns));
 fprintf (f, '| measurement | %s | %s | %s |\n', timed (per (measure_now)), timed (per (measure_before)), ratio (measure_before.ns, measure_now.ns));
 fprintf (f, '| look-up | %s | %s | 1.00 |\n', timed (per (lookup_part)), timed (per (lookup_part)));
-fprintf (f, '| model step | %s | %s | %s |\n\n', timed (per (step_now)), timed (per (step_before)), ratio (step_before.ns, step_now.ns));
+fprintf (f, '| model step | %s | %s | %s |\n', timed (per (step_now)), timed (per (step_before)), ratio (step_before.ns, step_now.ns));
+fprintf (f, '| contact check (body 0.1425 m; before: CONTACT_FIRST) | %s | %s | %s |\n\n', timed (per (contact_now)), timed (per (contact_before)), ratio (contact_before.ns, contact_now.ns));
+fprintf (f, ['The whole loop as wall_following runs it by default, with the contact check of its body (radius ' ...
+             '0.1425 m, contacts recorded): %s per period, %s times the loop without the check.\n\n'], ...
+         timed (per (loop_contact)), ratio (loop_contact.ns, loop_now.ns));
 
 fprintf (f, '## velostep: the model step (C++)\n\n');
 fprintf (f, 'One call of each with the same robot, state and inputs, passed as a caller passes them at run time (hidden from the optimiser, so that link-time optimisation cannot specialise either step for the benchmark''s constants); both were first checked to give bit-identical states over 1000 periods.\n\n');

@@ -60,4 +60,48 @@ double CONTACT_ARC_DISTANCE(const ARC *arc, double x, double y);
 int CONTACT_FIRST(CONTACT *contact, const SEGMENT *walls, size_t wall_count, const ARC *arcs,
                   size_t arc_count, double x, double y, double radius);
 
+/*
+** What an arc's distance needs of the arc alone, for a caller that measures
+** many points against one arc: its two end points, Xc + Radius cos(angle)
+** and Yc + Radius sin(angle) of AngleFrom and of AngleTo, and its Turn, the
+** span AngleTo - AngleFrom brought into [0, 2 pi] (0 only for a span of
+** zero; a non-zero multiple of 2 pi is the whole turn, 2 pi).  NaN parts
+** where an input is NaN.
+*/
+struct CONTACT_ARC_ENDS {
+  double FromX, FromY; /* the end at AngleFrom */
+  double ToX, ToY;     /* the end at AngleTo */
+  double Turn;         /* the span counter-clockwise from AngleFrom, radians */
+};
+
+/* CONTACT_ARC_ENDS_OF: the end points and turn of arc, by the very
+** operations CONTACT_ARC_DISTANCE makes (it uses this too). */
+CONTACT_ARC_ENDS CONTACT_ARC_ENDS_OF(const ARC *arc);
+
+/*
+** CONTACT_ARC_TOUCHES tells whether CONTACT_ARC_DISTANCE (arc, x, y) <=
+** radius, to the last bit, without the distance itself: ends must be
+** CONTACT_ARC_ENDS_OF (arc).  The direction from the centre (an atan2) is
+** computed only when the radial distance |distance to the centre - Radius|
+** could decide.  A NaN distance touches nothing, as in CONTACT_FIRST.
+** Returns 1 when touching, else 0.
+*/
+int CONTACT_ARC_TOUCHES(const ARC *arc, const CONTACT_ARC_ENDS *ends, double x, double y, double radius);
+
+/*
+** CONTACT_TOUCHED decides what CONTACT_FIRST decides, for a caller that
+** checks many points against one map and needs no clearance: the first
+** wall (walls[0 .. wall_count - 1], in that order) and else the first arc
+** at a distance of at most radius, each distance compared to the last bit
+** as CONTACT_FIRST compares it.  The scan stops at the first contact.
+**   index  out: the row of that wall or arc, counted from 1; 0 when there
+**          is none; always written.
+**   ends   ends[k] = CONTACT_ARC_ENDS_OF (&arcs[k]) for every arc, made
+**          once for the map.
+**   radius the body's radius; a negative or NaN radius touches nothing.
+** Returns CONTACT_WALL or CONTACT_ARC on contact, else CONTACT_NONE.
+*/
+int CONTACT_TOUCHED(size_t *index, const SEGMENT *walls, size_t wall_count, const ARC *arcs,
+                    const CONTACT_ARC_ENDS *ends, size_t arc_count, double x, double y, double radius);
+
 #endif /* CONTACT_CONTACT_H */

@@ -117,9 +117,8 @@ int WALL_BATCH_RUN_ALL(WALL_BATCH_RUN *runs, size_t count, unsigned threads, WAL
 
   bool stopping = false;
   std::unique_lock<std::mutex> lock(pool.mutex);
-  while (pool.running > 0) {
+  while (pool.running > 0 && !stopping) {
     pool.ended.wait_for(lock, kCallerPollInterval);
-    if (stopping) continue;
     lock.unlock();
     if (stop(context) != 0) {
       stopping = true;
@@ -127,6 +126,9 @@ int WALL_BATCH_RUN_ALL(WALL_BATCH_RUN *runs, size_t count, unsigned threads, WAL
     }
     lock.lock();
   }
+  /* Once stopping there is nothing left to ask: each thread ends at its
+  ** run's next poll and signals it, so the wait needs no timer. */
+  pool.ended.wait(lock, [&pool] { return pool.running == 0; });
   lock.unlock();
   for (std::thread &t : workers) t.join();
   return stopping ? 0 : 1;

@@ -50,16 +50,17 @@ bool state_finite(VEHICLE_STATE *pState) {
 }
 
 /* Records the body's first contact, in period n (from 1), when there is
-** one at the state's position; returns whether there was. */
-bool note_contact(WALL_LOOP_STATS *s, const RANGEPAIR_SENSOR_MAP *pMap, const VEHICLE_STATE *pState, double radius,
-                  size_t n) {
-  CONTACT c;
-  if (!CONTACT_FIRST(&c, pMap->Walls, size_t(pMap->WallCount), pMap->Arcs, size_t(pMap->ArcCount), pState->X1,
-                     pState->X2, radius))
-    return false;
+** one at the state's position; returns whether there was.  ends holds
+** CONTACT_ARC_ENDS_OF of each of the map's arcs. */
+bool note_contact(WALL_LOOP_STATS *s, const RANGEPAIR_SENSOR_MAP *pMap, const CONTACT_ARC_ENDS *ends,
+                  const VEHICLE_STATE *pState, double radius, size_t n) {
+  size_t index;
+  const int kind = CONTACT_TOUCHED(&index, pMap->Walls, size_t(pMap->WallCount), pMap->Arcs, ends,
+                                   size_t(pMap->ArcCount), pState->X1, pState->X2, radius);
+  if (kind == CONTACT_NONE) return false;
   s->CollisionStep = double(n);
-  s->CollisionKind = c.Kind;
-  s->CollisionIndex = double(c.Index);
+  s->CollisionKind = kind;
+  s->CollisionIndex = double(index);
   s->CollisionX = pState->X1;
   s->CollisionY = pState->X2;
   return true;
@@ -90,9 +91,17 @@ int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState
   const bool rangeNoise = pNoise != nullptr && pNoise->RangeNoise != 0.0;
   const bool inputNoise = pNoise != nullptr && pNoise->InputNoise != 0.0;
   *pStats = WALL_LOOP_STATS{0.0, 0.0, 0.0, 0.0, NAN, 0.0, NAN, NAN, CONTACT_NONE, NAN, NAN, NAN};
-  /* A negative radius touches nothing in CONTACT_FIRST; skipping the call
+  /* A negative radius touches nothing in CONTACT_TOUCHED; skipping the call
   ** saves its time, not a result. */
   bool check_contact = pBody->Radius >= 0.0;
+  /* What the contact check needs of each arc alone, made once for the run
+  ** (the map does not change during it), on this run's own stack.  The check
+  ** runs on finite states only, but the map may hold any value its gateway
+  ** let through: CONTACT_TOUCHED finds CONTACT_FIRST's wall or arc for NaN
+  ** and infinite entries too. */
+  CONTACT_ARC_ENDS arcEnds[RANGEPAIR_MAP_CAPACITY];
+  if (check_contact)
+    for (int k = 0; k < pMap->ArcCount; ++k) arcEnds[k] = CONTACT_ARC_ENDS_OF(&pMap->Arcs[k]);
   double deltaw = 0.0;
   double lost = 0.0;
   size_t n = 0;
@@ -101,7 +110,7 @@ int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState
     if (!state_finite(pState)) break;
     /* Only the first contact is recorded. */
     const bool stop =
-        check_contact && note_contact(pStats, pMap, pState, pBody->Radius, n + 1) && pBody->StopAtContact;
+        check_contact && note_contact(pStats, pMap, arcEnds, pState, pBody->Radius, n + 1) && pBody->StopAtContact;
     if (pStats->CollisionKind != CONTACT_NONE) check_contact = false;
     double draws[NOISE_DRAWS];
     if (rangeNoise || inputNoise) NOISE_PERIOD_DRAWS(draws, pNoise->Seed, n);

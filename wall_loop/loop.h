@@ -23,9 +23,11 @@
 **               before period n, which is not simulated; the state after
 **               the last period is checked too;
 **   contact     the robot's body, a disc around (X1, X2), against the map
-**               (CONTACT_FIRST); the first period with a contact is
-**               recorded and, when asked, the run ends after its log row,
-**               without its model step.
+**               (CONTACT_TOUCHED, which finds CONTACT_FIRST's wall or
+**               arc, with the arcs' end points made once for the run);
+**               the first period with a contact is recorded and, when
+**               asked, the run ends after its log row, without its model
+**               step.
 ** Neither changes a period it lets through, so a run without divergence
 ** or contact gives the same log whether the checks are on or not.
 **

@@ -1,7 +1,7 @@
 /*
-** contact_test.cpp -- CONTACT_FIRST on the written touching cases (the
-** same file the Octave test runs body_contact.m over), and the clearance
-** and edge cases of the distances.
+** contact_test.cpp -- CONTACT_FIRST and the loop's CONTACT_TOUCHED on the
+** written touching cases (the same file the Octave test runs body_contact.m
+** over), and the clearance and edge cases of the distances.
 */
 #include "tests/contact/case_file.h"
 #include "contact/contact.h"
@@ -30,6 +30,13 @@ TEST(ContactFirst, TouchingCases) {
                                       c.X, c.Y, c.Radius);
     EXPECT_EQ(verdict(contact), c.Expected) << c.Name;
     EXPECT_EQ(touched, c.Expected != "none") << c.Name;
+    // The loop's check, with the arcs' ends made as the loop makes them.
+    std::vector<CONTACT_ARC_ENDS> ends;
+    for (const ARC &arc : c.Arcs) ends.push_back(CONTACT_ARC_ENDS_OF(&arc));
+    CONTACT loop = {CONTACT_NONE, 0, NAN};
+    loop.Kind = CONTACT_TOUCHED(&loop.Index, c.Walls.data(), c.Walls.size(), c.Arcs.data(), ends.data(),
+                                c.Arcs.size(), c.X, c.Y, c.Radius);
+    EXPECT_EQ(verdict(loop), c.Expected) << c.Name << " (CONTACT_TOUCHED)";
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -286,7 +287,8 @@ TEST(WallBatchGateway, NoiseOfZeroDeviationLeavesTheRunAsItWasAndTheSeedDecidesT
 
 TEST(WallBatchGateway, AnInterruptStopsEveryThreadAndEndsTheCall) {
   std::vector<MexValue> inputs = batch_inputs(4);
-  // Long runs without logs: minutes, unless the stop reaches them.
+  // Long runs without logs: minutes each natively (days under a memory
+  // checker), unless the stop reaches them.
   for (size_t k = 0; k < kRunCount; ++k) {
     inputs[2].re[1 + kSettings * k] = 2e8;
     inputs[2].re[11 + kSettings * k] = 0;
@@ -294,12 +296,26 @@ TEST(WallBatchGateway, AnInterruptStopsEveryThreadAndEndsTheCall) {
     inputs[1].re[14 * k + 1] = 1;
     inputs[1].re[14 * k + 9] = 1e-4;
   }
-  mex_request_interrupt_after(20);
-  const MexCallResult r = mex_call(mexFunction, inputs, 1);
-  mex_request_interrupt_after(-1);
-  ASSERT_TRUE(r.failed);
-  EXPECT_EQ(r.identifier, "wall_batch:interrupted");
-  EXPECT_EQ(mex_live_arrays(), 0u);
+  // The host's thread polls once per wait of a few milliseconds: at its
+  // first poll the threads have just started; by its third they are
+  // inside their runs.  The count is of those polls, not of time, so it
+  // stays small: a checker that runs one thread at a time stretches each
+  // wait to a large fraction of a second.
+  for (long polls : {0L, 2L}) {
+    SCOPED_TRACE("interrupt at poll " + std::to_string(polls));
+    const auto started = std::chrono::steady_clock::now();
+    mex_request_interrupt_after(polls);
+    const MexCallResult r = mex_call(mexFunction, inputs, 1);
+    mex_request_interrupt_after(-1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(r.identifier, "wall_batch:interrupted");
+    EXPECT_EQ(r.error, "Interrompido pelo usuario (Ctrl-C).");
+    // A correctness bound, not a speed figure: a stop that did not reach
+    // the threads would leave them running for minutes.
+    EXPECT_LT(seconds, 60.0) << "the stop took " << seconds << " s";
+    EXPECT_EQ(mex_live_arrays(), 0u);
+  }
 }
 
 TEST(WallBatchGateway, RefusesInputsItCannotRunInTheCallersTerms) {
