@@ -264,7 +264,8 @@ function [p, cache] = prepared_many (runs, cache)
   % in a few scalars.  map_check's findings are given once per distinct
   % map (the warnings of the first run on it).
   count = numel (runs);
-  O = repmat (cache.template, count, 1);
+  O = cache.template;
+  O = O(ones (count, 1));   % count copies, quicker than repmat
   touched = false (count, 8);
   errors = cell (1, count);
   names = fieldnames (runs);
@@ -290,26 +291,27 @@ function [p, cache] = prepared_many (runs, cache)
   for k = find (touched(:, 5)' & ok)
     O(k).X0 = O(k).X0(:);
   end
-  live = find (ok);
-  [dset_ok, spacing_ok] = pairs_hold (values_of (O, 'd_set', live), values_of (O, 'RangeLimit', live), ...
-                                     values_of (O, 'Spacing', live), values_of (O, 'Reach', live));
-  [errors, ok] = caught (@(o) check_option_pairs (o), O, live(~(dset_ok & spacing_ok)), errors, ok);
-  live = find (ok);
-  steps = zeros (1, count);
-  steps(live) = round (values_of (O, 'horizon', live) ./ values_of (O, 'T', live));
-  [errors, ok] = caught (@(o) refuse_steps (o, round (o.horizon / o.T)), O, find (steps > 2147483647), errors, ok);
+  % The options that take one number or a word, a row each over the runs
+  % (a refused run holds the template's value): the checks of many runs
+  % at once read these, and loop_settings their columns.
+  R = option_rows (O, names, ok, cache.template);
+  [dset_ok, spacing_ok] = pairs_hold (R.d_set, R.RangeLimit, R.Spacing, R.Reach);
+  [errors, ok] = caught (@(o) check_option_pairs (o), O, find (~(dset_ok & spacing_ok) & ok), errors, ok);
+  steps = round (R.horizon ./ R.T);
+  [errors, ok] = caught (@(o) refuse_steps (o, round (o.horizon / o.T)), O, find (steps > 2147483647 & ok), ...
+                         errors, ok);
+  steps(~ok) = 0;
   unsettled = find (cellfun ('isempty', {O.settle_time}) & ok);
-  settle_times = num2cell (min (10, values_of (O, 'horizon', unsettled) / 3));
+  settle_times = num2cell (min (10, R.horizon(unsettled) / 3));
   [O(unsettled).settle_time] = settle_times{:};
   if ~cache.have_loop
     cache = look_for_loop (cache);
   end
   [O(~touched(:, 6)' & ok).engine] = deal (cache.auto_engine);
   [errors, ok, O] = chosen_engines (O, find (touched(:, 6)' & ok), errors, ok);
-  live = find (ok);
-  rows = ceil (steps(live) ./ values_of (O, 'log_every', live));
-  [errors, ok] = caught (@(o) refuse_memory (o, round (o.horizon / o.T), cache.memory_limit), O, ...
-                         live(rows * 112 > cache.memory_limit), errors, ok);
+  long = ceil (steps ./ R.log_every) * 112 > cache.memory_limit & ok;
+  [errors, ok] = caught (@(o) refuse_memory (o, round (o.horizon / o.T), cache.memory_limit), O, find (long), ...
+                         errors, ok);
   for k = find (any (touched(:, [1, 2, 8]), 2)' & ok)
     % The map is checked below, once for each distinct map.
     o = O(k);
@@ -321,19 +323,48 @@ function [p, cache] = prepared_many (runs, cache)
   [map, maps, cache] = distinct_maps (O, touched(:, 3)', ok, cache);
   [O, table, tables, cache] = distinct_tables (O, touched(:, 7)', ok, cache);
   O = reshape (O, size (runs));
-  settings = zeros (18, count);
-  if any (ok)
-    settings(:, ok) = loop_settings (O(ok), steps(ok));
-  end
+  % What the completion made per run.
+  R.settle_time = gathered (O, 'settle_time', ok, 0);
+  R.body_radius = gathered (O, 'body_radius', ok, 0);
+  settings = loop_settings (R, steps);
+  settings(:, ~ok) = 0;
   p = struct ('options', O, 'steps', steps, 'settings', settings, 'errors', {errors}, 'map', map, ...
               'maps', {maps}, 'table', table, 'tables', {tables}, 'memory_limit', cache.memory_limit);
 end
 
-function values = values_of (O, name, which)
-  % The field name of the runs which of O, side by side (quicker than a
-  % struct array of those runs).
-  all_values = {O.(name)};
-  values = [all_values{which}];
+function R = option_rows (O, given, ok, template)
+  % The options whose template value is one number or a word, a row each
+  % over the runs of O (a cell row for a word): the runs' values for the
+  % options named in given, the template's value repeated for the others;
+  % a run not ok holds the template's value.
+  count = numel (O);
+  R = struct ();
+  names = fieldnames (template);
+  for f = 1:numel (names)
+    name = names{f};
+    kept = template.(name);
+    if ~(ischar (kept) || (isscalar (kept) && (isnumeric (kept) || islogical (kept))))
+      continue;   % arrays, handles and the [] of a default made per run
+    end
+    if any (strcmp (name, given))
+      R.(name) = gathered (O, name, ok, kept);
+    elseif ischar (kept)
+      kept = {kept};
+      R.(name) = kept(ones (1, count));
+    else
+      R.(name) = kept(ones (1, count));
+    end
+  end
+end
+
+function row = gathered (O, name, ok, kept)
+  % The values of the option name over the runs of O, kept in place of a
+  % run's not ok: a row of numbers, or a cell row of words.
+  row = {O.(name)};
+  row(~ok) = {kept};
+  if ~ischar (kept)
+    row = [row{:}];
+  end
 end
 
 function [errors, ok, O] = chosen_engines (O, which, errors, ok)
@@ -417,7 +448,8 @@ function [expected, groups] = values_problems (name, values)
   % option_problem of each of values (a cell row), each distinct value
   % asked once: runs of a sweep share most of their values.
   [first, groups, elementwise] = option_problem (name, values{1});
-  expected = repmat ({first}, size (values));
+  expected = {first};
+  expected = reshape (expected(ones (1, numel (values))), size (values));
   if numel (values) == 1
     return;
   end
@@ -663,15 +695,16 @@ function [result, cache] = after_run (result, o, cache)
 end
 
 function settings = loop_settings (o, steps)
-  % The scalars of runs of wall_batch (rows 1 to 18 of its Settings), a
-  % column for each element of the struct array o; the last two rows are
-  % also wall_loop's body_radius (-1: no contact check) and
-  % stop_at_contact.  The map and the table are the caller's to number.
-  radius = [o.body_radius];
-  radius(strcmp ({o.collision}, 'off')) = -1;
-  settings = [[o.T]; steps; [o.RangeLimit]; [o.Spacing]; [o.Reach]; [o.d_set]; [o.GamaMax]; [o.TetaMax]; ...
-              [o.u_base]; [o.u_search]; [o.hold_samples]; [o.log_every]; [o.settle_time]; [o.range_noise]; ...
-              [o.input_noise]; [o.seed]; radius; double(strcmp ({o.collision}, 'stop'))];
+  % The scalars of runs of wall_batch (rows 1 to 18 of its Settings): o a
+  % run's options, or a struct of their rows over many runs (a cell row
+  % of words for collision), a column a run; the last two rows are also
+  % wall_loop's body_radius (-1: no contact check) and stop_at_contact.
+  % The map and the table are the caller's to number.
+  radius = o.body_radius;
+  radius(strcmp (o.collision, 'off')) = -1;
+  settings = [o.T; steps; o.RangeLimit; o.Spacing; o.Reach; o.d_set; o.GamaMax; o.TetaMax; o.u_base; ...
+              o.u_search; o.hold_samples; o.log_every; o.settle_time; o.range_noise; o.input_noise; o.seed; ...
+              radius; double(strcmp (o.collision, 'stop'))];
 end
 
 function [samples, stats, collision] = compiled_noisy_loop (o, steps)

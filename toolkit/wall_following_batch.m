@@ -59,8 +59,12 @@ function [results, failed] = wall_following_batch (runs, varargin)
   if exist ('wall_batch') ~= 3
     compiled(:) = false;
   end
-  results = repmat (empty_result (), size (runs));
-  if any (compiled)
+  if all (compiled(:))
+    results = reshape (run_compiled (p, 1:count, threads, logs ~= 0), size (runs));
+  else
+    results = repmat (empty_result (), size (runs));
+  end
+  if any (compiled(:)) && ~all (compiled(:))
     results(compiled) = run_compiled (p, find (compiled), threads, logs ~= 0);
   end
   if any (refused)
