@@ -183,8 +183,11 @@ function P = parameter_columns (O)
   % a column.
   if all (cellfun ('size', {O.P}, 1) == 14)
     P = [O.P];
-  else
-    P = reshape ([O.P], 14, numel (O));
+    return;
+  end
+  P = zeros (14, numel (O));
+  for k = 1:numel (O)
+    P(:, k) = O(k).P(:);
   end
 end
 
