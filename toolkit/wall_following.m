@@ -324,9 +324,16 @@ function [p, cache] = prepared_many (runs, cache)
   [map, maps, cache] = distinct_maps (O, touched(:, 3)', ok, cache);
   [O, table, tables, cache] = distinct_tables (O, touched(:, 7)', ok, cache);
   O = reshape (O, size (runs));
-  % What the completion made per run.
-  R.settle_time = gathered (O, 'settle_time', ok, 0);
-  R.body_radius = gathered (O, 'body_radius', ok, 0);
+  % What the completion made per run: a settle time given, or made from
+  % the horizon; a radius given, or a robot's other than the template's.
+  if any (strcmp (names, 'settle_time'))
+    R.settle_time = gathered (O, 'settle_time', ok, 0);
+  else
+    R.settle_time = min (10, R.horizon / 3);
+  end
+  if any (any (touched(:, [1, 8])))
+    R.body_radius = gathered (O, 'body_radius', ok, 0);
+  end
   settings = loop_settings (R, steps);
   settings(:, ~ok) = 0;
   p = struct ('options', O, 'steps', steps, 'settings', settings, 'errors', {errors}, 'map', map, ...
@@ -542,16 +549,21 @@ end
 
 function s = split_fields (v, count)
   % A 1 x count struct array from the struct v whose fields are rows of
-  % count values (a cell row giving one element to each).
+  % count values (a cell row giving one element to each); the rows of
+  % doubles are made cells in one call.
   names = fieldnames (v);
   values = struct2cell (v);
-  for f = 1:numel (values)
-    if ~iscell (values{f})
-      values{f} = num2cell (values{f});
+  numbers = cellfun ('isclass', values, 'double');
+  cells = cell (numel (values), count);
+  cells(numbers, :) = num2cell (vertcat (values{numbers}));
+  for f = find (~numbers)'
+    if iscell (values{f})
+      cells(f, :) = reshape (values{f}, 1, count);
+    else
+      cells(f, :) = num2cell (values{f});
     end
-    values{f} = reshape (values{f}, 1, count);
   end
-  s = cell2struct (vertcat (values{:}), names, 1)';
+  s = cell2struct (cells, names, 1)';
 end
 
 function [o, steps, cache] = prepared_options (options, cache)
