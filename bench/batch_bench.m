@@ -11,9 +11,10 @@
    %   VELO_BENCH_REPS  repetitions (default 5)
    %   FUZGRID_BIN      FUZGRID, for the controller table
    % First the batch's summaries are checked against the single calls, bit
-   % for bit.  One repetition times the three ways one after the other, so
-   % each ratio is taken within a repetition; the report gives the median
-   % and the range of every time and every ratio.
+   % for bit.  One repetition times the ways one after the other, so each
+   % ratio is taken within a repetition; the report gives the median and
+   % the range of every time and every ratio.  The batch on one thread shows
+   % the parallel speed-up this machine gives the compiled work itself.
 
 function s = summaries_equal (a, b)
   s = isequal (size (a), size (b));
@@ -52,11 +53,14 @@ if have_parallel
   pkg ('load', 'parallel');
 end
 
-t_batch = zeros (reps, 1);  t_plain = zeros (reps, 1);  t_parcellfun = NaN (reps, 1);
+t_batch = zeros (reps, 1);  t_plain = zeros (reps, 1);  t_parcellfun = NaN (reps, 1);  t_one = zeros (reps, 1);
 for rep = 1:reps
   tic;
   batch = wall_following_batch (runs);
   t_batch(rep) = toc;
+  tic;
+  batch = wall_following_batch (runs, 'threads', 1);
+  t_one(rep) = toc;
   tic;
   for k = 1:count
     r = wall_following (runs(k));
@@ -77,13 +81,18 @@ lines = {'', '## Many runs at once (bench/batch_bench.m)', '', ...
                    'median (range) in seconds, each ratio taken within a repetition.'], count, cores, reps), '', ...
          '| way | time (s) | batch faster by |', '|---|---|---|', ...
          sprintf('| wall_following_batch, %d threads | %s | 1 |', cores, figures(t_batch)), ...
-         sprintf('| plain loop of wall_following calls | %s | %s |', figures(t_plain), figures(t_plain ./ t_batch))};
+         sprintf('| plain loop of wall_following calls | %s | %s |', figures(t_plain), figures(t_plain ./ t_batch)), ...
+         sprintf('| wall_following_batch, 1 thread | %s | %s |', figures(t_one), figures(t_one ./ t_batch))};
 if have_parallel
   lines{end + 1} = sprintf ('| parcellfun, %d processes, a wall_following call each | %s | %s |', cores, ...
                             figures (t_parcellfun), figures (t_parcellfun ./ t_batch));
 else
   lines{end + 1} = '| parcellfun | (the parallel package is not installed) | |';
 end
+lines{end + 1} = '';
+lines{end + 1} = sprintf (['The batch on %d threads against itself on one: the parallel speed-up the machine gives ', ...
+                           'this work, %.1f (%.1f .. %.1f); the work outside the threads is the same in both.'], ...
+                          cores, median (t_one ./ t_batch), min (t_one ./ t_batch), max (t_one ./ t_batch));
 lines{end + 1} = '';
 lines{end + 1} = sprintf (['Goals: at least 0.6 x %d = %.1f times the plain loop (median %.1f), at least 10 times ', ...
                            'parcellfun (median %.1f).'], cores, 0.6 * cores, median (t_plain ./ t_batch), ...
