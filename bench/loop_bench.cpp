@@ -1,10 +1,12 @@
 // One period of the compiled wall-following loop on the demo's settings,
 // as the loop runs now (WALL_LOOP_RUN: the reordered measurement and the
-// fused model step) and as it ran before (the plain-order measurement kept
-// in tests/rangepair and VEHICLE_STEP), with the per-part profile of a
-// period: the measurement, the table look-up, the model step and the
-// body's contact check, each timed alone on the poses, look-ups and inputs
-// of the demo run.  The loop runs without the contact check (body radius
+// fused model step, its factors of the parameters prepared once per run)
+// and as it ran before (the plain-order measurement kept in tests/rangepair
+// and VEHICLE_STEP), with the per-part profile of a period: the
+// measurement, the table look-up, the model step (the fused step forming
+// its factors in every call, the fused step with them prepared once, and
+// VEHICLE_STEP) and the body's contact check, each timed alone on the
+// poses, look-ups and inputs of the demo run.  The loop runs without the contact check (body radius
 // -1) and with it, at the toolkit's default body (radius 0.1425 m,
 // contacts recorded, not stopping), as wall_following runs it.
 //
@@ -205,6 +207,24 @@ void BM_PartStep(benchmark::State &st, void (*step)(VEHICLE_STATE *, const VEHIC
 }
 BENCHMARK_CAPTURE(BM_PartStep, now, VEHICLE_FUSED_STEP)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PartStep, before, VEHICLE_STEP)->Unit(benchmark::kMicrosecond);
+
+// The step as the loop makes it now: the factors of the parameters prepared
+// once, then every period stepped with them.
+void BM_PartStepPrepared(benchmark::State &st) {
+  VEHICLE_FUSED_FACTORS factors;
+  VEHICLE_FUSED_PREPARE(&factors, &gDemo.params);
+  for (auto _ : st)
+    for (size_t n = 0; n < kSteps; ++n) {
+      double X[7];
+      for (int k = 0; k < 7; ++k) X[k] = LOGGED(n, WALL_LOOP_LOG_X1 + k);
+      VEHICLE_STATE state;
+      VEHICLE_STATE_FROM_ARRAY(&state, X);
+      VEHICLE_FUSED_STEP_PREPARED(&state, &factors, LOGGED(n, WALL_LOOP_LOG_U1), LOGGED(n, WALL_LOOP_LOG_U2), kT);
+      benchmark::DoNotOptimize(state);
+    }
+  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+}
+BENCHMARK(BM_PartStepPrepared)->Unit(benchmark::kMicrosecond);
 
 // The contact check of every period at the default body: the loop's, with
 // the arcs' ends made once per run as the loop makes them, and

@@ -116,9 +116,59 @@ void VEHICLE_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u
 ** model many times: no work records on the heap, no generic matrix loops.
 ** Same arguments; a singular M ends the MEX call with the library's report,
 ** the same text as VEHICLE_STEP's.  Its only allocation is the library's own
-** in the elimination of a nearly singular M (|det M| < 1e-12).
+** in the elimination of a nearly singular M (|det M| < 1e-12).  It is
+** VEHICLE_FUSED_PREPARE of pParams followed by VEHICLE_FUSED_STEP_PREPARED.
 */
 void VEHICLE_FUSED_STEP(VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams, double u1, double u2,
                         double T);
+
+/*
+** What the fused step forms from the parameters alone, before its
+** sub-steps: M^-1 (the library's inversion), M^-1 G, the terms of M^-1 V
+** that V's zero diagonal gives, the constant entries of A(X) and J(X), the
+** factors of V(X) and the input gain g.  These are the same bits in every
+** period of a run, since no value among them reads the state, the inputs
+** or T; a loop forms them once per run and steps many times with them.
+** Filled by VEHICLE_FUSED_PREPARE only; the fields are its results, each
+** an entry or a factor of the step's matrices (M^-1 is [I11, I12; I21,
+** I22]).  A plain value on its owner's stack: nothing in it points
+** anywhere, so copies and threads need no care.
+*/
+typedef struct {
+  double I11, I12, I21, I22;         /* M^-1 */
+  double ZeroV11, ZeroV12, ZeroV21, ZeroV22; /* I11 0.0, I12 0.0, I21 0.0, I22 0.0: M^-1 V's zero terms */
+  double G11, G12, G21, G22;         /* M^-1 G */
+  double A64, A75, A66, A77;         /* the constant entries of rows 6 and 7 of A(X) */
+  double J31, J32;                   /* the constant third row of J(X) */
+  double Coupling12, Coupling21;     /* V(1,2) = Coupling12 d / P3, V(2,1) = Coupling21 d / P3, d = X4 - X5 */
+  double P3;                         /* the divisor of V(X) */
+  double Gain;                       /* g = (P5 / P8) / P7 */
+} VEHICLE_FUSED_FACTORS;
+
+/*
+** VEHICLE_FUSED_PREPARE forms *pFactors from the parameters, each value by
+** the expression and in the order that VEHICLE_STEP uses for it, so a step
+** made with them has VEHICLE_STEP's bits.
+**   pFactors  out: the factors.
+**   pParams   only read, not checked (as VEHICLE_STEP's).
+** A singular M ends the MEX call with the library's report, the one
+** VEHICLE_STEP gives for these parameters (or, under NUMBRA_CALL_TRAPPED,
+** leaves it in the trap's record); a nearly singular M (|det M| < 1e-12)
+** allocates the library's own work in its elimination.  Nothing else fails
+** or allocates.
+*/
+void VEHICLE_FUSED_PREPARE(VEHICLE_FUSED_FACTORS *pFactors, const VEHICLE_PARAMS *pParams);
+
+/*
+** VEHICLE_FUSED_STEP_PREPARED is VEHICLE_STEP bit for bit for the
+** parameters pFactors was prepared from: g u1 and g u2, then the ten Euler
+** sub-steps of T / 10.
+**   pState    in: the state at the start of the period; out: the new state.
+**   pFactors  VEHICLE_FUSED_PREPARE's factors, only read.
+**   u1, u2, T as VEHICLE_STEP's.
+** Cannot fail; allocates nothing.
+*/
+void VEHICLE_FUSED_STEP_PREPARED(VEHICLE_STATE *pState, const VEHICLE_FUSED_FACTORS *pFactors, double u1,
+                                 double u2, double T);
 
 #endif /* VELOSTEP_MODEL_H */

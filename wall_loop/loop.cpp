@@ -13,7 +13,9 @@
 ** the same difference the look-up is given, so they are the Octave
 ** summary's numbers over the full log.  The checks for divergence and
 ** contact read the state and write only the statistics, so the periods
-** they let through keep every bit.
+** they let through keep every bit.  The model step's factors of the
+** parameters are formed once per run, not once per period: they are the
+** same bits every period (the parameters do not change during a run).
 */
 #include "wall_loop/loop.h"
 
@@ -102,6 +104,14 @@ int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState
   CONTACT_ARC_ENDS arcEnds[RANGEPAIR_MAP_CAPACITY];
   if (check_contact)
     for (int k = 0; k < pMap->ArcCount; ++k) arcEnds[k] = CONTACT_ARC_ENDS_OF(&pMap->Arcs[k]);
+  /* The model's factors of the parameters alone (VEHICLE_FUSED_PREPARE),
+  ** made on this run's stack right before its first model step: a run that
+  ** ends before one (no period, a state not finite at the start, a contact
+  ** stop or a stop request in period 0) never inverts M, and a singular M
+  ** ends the run where a step that forms them itself would, in the first
+  ** period's step after that period's log row and counts. */
+  VEHICLE_FUSED_FACTORS factors;
+  bool prepared = false;
   double deltaw = 0.0;
   double lost = 0.0;
   size_t n = 0;
@@ -147,7 +157,11 @@ int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState
       log_period(pLog, n, time, pState, Range, Angle, valid, u1, u2, deltaw);
     if (stop) return 1;
 
-    VEHICLE_FUSED_STEP(pState, pParams, u1, u2, T);
+    if (!prepared) {
+      VEHICLE_FUSED_PREPARE(&factors, pParams);
+      prepared = true;
+    }
+    VEHICLE_FUSED_STEP_PREPARED(pState, &factors, u1, u2, T);
   }
   /* Period n + 1 would have started from this state (n = Steps: the state
   ** after the last period). */

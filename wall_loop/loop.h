@@ -164,7 +164,10 @@ typedef struct {
 ** it (pStats->Steps periods ran then).  The contact check reads pMap too.
 ** A model step that fails ends the MEX call through the library's report,
 ** as velostep's does, unless the caller traps the library's failures
-** (NUMBRA_CALL_TRAPPED); the loop itself allocates nothing.
+** (NUMBRA_CALL_TRAPPED); the loop itself allocates nothing.  The step's
+** factors of the parameters are formed once, in the first period's model
+** step: a singular M fails there, after that period's log row and counts,
+** and a run that ends before any model step never inverts M.
 */
 int WALL_LOOP_RUN(const WALL_LOOP_LOG *pLog, size_t Steps, VEHICLE_STATE *pState, const VEHICLE_PARAMS *pParams,
                   double T, const RANGEPAIR_SENSOR_MAP *pMap, const WALL_LOOP_SENSORS *pSensors,

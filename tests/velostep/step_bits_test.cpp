@@ -12,6 +12,7 @@
 // result of the model.
 #include "velostep/model.h"
 #include "mexhost/standalone/standalone_host.h"
+#include "tests/same_bits.h"
 
 #include <gtest/gtest.h>
 
@@ -98,28 +99,61 @@ struct BlockResult {
   int non_finite;
 };
 
+// What a step is given besides the parameters.
+struct StepInputs {
+  VEHICLE_STATE state;
+  double u1, u2, T;
+};
+
+VEHICLE_STATE DRAW_STATE(Draws *draws, bool wild_draw) {
+  double X[7];
+  for (int k = 0; k < 7; ++k) X[k] = draws->around(kState[k], wild_draw);
+  VEHICLE_STATE state;
+  VEHICLE_STATE_FROM_ARRAY(&state, X);
+  return state;
+}
+
+// u1, u2 and T, in that order.
+void DRAW_DRIVE(Draws *draws, bool wild_draw, StepInputs *in) {
+  in->u1 = draws->around(1.1, wild_draw);
+  in->u2 = draws->around(0.8, wild_draw);
+  in->T = draws->around(0.01, wild_draw);
+}
+
+// One draw of the set: whether it is wild, the state, the parameters, then
+// u1, u2 and T.
+struct Draw {
+  bool wild;
+  VEHICLE_PARAMS params;
+  StepInputs inputs;
+};
+
+Draw DRAW(Draws *draws) {
+  Draw d;
+  // Three draws in ten are wild ones.
+  d.wild = draws->bits() % 10 < 3;
+  d.inputs.state = DRAW_STATE(draws, d.wild);
+  double P[14];
+  for (int k = 0; k < 14; ++k) P[k] = draws->around(kRobot[k], d.wild);
+  VEHICLE_PARAMS_FROM_ARRAY(&d.params, P);
+  DRAW_DRIVE(draws, d.wild, &d.inputs);
+  return d;
+}
+
 BlockResult RUN_BLOCK(Draws *draws, StepFunction step) {
   BlockResult result = {0, 0, 0};
   Digest digest;
   for (int n = 0; n < kDrawsPerBlock; ++n) {
-    // Three draws in ten are wild ones.
-    const bool wild_draw = draws->bits() % 10 < 3;
-    double X[7], P[14];
-    for (int k = 0; k < 7; ++k) X[k] = draws->around(kState[k], wild_draw);
-    for (int k = 0; k < 14; ++k) P[k] = draws->around(kRobot[k], wild_draw);
-    const double u1 = draws->around(1.1, wild_draw), u2 = draws->around(0.8, wild_draw);
-    const double T = draws->around(0.01, wild_draw);
-    VEHICLE_STATE state;
-    VEHICLE_PARAMS params;
-    VEHICLE_STATE_FROM_ARRAY(&state, X);
-    VEHICLE_PARAMS_FROM_ARRAY(&params, P);
-    const MexCallResult call = mex_run([&] { step(&state, &params, u1, u2, T); });
+    Draw d = DRAW(draws);
+    VEHICLE_STATE state = d.inputs.state;
+    const MexCallResult call = mex_run([&] { step(&state, &d.params, d.inputs.u1, d.inputs.u2, d.inputs.T); });
     if (call.failed) {
       ++result.failed;
       digest.add(call.printed);
       digest.add(call.error);
       continue;
     }
+    double X[7];
     VEHICLE_STATE_TO_ARRAY(X, &state);
     bool finite = true;
     for (double x : X) {
@@ -158,5 +192,65 @@ TEST(VehicleStepBits, EveryBlockOfDrawsGivesItsRecordedBits) { EXPECT_RECORDED_B
 // The loop's step on plain doubles: the same bits, and the same report
 // where the library ends the call.
 TEST(VehicleStepBits, TheFusedStepGivesTheSameBitsAndReports) { EXPECT_RECORDED_BITS(VEHICLE_FUSED_STEP); }
+
+// The loop's form of the fused step: the factors of each draw's parameters
+// prepared once, then periods stepped with them from several states, inputs
+// and periods (the draw's own first, then fresh ones as wild as it, from a
+// stream of their own, so the set's draws stay those of the recorded
+// digests), each against VEHICLE_STEP from the same state, and each chained
+// on from the state the period before left (as the loop steps).  Parameters
+// the library ends VEHICLE_STEP for must end the preparation with the same
+// report.
+TEST(VehicleStepBits, OnePreparationStepsEveryPeriodAsTheStepDoes) {
+  const int kPeriodsPerPreparation = 4;
+  Draws draws, periods;
+  periods.bits.seed(20261225u);
+  int prepared = 0, failed = 0, chained_finite = 0;
+  for (int n = 0; n < kBlocks * kDrawsPerBlock; ++n) {
+    const Draw d = DRAW(&draws);
+    VEHICLE_FUSED_FACTORS factors;
+    const MexCallResult preparation = mex_run([&] { VEHICLE_FUSED_PREPARE(&factors, &d.params); });
+    StepInputs in = d.inputs;
+    VEHICLE_STATE chained = d.inputs.state, chained_reference = d.inputs.state;
+    for (int period = 0; period < kPeriodsPerPreparation; ++period) {
+      if (period > 0) {
+        in.state = DRAW_STATE(&periods, d.wild);
+        DRAW_DRIVE(&periods, d.wild, &in);
+      }
+      VEHICLE_STATE reference = in.state;
+      const MexCallResult step = mex_run([&] { VEHICLE_STEP(&reference, &d.params, in.u1, in.u2, in.T); });
+      ASSERT_EQ(step.failed, preparation.failed) << "draw " << n << ", period " << period;
+      if (step.failed) {
+        EXPECT_EQ(preparation.printed, step.printed) << "draw " << n;
+        EXPECT_EQ(preparation.identifier, step.identifier) << "draw " << n;
+        EXPECT_EQ(preparation.error, step.error) << "draw " << n;
+        continue;
+      }
+      VEHICLE_STATE state = in.state;
+      VEHICLE_FUSED_STEP_PREPARED(&state, &factors, in.u1, in.u2, in.T);
+      VEHICLE_FUSED_STEP_PREPARED(&chained, &factors, in.u1, in.u2, in.T);
+      ASSERT_FALSE(mex_run([&] { VEHICLE_STEP(&chained_reference, &d.params, in.u1, in.u2, in.T); }).failed);
+      for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) {
+        ASSERT_TRUE(SameBits(*VEHICLE_STATE_COMPONENT(&state, k), *VEHICLE_STATE_COMPONENT(&reference, k)))
+            << "draw " << n << ", period " << period << ", X" << k;
+        ASSERT_TRUE(SameBits(*VEHICLE_STATE_COMPONENT(&chained, k), *VEHICLE_STATE_COMPONENT(&chained_reference, k)))
+            << "draw " << n << ", chained period " << period << ", X" << k;
+      }
+    }
+    if (preparation.failed) {
+      ++failed;
+      continue;
+    }
+    ++prepared;
+    bool finite = true;
+    for (int k = 1; k <= VEHICLE_STATE_COUNT; ++k) finite = finite && std::isfinite(*VEHICLE_STATE_COMPONENT(&chained, k));
+    chained_finite += finite ? 1 : 0;
+  }
+  // The set reaches the library's failures, and chains that stay finite
+  // through every period as well as chains that do not.
+  EXPECT_EQ(failed, kFailedDraws);
+  EXPECT_GT(chained_finite, 0);
+  EXPECT_LT(chained_finite, prepared);
+}
 
 } // namespace

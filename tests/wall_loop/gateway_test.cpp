@@ -92,6 +92,10 @@ TEST(WallLoopGateway, AFailedModelStepEndsTheCallWithTheLibrarysReportAndLeavesN
   EXPECT_NE(r.printed.find("Singular matrix"), std::string::npos) << r.printed;
   EXPECT_TRUE(r.outputs.empty());
   EXPECT_EQ(mex_live_arrays(), arrays_before);
+  // A run without a model step never inverts M.
+  const MexCallResult none = mex_call(mexFunction, Inputs(singular, 0), 2);
+  EXPECT_FALSE(none.failed) << none.error;
+  EXPECT_EQ(none.outputs[1].re, kStart);
   // The next call works.
   EXPECT_FALSE(mex_call(mexFunction, Inputs(kParams, 3), 1).failed);
 }
