@@ -208,23 +208,13 @@ void BM_PartStep(benchmark::State &st, void (*step)(VEHICLE_STATE *, const VEHIC
 BENCHMARK_CAPTURE(BM_PartStep, now, VEHICLE_FUSED_STEP)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PartStep, before, VEHICLE_STEP)->Unit(benchmark::kMicrosecond);
 
-// The step as the loop makes it now: the factors of the parameters prepared
-// once, then every period stepped with them.
-void BM_PartStepPrepared(benchmark::State &st) {
-  VEHICLE_FUSED_FACTORS factors;
-  VEHICLE_FUSED_PREPARE(&factors, &gDemo.params);
-  for (auto _ : st)
-    for (size_t n = 0; n < kSteps; ++n) {
-      double X[7];
-      for (int k = 0; k < 7; ++k) X[k] = LOGGED(n, WALL_LOOP_LOG_X1 + k);
-      VEHICLE_STATE state;
-      VEHICLE_STATE_FROM_ARRAY(&state, X);
-      VEHICLE_FUSED_STEP_PREPARED(&state, &factors, LOGGED(n, WALL_LOOP_LOG_U1), LOGGED(n, WALL_LOOP_LOG_U2), kT);
-      benchmark::DoNotOptimize(state);
-    }
-  st.SetItemsProcessed(int64_t(st.iterations()) * int64_t(kSteps));
+// The step as the loop makes it now: the factors of the demo robot's
+// parameters prepared once (in main), then every period stepped with them.
+VEHICLE_FUSED_FACTORS gFactors;
+void STEP_PREPARED(VEHICLE_STATE *pState, const VEHICLE_PARAMS *, double u1, double u2, double T) {
+  VEHICLE_FUSED_STEP_PREPARED(pState, &gFactors, u1, u2, T);
 }
-BENCHMARK(BM_PartStepPrepared)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PartStep, prepared, STEP_PREPARED)->Unit(benchmark::kMicrosecond);
 
 // The contact check of every period at the default body: the loop's, with
 // the arcs' ends made once per run as the loop makes them, and
@@ -263,6 +253,7 @@ BENCHMARK_CAPTURE(BM_PartContact, before, CONTACTS_BEFORE)->Unit(benchmark::kMic
 int main(int argc, char **argv) {
   LOAD_DEMO_MAP();
   gDemo = MAKE_DEMO();
+  VEHICLE_FUSED_PREPARE(&gFactors, &gDemo.params);
   gLog = RUN_DEMO(LOOP_NOW, &gDemo);
   const std::vector<double> plain = RUN_DEMO(PLAIN_LOOP, &gDemo);
   if (std::memcmp(gLog.data(), plain.data(), gLog.size() * sizeof(double)) != 0) {
