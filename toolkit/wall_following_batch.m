@@ -63,9 +63,9 @@ function [results, failed] = wall_following_batch (runs, varargin)
     results = reshape (run_compiled (p, 1:count, threads, logs ~= 0), size (runs));
   else
     results = repmat (empty_result (), size (runs));
-  end
-  if any (compiled(:)) && ~all (compiled(:))
-    results(compiled) = run_compiled (p, find (compiled), threads, logs ~= 0);
+    if any (compiled(:))
+      results(compiled) = run_compiled (p, find (compiled), threads, logs ~= 0);
+    end
   end
   if any (refused)
     results(refused) = refused_results (runs, p.errors, find (refused));
