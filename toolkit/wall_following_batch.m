@@ -238,7 +238,10 @@ function results = refused_results (runs, errors, index)
   % The runs whose options wall_following refused: the summary of no
   % period under the defaults, the options as given (without the fields
   % left empty), and the refusal.
-  defaults = wall_following ('prepare', struct ('map_check', false));
+  % The summary of no period reads only the defaults' T and settle time: a
+  % table of its own spares these runs FUZGRID, which a machine that only
+  % runs shares of a sweep (with the table in its runs) may not reach.
+  defaults = wall_following ('prepare', struct ('map_check', false, 'LUT', zeros (41)));
   results = repmat (empty_result (), numel (index), 1);
   for j = 1:numel (index)
     k = index(j);

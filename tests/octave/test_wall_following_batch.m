@@ -188,6 +188,17 @@ check (status == 0, ['the map batch ran: ', output]);
 check (numel (strfind (output, 'has length zero')) == 3, ...
        ['one warning per zero-length wall of each distinct map: ', output]);
 
+% A batch whose runs bring their table and are all refused runs no
+% FUZGRID (a server running its share of a sweep may not reach it).
+program = getenv ('FUZGRID_BIN');
+setenv ('FUZGRID_BIN', fullfile (tempname (), 'FUZGRID'));
+clear wall_following;
+[~, failed] = wall_following_batch (struct ('horizon', 1, 'hold_samples', {2.5, 3.5}, 'LUT', zeros (41)));
+setenv ('FUZGRID_BIN', program);
+clear wall_following;
+check (numel (failed) == 2 && all (strcmp ({failed.identifier}, 'wall_following:option')), ...
+       'refused runs with their own table need no FUZGRID');
+
 % Runs with a controller handle go one after another on the Octave loop.
 handles = wall_following_batch (struct ('horizon', 1, 'controller', {@(g, t) 0, @(g, t) 0.1}), 'logs', true);
 same_log (handles(2).log, wall_following (struct ('horizon', 1, 'controller', @(g, t) 0.1)).log, ...
